@@ -1,0 +1,1 @@
+// VarselController.cpp - placeholder

@@ -1,0 +1,1 @@
+// sax2_varsel_handler.cpp - placeholder

@@ -1,0 +1,1 @@
+// varsel_controller.cpp - placeholder

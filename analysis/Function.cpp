@@ -1,0 +1,22 @@
+// Function.cpp - building a Function from a reported signature.
+//
+// Implementation of the Function model record; see Function.hpp.
+#include "analysis/Function.hpp"
+
+Function::Function(const FunctionSignatureData& signature)
+    : lineNumber(signature.lineNumber),
+      returnType(signature.returnType),
+      name(signature.name),
+      returnTypeModifier(signature.returnTypeModifier),
+      nameQualifiers(signature.nameQualifiers),
+      returnTypeQualifiers(signature.returnTypeQualifiers),
+      isConst(signature.isConst),
+      isMethod(signature.isMethod),
+      isStatic(signature.isStatic),
+      returnsConst(signature.returnsConst),
+      returnsConstPointer(signature.returnsConstPointer),
+      returnsPointer(signature.returnsPointer) {
+  parameters.reserve(signature.parameters.size());
+  for (const DeclData& parameter : signature.parameters)
+    parameters.emplace_back(parameter);
+}

@@ -1,0 +1,80 @@
+// DeclTypePolicy.cpp - the handler table of DeclTypePolicy.
+//
+// Every handler tests the context's open counters; none allocates except
+// where a record keeps text (qualifiers) and the copy handed to listeners.
+#include "policies/DeclTypePolicy.hpp"
+
+#include "dispatch/ParserState.hpp"
+#include "policies/StateQueries.hpp"
+
+using VarselEventDispatch::ParserState;
+using VarselEventDispatch::PolicyDispatcher;
+using VarselEventDispatch::PolicyListener;
+using VarselEventDispatch::VarselEventContext;
+using VantorPolicies::AllOpen;
+using VantorPolicies::NoneOpen;
+
+DeclTypePolicy::DeclTypePolicy(std::initializer_list<PolicyListener*> listeners)
+    : EventListener(), PolicyDispatcher(listeners), PolicyListener() {
+  InitializeEventHandlers();
+}
+
+void DeclTypePolicy::Notify(const PolicyDispatcher*, const VarselEventContext&) {}
+
+void* DeclTypePolicy::DataInner() const { return new DeclData(data); }
+
+void DeclTypePolicy::InitializeEventHandlers() {
+  // A scope operator inside the type: the token before it is a qualifier.
+  openEventMap[ParserState::Operator] = [this](VarselEventContext& ctx) {
+    if (AllOpen(ctx, {ParserState::Type, ParserState::DeclStmt}) &&
+        NoneOpen(ctx, {ParserState::Specifier, ParserState::Modifier,
+                       ParserState::GenericArgumentList}))
+      data.typeQualifiers.emplace_back(ctx.tokenText);
+  };
+
+  closeEventMap[ParserState::TokenString] = [this](VarselEventContext& ctx) {
+    // Separators such as the space between type and name start with a space.
+    if (!VantorPolicies::IsDeclToken(ctx.tokenText)) return;
+    if (AllOpen(ctx, {ParserState::Name, ParserState::Type, ParserState::Decl,
+                      ParserState::DeclStmt}) &&
+        NoneOpen(ctx, {ParserState::Specifier, ParserState::Modifier,
+                       ParserState::GenericArgumentList}))
+      currentTypeName = ctx.tokenText;
+    if (AllOpen(ctx, {ParserState::Name, ParserState::Decl, ParserState::DeclStmt}) &&
+        NoneOpen(ctx, {ParserState::Type, ParserState::Index, ParserState::ArgumentList,
+                       ParserState::Init, ParserState::Specifier, ParserState::Modifier}))
+      currentName = ctx.tokenText;
+    if (AllOpen(ctx, {ParserState::Specifier, ParserState::Decl, ParserState::DeclStmt}))
+      currentSpecifier = ctx.tokenText;
+    if (AllOpen(ctx, {ParserState::Modifier, ParserState::Type, ParserState::DeclStmt}))
+      currentModifier = ctx.tokenText;
+  };
+
+  // The type-name buffer is deliberately left as it is (see the header).
+  closeEventMap[ParserState::Type] = [this](VarselEventContext& ctx) {
+    if (ctx.IsOpen(ParserState::DeclStmt)) data.typeName = currentTypeName;
+  };
+
+  closeEventMap[ParserState::Modifier] = [this](VarselEventContext& ctx) {
+    if (ctx.IsClosed(ParserState::DeclStmt)) return;
+    if (currentModifier == "*") data.isPointer = true;
+    if (currentModifier == "&") data.isReference = true;
+  };
+
+  closeEventMap[ParserState::Specifier] = [this](VarselEventContext& ctx) {
+    if (ctx.IsOpen(ParserState::DeclStmt)) {
+      if (currentSpecifier == "const") data.isConst = true;
+      if (currentSpecifier == "static") data.isStatic = true;
+    }
+    currentSpecifier.clear();
+  };
+
+  closeEventMap[ParserState::Decl] = [this](VarselEventContext& ctx) {
+    if (ctx.IsClosed(ParserState::DeclStmt)) return;
+    data.lineNumber = ctx.lineNumber;
+    data.name = currentName;
+    currentName.clear();
+    NotifyAll(ctx);
+    data.clear();
+  };
+}

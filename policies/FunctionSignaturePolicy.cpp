@@ -1,0 +1,122 @@
+// FunctionSignaturePolicy.cpp - the handler table of FunctionSignaturePolicy.
+//
+// Every handler tests the context's open counters; none allocates except
+// where the record keeps text or parameters and the copy handed to listeners.
+#include "policies/FunctionSignaturePolicy.hpp"
+
+#include <memory>
+
+#include "dispatch/EventDispatcher.hpp"
+#include "dispatch/ParserState.hpp"
+#include "policies/StateQueries.hpp"
+
+using VarselEventDispatch::ParserState;
+using VarselEventDispatch::PolicyDispatcher;
+using VarselEventDispatch::PolicyListener;
+using VarselEventDispatch::VarselEventContext;
+using VantorPolicies::AllOpen;
+using VantorPolicies::NoneOpen;
+
+FunctionSignaturePolicy::FunctionSignaturePolicy(
+    std::initializer_list<PolicyListener*> listeners)
+    : EventListener(), PolicyDispatcher(listeners), PolicyListener(), paramPolicy({}) {
+  paramPolicy.AddListener(static_cast<PolicyListener*>(this));
+  InitializeEventHandlers();
+}
+
+void FunctionSignaturePolicy::Notify(const PolicyDispatcher* policy,
+                                     const VarselEventContext&) {
+  // Only the parameter child notifies this policy.
+  std::unique_ptr<DeclData> parameter(policy->Data<DeclData>());
+  data.parameters.push_back(std::move(*parameter));
+}
+
+void* FunctionSignaturePolicy::DataInner() const { return new SignatureData(data); }
+
+void FunctionSignaturePolicy::InitializeEventHandlers() {
+  // The parameter child listens exactly while a parameter list is open; for
+  // nested lists it is registered once per list, and the framework still
+  // delivers each event to it once.
+  openEventMap[ParserState::ParameterList] = [this](VarselEventContext& ctx) {
+    data.lineNumber = ctx.lineNumber;
+    ctx.dispatcher->AddListener(&paramPolicy);
+  };
+  closeEventMap[ParserState::ParameterList] = [this](VarselEventContext& ctx) {
+    ctx.dispatcher->RemoveListener(&paramPolicy);
+  };
+
+  // A scope operator: the token before it qualifies the return type when
+  // inside the function's type, and the function name otherwise.
+  openEventMap[ParserState::Operator] = [this](VarselEventContext& ctx) {
+    if (AllOpen(ctx, {ParserState::Type, ParserState::Function}) &&
+        NoneOpen(ctx, {ParserState::ParameterList, ParserState::FunctionBlock,
+                       ParserState::Specifier, ParserState::Modifier,
+                       ParserState::GenericArgumentList}))
+      data.returnTypeQualifiers.emplace_back(ctx.tokenText);
+    else if (ctx.IsOpen(ParserState::Function) &&
+             NoneOpen(ctx, {ParserState::Type, ParserState::ParameterList,
+                            ParserState::FunctionBlock, ParserState::Specifier,
+                            ParserState::Modifier, ParserState::GenericArgumentList}))
+      data.nameQualifiers.emplace_back(ctx.tokenText);
+  };
+
+  // No token is filtered here: only tokens inside name, modifier and
+  // specifier elements reach the record.
+  closeEventMap[ParserState::TokenString] = [this](VarselEventContext& ctx) {
+    if (ctx.IsClosed(ParserState::Function)) return;  // every test needs it
+    if (ctx.IsOpen(ParserState::Name) &&
+        NoneOpen(ctx, {ParserState::FunctionBlock, ParserState::Type,
+                       ParserState::ParameterList, ParserState::GenericArgumentList}))
+      data.name = ctx.tokenText;
+    if (AllOpen(ctx, {ParserState::Name, ParserState::Type}) &&
+        NoneOpen(ctx, {ParserState::FunctionBlock, ParserState::ParameterList,
+                       ParserState::GenericArgumentList}))
+      data.returnType = ctx.tokenText;
+    if (AllOpen(ctx, {ParserState::Modifier, ParserState::Type}) &&
+        NoneOpen(ctx, {ParserState::FunctionBlock, ParserState::ParameterList,
+                       ParserState::GenericArgumentList}))
+      data.returnTypeModifier = ctx.tokenText;
+    if (ctx.IsOpen(ParserState::Specifier) &&
+        NoneOpen(ctx, {ParserState::ParameterList, ParserState::FunctionBlock,
+                       ParserState::GenericArgumentList}))
+      currentSpecifier = ctx.tokenText;
+    if (ctx.IsOpen(ParserState::Modifier) &&
+        NoneOpen(ctx, {ParserState::ParameterList, ParserState::FunctionBlock,
+                       ParserState::GenericArgumentList}))
+      currentModifier = ctx.tokenText;
+  };
+
+  closeEventMap[ParserState::Modifier] = [this](VarselEventContext& ctx) {
+    if (currentModifier == "*" &&
+        AllOpen(ctx, {ParserState::Type, ParserState::Function}) &&
+        NoneOpen(ctx, {ParserState::ParameterList, ParserState::FunctionBlock})) {
+      returnPointerSeen = true;
+      data.returnsPointer = true;
+    }
+  };
+
+  closeEventMap[ParserState::Specifier] = [this](VarselEventContext& ctx) {
+    const bool isConstSpecifier = currentSpecifier == "const";
+    if (isConstSpecifier &&
+        NoneOpen(ctx, {ParserState::ParameterList, ParserState::Type}))
+      data.isConst = true;
+    if (isConstSpecifier && AllOpen(ctx, {ParserState::Function, ParserState::Type})) {
+      if (!returnPointerSeen)
+        data.returnsConst = true;
+      else
+        data.returnsConstPointer = true;
+    }
+    if (currentSpecifier == "static" &&
+        NoneOpen(ctx, {ParserState::ParameterList, ParserState::Type}))
+      data.isStatic = true;
+    currentSpecifier.clear();
+  };
+
+  // Constructor and destructor bodies open a function block too.
+  openEventMap[ParserState::FunctionBlock] = [this](VarselEventContext& ctx) {
+    if (ctx.IsOpen(ParserState::Class)) data.isMethod = true;
+    NotifyAll(ctx);
+    returnPointerSeen = false;
+    data.clear();
+  };
+}

@@ -1,0 +1,88 @@
+// ParamTypePolicy.cpp - the handler table of ParamTypePolicy.
+//
+// Every handler tests the context's open counters; none allocates except
+// where a record keeps text (qualifiers) and the copy handed to listeners.
+#include "policies/ParamTypePolicy.hpp"
+
+#include "dispatch/ParserState.hpp"
+#include "policies/StateQueries.hpp"
+
+using VarselEventDispatch::ParserState;
+using VarselEventDispatch::PolicyDispatcher;
+using VarselEventDispatch::PolicyListener;
+using VarselEventDispatch::VarselEventContext;
+using VantorPolicies::AllOpen;
+using VantorPolicies::NoneOpen;
+
+ParamTypePolicy::ParamTypePolicy(std::initializer_list<PolicyListener*> listeners)
+    : EventListener(), PolicyDispatcher(listeners), PolicyListener() {
+  InitializeEventHandlers();
+}
+
+void ParamTypePolicy::Notify(const PolicyDispatcher*, const VarselEventContext&) {}
+
+void* ParamTypePolicy::DataInner() const { return new DeclData(data); }
+
+void ParamTypePolicy::InitializeEventHandlers() {
+  // A scope operator inside the type: the token before it is a qualifier.
+  openEventMap[ParserState::Operator] = [this](VarselEventContext& ctx) {
+    if (AllOpen(ctx, {ParserState::Type, ParserState::Parameter}) &&
+        NoneOpen(ctx, {ParserState::Specifier, ParserState::Modifier,
+                       ParserState::GenericArgumentList}))
+      data.typeQualifiers.emplace_back(ctx.tokenText);
+  };
+
+  closeEventMap[ParserState::TokenString] = [this](VarselEventContext& ctx) {
+    // Separators such as the space between type and name start with a space.
+    if (!VantorPolicies::IsDeclToken(ctx.tokenText)) return;
+    if (AllOpen(ctx, {ParserState::Name, ParserState::Type, ParserState::Decl,
+                      ParserState::Parameter}) &&
+        NoneOpen(ctx, {ParserState::Specifier, ParserState::Modifier,
+                       ParserState::GenericArgumentList}))
+      currentTypeName = ctx.tokenText;
+    if (AllOpen(ctx, {ParserState::Name, ParserState::Decl, ParserState::Parameter}) &&
+        NoneOpen(ctx, {ParserState::Type, ParserState::Index, ParserState::ArgumentList,
+                       ParserState::Init, ParserState::Specifier, ParserState::Modifier,
+                       ParserState::GenericArgumentList}))
+      currentName = ctx.tokenText;
+    if (AllOpen(ctx, {ParserState::Specifier, ParserState::Decl, ParserState::Parameter}))
+      currentSpecifier = ctx.tokenText;
+    if (AllOpen(ctx, {ParserState::Modifier, ParserState::Type, ParserState::Parameter}))
+      currentModifier = ctx.tokenText;
+  };
+
+  closeEventMap[ParserState::Type] = [this](VarselEventContext& ctx) {
+    if (ctx.IsClosed(ParserState::Parameter)) return;
+    data.typeName = currentTypeName;
+    currentTypeName.clear();
+  };
+
+  closeEventMap[ParserState::Modifier] = [this](VarselEventContext& ctx) {
+    if (ctx.IsClosed(ParserState::Parameter)) return;
+    if (currentModifier == "*")
+      data.isPointer = true;
+    else if (currentModifier == "&")
+      data.isReference = true;
+  };
+
+  closeEventMap[ParserState::Specifier] = [this](VarselEventContext& ctx) {
+    if (ctx.IsOpen(ParserState::Parameter)) {
+      if (currentSpecifier == "static") data.isStatic = true;
+      if (currentSpecifier == "const") data.isConst = true;
+    }
+    currentSpecifier.clear();
+  };
+
+  // Only line and name are taken here; the name buffer is kept (see the
+  // header) and the record waits for the parameter's close.
+  closeEventMap[ParserState::Decl] = [this](VarselEventContext& ctx) {
+    if (ctx.IsClosed(ParserState::Parameter)) return;
+    data.lineNumber = ctx.lineNumber;
+    data.name = currentName;
+  };
+
+  closeEventMap[ParserState::Parameter] = [this](VarselEventContext& ctx) {
+    NotifyAll(ctx);
+    data.clear();
+  };
+}

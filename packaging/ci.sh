@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# packaging/ci.sh: checks the installation, the CMake and pkg-config packages and the .deb files.
+#
+# Run by .ci/run from the project root, or by hand. From a fresh clone it:
+#   1. builds a Release tree (build-package/, tests and benchmarks off);
+#   2. installs it into a temporary stage with DESTDIR and checks the layout,
+#      and that every installed header compiles on its own;
+#   3. builds examples/consumer against the staged CMake package, runs it and
+#      compares its output with examples/consumer/expected.txt;
+#   4. builds the same example with nothing but pkg-config flags and runs it;
+#   5. builds the vantor and vantor-dev packages with CPack and checks their
+#      contents lists and dependencies;
+#   6. installs both with dpkg -i, runs vantor --help, --version and the
+#      example against /usr, then removes both again with dpkg -r.
+# Step 6 needs root (or sudo) and is skipped when a vantor package is
+# already installed, so the machine is always left as it was found.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+jobs=${VANTOR_JOBS:-$(nproc)}
+build=$root/build-package
+work=$(mktemp -d "${TMPDIR:-/tmp}/vantor-package.XXXXXX")
+installed=()
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=sudo
+fi
+
+cleanup() {
+  local status=$?
+  if ((${#installed[@]})); then
+    echo "-- removing ${installed[*]}"
+    $sudo dpkg -r "${installed[@]}" >/dev/null || status=1
+  fi
+  rm -rf "$work"
+  exit $status
+}
+trap cleanup EXIT
+
+step() { printf '\n-- %s\n' "$*"; }
+fail() { echo "packaging/ci.sh: $*" >&2; exit 1; }
+
+# --- 1. Release build -----------------------------------------------------------------
+step "Release build in ${build#"$root"/}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+      -DVANTOR_BUILD_TESTS=OFF -DVANTOR_BUILD_BENCH=OFF -DVANTOR_BUILD_FUZZ=OFF >/dev/null
+cmake --build "$build" -j"$jobs"
+
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+[ -n "$libdir" ] || fail "CMAKE_INSTALL_LIBDIR is not in the cache"
+
+# --- 2. staged install -----------------------------------------------------------------
+step "staged install"
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" >/dev/null
+prefix=$stage/usr
+
+for f in bin/vantor share/man/man1/vantor.1.gz \
+         "$libdir/libvarsel.a" "$libdir/cmake/Vantor/VantorConfig.cmake" \
+         "$libdir/cmake/Vantor/VantorConfigVersion.cmake" \
+         "$libdir/cmake/Vantor/VantorTargets.cmake" "$libdir/pkgconfig/vantor.pc" \
+         "$libdir/pkgconfig/varsel.pc"; do
+  [ -e "$prefix/$f" ] || fail "the install lacks $f"
+done
+for layer in reader dispatch policies analysis; do
+  [ -n "$(find "$prefix/include/vantor/$layer" -name '*.h*' 2>/dev/null)" ] ||
+    fail "no public headers installed for $layer"
+done
+[ -z "$(find "$prefix/include/vantor" -name '*.cpp')" ] || fail "sources were installed as headers"
+"$prefix/bin/vantor" --help >/dev/null || fail "the staged vantor --help failed"
+
+# Each header must compile alone against the installed tree only: this catches
+# a public header that includes a private one, or one that was not installed.
+echo "compiling each installed header on its own"
+xml_cflags=$(pkg-config --cflags libxml-2.0)
+export prefix xml_cflags
+(cd "$prefix/include/vantor" && find . -name '*.hpp' -o -name '*.h') | sed 's|^\./||' | sort |
+  xargs -P"$jobs" -I{} sh -c '
+    printf "#include \"%s\"\n#include \"%s\"\n" "$1" "$1" |
+      c++ -std=c++17 -Wall -Wextra -fsyntax-only -x c++ -I"$prefix/include/vantor" $xml_cflags - ||
+      { echo "packaging/ci.sh: installed header $1 does not compile on its own" >&2; exit 255; }
+    case "$1" in *.h)
+      printf "#include \"%s\"\n" "$1" |
+        cc -std=c99 -Wall -Wextra -fsyntax-only -x c -I"$prefix/include/vantor" $xml_cflags - ||
+        { echo "packaging/ci.sh: installed C header $1 does not compile as C" >&2; exit 255; } ;;
+    esac' _ {}
+
+# --- 3. the consumer example through find_package(Vantor) -----------------------------------
+step "examples/consumer against the staged CMake package"
+consumer=$work/consumer
+cmake -S examples/consumer -B "$consumer" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null
+found=$(sed -n 's/^Vantor_DIR:PATH=//p' "$consumer/CMakeCache.txt")
+case "$found" in "$prefix"/*) ;; *) fail "the example found Vantor in '$found', not in the stage" ;; esac
+cmake --build "$consumer" -j"$jobs" >/dev/null
+"$consumer/call_count" examples/consumer/squares.xml >"$work/consumer.out"
+diff -u examples/consumer/expected.txt "$work/consumer.out" || fail "the example's output differs"
+echo "call_count output matches examples/consumer/expected.txt"
+
+# --- 4. the same example with pkg-config ---------------------------------------------
+step "examples/consumer with pkg-config"
+export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
+pkg-config --print-errors --exists vantor varsel vantor-dispatch vantor-policies vantor-analysis
+[ "$(pkg-config --modversion vantor)" = "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
+  fail "vantor.pc carries the wrong version"
+# shellcheck disable=SC2046  # the flags are meant to be split
+c++ -std=c++17 -O2 examples/consumer/*.cpp $(pkg-config --cflags --libs vantor) -o "$work/call_count_pc"
+"$work/call_count_pc" examples/consumer/squares.xml | diff -u examples/consumer/expected.txt - ||
+  fail "the pkg-config build of the example prints something else"
+echo "pkg-config build of call_count matches"
+unset PKG_CONFIG_PATH
+
+# --- 5. Debian packages ------------------------------------------------------------------
+step "Debian packages"
+debs=$work/debs
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$debs" >/dev/null
+tool_deb=$(ls "$debs"/vantor_*.deb)
+dev_deb=$(ls "$debs"/vantor-dev_*.deb)
+
+files_of() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' | sort; }
+
+echo "$(basename "$tool_deb"):"
+files_of "$tool_deb" | tee "$work/tool.list"
+printf '%s\n' /usr/bin/vantor /usr/share/man/man1/vantor.1.gz | diff -u - "$work/tool.list" ||
+  fail "the vantor package holds other files than the program and its manual page"
+depends=$(dpkg-deb -f "$tool_deb" Depends)
+echo "Depends: $depends"
+[[ $depends == *libxml2* ]] || fail "the vantor package does not depend on libxml2"
+[[ $depends == *libboost-program-options* ]] || fail "the vantor package does not depend on Boost.Program_options"
+
+echo "$(basename "$dev_deb"): $(files_of "$dev_deb" | wc -l) files"
+files_of "$dev_deb" >"$work/dev.list"
+(cd "$stage" && find usr/include -type f | sed 's|^|/|' | sort) >"$work/headers.staged"
+grep '^/usr/include/' "$work/dev.list" | diff -u "$work/headers.staged" - ||
+  fail "the vantor-dev package's headers differ from the install's"
+for f in "/usr/$libdir/libvarsel.a" "/usr/$libdir/cmake/Vantor/VantorConfig.cmake" \
+         "/usr/$libdir/pkgconfig/vantor.pc"; do
+  grep -qx "$f" "$work/dev.list" || fail "the vantor-dev package lacks $f"
+done
+! grep -q '^/usr/bin/' "$work/dev.list" || fail "the vantor-dev package holds programs"
+
+# --- 6. dpkg -i, use, dpkg -r ------------------------------------------------------------------
+step "installing the packages"
+if [ -n "$sudo" ] && ! command -v sudo >/dev/null; then
+  echo "skipped: neither root nor sudo"
+  exit 0
+fi
+if dpkg -s vantor >/dev/null 2>&1 || dpkg -s vantor-dev >/dev/null 2>&1; then
+  echo "skipped: a vantor package is already installed on this machine; it is left alone"
+  exit 0
+fi
+installed=(vantor-dev vantor)
+$sudo dpkg -i "$tool_deb" "$dev_deb"
+help=$(/usr/bin/vantor --help)
+for group in "Options" "Pointer Analysis Algorithms"; do
+  grep -q "^$group:" <<<"$help" || fail "vantor --help lacks the group '$group'"
+done
+echo "vantor --help: $(wc -l <<<"$help") lines"
+version=$(/usr/bin/vantor --version)
+[ "$version" = "vantor $(dpkg-deb -f "$tool_deb" Version)" ] || fail "vantor --version printed '$version'"
+echo "vantor --version: $version"
+[ "$(man -w vantor)" = /usr/share/man/man1/vantor.1.gz ] || fail "man does not find vantor(1)"
+cmake -S examples/consumer -B "$work/consumer-deb" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null
+cmake --build "$work/consumer-deb" -j"$jobs" >/dev/null
+"$work/consumer-deb/call_count" examples/consumer/squares.xml | diff -u examples/consumer/expected.txt - ||
+  fail "the example built against vantor-dev prints something else"
+echo "call_count built against the installed vantor-dev matches"
+
+step "removing the packages"
+$sudo dpkg -r "${installed[@]}" >/dev/null
+installed=()
+[ ! -e /usr/bin/vantor ] ||
+  fail "/usr/bin/vantor is still there after dpkg -r"
+echo "packaging checks passed"

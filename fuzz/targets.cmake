@@ -24,4 +24,5 @@ endmacro()
 
 set(VANTOR_FUZZ_TARGETS)
 vantor_fuzz_target(fuzz_varsel_memory LIBS varsel)
+vantor_fuzz_target(fuzz_varsel_controller LIBS varsel)
 vantor_fuzz_target(fuzz_vantor_analysis LIBS vantor_driver)

@@ -1,0 +1,13 @@
+// ClassTracker.cpp - every class and struct of the document.
+#include "analysis/ClassTracker.hpp"
+
+#include <utility>
+
+void ClassTracker::AddClass(Class c) {
+  std::string key = c.name;
+  classes[key] = std::move(c);
+}
+
+Class ClassTracker::GetClass(std::string name) { return classes[name]; }
+
+bool ClassTracker::ContainsKey(std::string name) const { return classes.count(name) != 0; }

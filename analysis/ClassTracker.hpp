@@ -1,0 +1,32 @@
+// ClassTracker.hpp - every class and struct of the document.
+//
+// Filled by the first pass and read by the second, which gets its own copy.
+// Classes are keyed by name; the last one added under a name wins. Part of
+// the analysis layer; it holds Class records by value.
+#ifndef VANTOR_ANALYSIS_CLASSTRACKER_HPP
+#define VANTOR_ANALYSIS_CLASSTRACKER_HPP
+
+#include <map>
+#include <string>
+
+#include "analysis/Class.hpp"
+
+/// The document-wide class store.
+class ClassTracker {
+ public:
+  std::map<std::string, Class> classes;  ///< keyed by Class::name
+
+  ClassTracker() = default;
+
+  /// Stores c under c.name, replacing an earlier class of that name.
+  void AddClass(Class c);
+  /// A copy of the class of that name. A missing name gets a default Class
+  /// stored under it, and a copy of that (empty name) is returned; from then
+  /// on ContainsKey answers true for the name. Test the returned name, or
+  /// ask ContainsKey first.
+  Class GetClass(std::string name);
+  /// True when a class is stored under name (a default one included).
+  bool ContainsKey(std::string name) const;
+};
+
+#endif  // VANTOR_ANALYSIS_CLASSTRACKER_HPP

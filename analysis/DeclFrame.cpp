@@ -1,0 +1,40 @@
+// DeclFrame.cpp - one scope of the second pass: its variables and functions.
+#include "analysis/DeclFrame.hpp"
+
+#include <utility>
+
+#include "analysis/FunctionKey.hpp"
+
+using VantorAnalysis::FunctionKey;
+
+bool DeclFrame::ContainsVariableName(std::string name) const {
+  return variables.count(name) != 0;
+}
+
+Variable DeclFrame::GetVar(std::string name) {
+  // operator[] records a default entry for a missing name; later lookups see
+  // it, but it is still empty(), so callers keep treating the name as absent.
+  return variables[name];
+}
+
+void DeclFrame::AddVar(Variable v) {
+  std::string key = v.SimpleIdentifier();
+  variables.emplace(std::move(key), std::move(v));
+}
+
+bool DeclFrame::ContainsFunctionName(std::string name, int parameterCount) const {
+  return functions.count(FunctionKey(name, parameterCount)) != 0;
+}
+
+Function DeclFrame::GetFunc(std::string name, int parameterCount) {
+  return functions[FunctionKey(name, parameterCount)];
+}
+
+void DeclFrame::AddFunc(Function f) {
+  std::string key = FunctionKey(f.name, f.parameters.size());
+  functions.emplace(std::move(key), std::move(f));
+}
+
+void DeclFrame::AddFunc(std::string name, Function f) {
+  functions.emplace(FunctionKey(name, f.parameters.size()), std::move(f));
+}

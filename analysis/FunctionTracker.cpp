@@ -1,0 +1,17 @@
+// FunctionTracker.cpp - every function definition of the document.
+#include "analysis/FunctionTracker.hpp"
+
+#include <utility>
+
+#include "analysis/FunctionKey.hpp"
+
+using VantorAnalysis::FunctionKey;
+
+void FunctionTracker::AddFunction(Function f) {
+  std::string key = FunctionKey(f.name, f.parameters.size());
+  functions[key] = std::move(f);
+}
+
+Function FunctionTracker::GetFunction(std::string name, int parameterCount) {
+  return functions[FunctionKey(name, parameterCount)];
+}

@@ -1,0 +1,31 @@
+// FunctionTracker.hpp - every function definition of the document.
+//
+// Filled by the first pass and read by the second, which gets its own copy.
+// Functions are keyed by name followed by parameter count ("f2"); the last
+// one added under a key wins. Part of the analysis layer; it holds Function
+// records by value.
+#ifndef VANTOR_ANALYSIS_FUNCTIONTRACKER_HPP
+#define VANTOR_ANALYSIS_FUNCTIONTRACKER_HPP
+
+#include <map>
+#include <string>
+
+#include "analysis/Function.hpp"
+
+/// The document-wide function store.
+class FunctionTracker {
+ public:
+  std::map<std::string, Function> functions;  ///< keyed by function key
+
+  FunctionTracker() = default;
+
+  /// Stores f under f.name and its parameter count, replacing an earlier
+  /// entry under that key.
+  void AddFunction(Function f);
+  /// A copy of the function under the key of name and count. A missing key
+  /// gets a default Function stored under it, and a copy of that (empty
+  /// name) is returned: test the returned name for emptiness.
+  Function GetFunction(std::string name, int parameterCount);
+};
+
+#endif  // VANTOR_ANALYSIS_FUNCTIONTRACKER_HPP

@@ -1,0 +1,87 @@
+// VantorAndersen.cpp - inclusion-based points-to analysis and its output.
+#include "analysis/VantorAndersen.hpp"
+
+#include <algorithm>
+#include <ostream>
+#include <utility>
+
+namespace {
+
+const char kSeparator[] = "_____________________________________________________";
+
+}  // namespace
+
+void VantorAndersen::AddPointsToRelationship(Variable pointer, Variable target) {
+  pointsTo[std::move(pointer)].insert(std::move(target));
+}
+
+void VantorAndersen::AddAssignmentRelationship(Variable receiver, Variable source) {
+  std::vector<Variable>& sources = assignments[std::move(receiver)];
+  if (std::find(sources.begin(), sources.end(), source) == sources.end())
+    sources.push_back(std::move(source));
+}
+
+VantorAndersen* VantorAndersen::Clone() const { return new VantorAndersen(*this); }
+
+void VantorAndersen::Finalize() {
+  // Both walks re-read end() at every step on purpose: the lookups inside
+  // FinalizeVar create entries, and an entry created after the current key
+  // is visited by the same walk. std::map insertion never invalidates the
+  // walking iterator.
+  for (auto it = pointsTo.begin(); it != pointsTo.end(); ++it) {
+    Variable key = it->first;
+    FinalizeVar(key, 0);
+  }
+  for (auto it = assignments.begin(); it != assignments.end(); ++it) {
+    Variable key = it->first;
+    FinalizeVar(key, 0);
+  }
+}
+
+void VantorAndersen::FinalizeVar(Variable v, int depth) {
+  if (depth >= maxDepth) return;
+
+  // Walk a copy of v's sources taken now: through a cycle this step can be
+  // re-entered for v, and the inner step empties the list the outer walk
+  // would otherwise still be reading.
+  const std::vector<Variable> sources = assignments[v];
+  for (const Variable& w : sources) {
+    if (!assignments[w].empty()) {
+      ++depth;
+      FinalizeVar(w, depth);
+    }
+    MergeInto(v, w);
+  }
+  assignments[v].clear();
+}
+
+void VantorAndersen::MergeInto(const Variable& v, const Variable& w) {
+  const std::set<Variable>& from = pointsTo[w];
+  if (from.empty()) return;
+  std::set<Variable>& into = pointsTo[v];
+  if (&into == &from) return;  // same name: merging a set into itself
+  into.insert(from.begin(), from.end());
+}
+
+void VantorAndersen::Print(std::ostream& out) {
+  Finalize();
+  out << kSeparator << std::endl << std::endl;
+  for (const auto& entry : pointsTo) {
+    const Variable& v = entry.first;
+    out << v.lineNumber << " - " << v.typeName << (v.isPointer ? " * " : " & ") << v
+        << std::endl
+        << std::endl;
+    for (const Variable& t : entry.second)
+      out << t.lineNumber << " - " << t.typeName << " " << t << " " << std::endl;
+    out << kSeparator << std::endl << std::endl;
+  }
+}
+
+void VantorAndersen::PrintGraphViz(std::ostream& out) {
+  Finalize();
+  out << "digraph pointers {\n";
+  for (const auto& entry : pointsTo)
+    for (const Variable& t : entry.second)
+      if (!t.name.empty()) out << "   \"" << entry.first << "\" -> \"" << t << "\" \n";
+  out << "}";
+}

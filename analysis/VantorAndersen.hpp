@@ -1,0 +1,71 @@
+// VantorAndersen.hpp - inclusion-based points-to analysis and its output.
+//
+// The points-to algorithm of the analysis layer in the manner of Andersen's
+// analysis: the second pass feeds it "p points to x" and "p is assigned from
+// q" facts one at a time; Finalize then propagates points-to sets along the
+// assignments, recursively and at most 50 steps deep. Print and
+// PrintGraphViz write the finalised result as a text report or a GraphViz
+// digraph. The object owns its maps; it lives inside its VantorPolicy.
+#ifndef VANTOR_ANALYSIS_VANTORANDERSEN_HPP
+#define VANTOR_ANALYSIS_VANTORANDERSEN_HPP
+
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "analysis/Variable.hpp"
+
+/// Andersen-style points-to sets keyed by variable name.
+///
+/// Maps and sets order variables by name alone (Variable::operator<): two
+/// declarations with one name share one entry, and the object inserted first
+/// is the one kept. Assignment lists instead avoid duplicates by full
+/// equality, so same-named sources from different lines are both listed.
+class VantorAndersen {
+ public:
+  /// Recursion bound of FinalizeVar: a step entered at this depth does nothing.
+  std::int32_t maxDepth = 50;
+  /// What each variable may point to, recorded or propagated; sets may be empty.
+  std::map<Variable, std::set<Variable>> pointsTo;
+  /// For each receiver, the sources not yet propagated by Finalize.
+  std::map<Variable, std::vector<Variable>> assignments;
+
+  VantorAndersen() = default;
+  VantorAndersen(const VantorAndersen&) = default;
+  VantorAndersen& operator=(const VantorAndersen&) = default;
+
+  /// Records target in pointer's set (once per target name).
+  void AddPointsToRelationship(Variable pointer, Variable target);
+  /// Records that receiver is assigned from source, unless an equal source
+  /// (all fields) is already listed.
+  void AddAssignmentRelationship(Variable receiver, Variable source);
+  /// A newly allocated copy, owned by the caller.
+  VantorAndersen* Clone() const;
+
+  /// Propagates the sets: one step per points-to key, then one per
+  /// assignment key, each in name order. Completed lists are emptied, so a
+  /// second call adds nothing.
+  void Finalize();
+  /// One propagation step for v: for each source w, settle w first when it
+  /// still has sources of its own (one level deeper per such source), then
+  /// merge w's set into v's. At depth >= maxDepth nothing happens and v's
+  /// list is kept.
+  void FinalizeVar(Variable v, int depth);
+
+  /// Finalizes, then writes the text report: a separator line of 53
+  /// underscores, and for every entry (empty ones included) its entry line,
+  /// one line per target and a separator. Flushes after every line break.
+  void Print(std::ostream& out = std::cout);
+  /// Finalizes, then writes the DOT digraph: one edge line per target with a
+  /// non-empty name, no line break after the closing brace, no flush.
+  void PrintGraphViz(std::ostream& out = std::cout);
+
+ private:
+  /// Inserts w's set into v's; v's entry is created only when w's set has
+  /// something to give. Looking w up creates an empty entry for it.
+  void MergeInto(const Variable& v, const Variable& w);
+};
+
+#endif  // VANTOR_ANALYSIS_VANTORANDERSEN_HPP

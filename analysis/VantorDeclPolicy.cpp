@@ -1,0 +1,53 @@
+// VantorDeclPolicy.cpp - the first pass: every function and class of a document.
+#include "analysis/VantorDeclPolicy.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "analysis/Class.hpp"
+#include "analysis/Function.hpp"
+#include "dispatch/EventDispatcher.hpp"
+#include "dispatch/ParserState.hpp"
+
+using VarselEventDispatch::ParserState;
+using VarselEventDispatch::PolicyDispatcher;
+using VarselEventDispatch::PolicyListener;
+using VarselEventDispatch::VarselEventContext;
+
+VantorDeclPolicy::VantorDeclPolicy(std::initializer_list<PolicyListener*> listeners)
+    : EventListener(), PolicyDispatcher(listeners), PolicyListener(), data() {
+  signaturePolicy.reset(new FunctionSignaturePolicy({static_cast<PolicyListener*>(this)}));
+  classPolicy.reset(new ClassPolicy({static_cast<PolicyListener*>(this)}));
+  InitializeEventHandlers();
+}
+
+VantorDeclPolicy::~VantorDeclPolicy() = default;
+
+void VantorDeclPolicy::InitializeEventHandlers() {
+  openEventMap[ParserState::RootUnit] = [this](VarselEventContext& ctx) {
+    ctx.dispatcher->AddListenerDispatch(signaturePolicy.get());
+    ctx.dispatcher->AddListenerDispatch(classPolicy.get());
+  };
+  closeEventMap[ParserState::RootUnit] = [this](VarselEventContext& ctx) {
+    ctx.dispatcher->RemoveListenerDispatch(signaturePolicy.get());
+    ctx.dispatcher->RemoveListenerDispatch(classPolicy.get());
+    NotifyAll(ctx);
+  };
+}
+
+void VantorDeclPolicy::Notify(const PolicyDispatcher* policy, const VarselEventContext&) {
+  if (dynamic_cast<const FunctionSignaturePolicy*>(policy)) {
+    std::unique_ptr<FunctionSignaturePolicy::SignatureData> signature(
+        policy->Data<FunctionSignaturePolicy::SignatureData>());
+    data.functionTracker.AddFunction(Function(*signature));
+    return;
+  }
+  if (dynamic_cast<const ClassPolicy*>(policy)) {
+    std::unique_ptr<std::vector<Class>> batch(policy->Data<std::vector<Class>>());
+    for (Class& c : *batch) data.classTracker.AddClass(std::move(c));
+  }
+}
+
+void* VantorDeclPolicy::DataInner() const { return new VantorDeclData(data); }
+
+VantorDeclPolicy::VantorDeclData VantorDeclPolicy::GetData() const { return data; }

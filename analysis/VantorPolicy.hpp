@@ -1,0 +1,338 @@
+// VantorPolicy.hpp - the second pass: assignments and calls turned into facts.
+//
+// The top-level policy of the second parse. It keeps a stack of scopes that
+// follows the blocks of the document and files every declaration, parameter
+// and class member into it; it captures every statement or initialised
+// declarator that assigns one name (optionally with a leading operator) to
+// another, binds call arguments to the parameters of the called function,
+// resolves both sides through the scopes and feeds each pair to a points-to
+// algorithm. Part of the analysis layer; the policy owns its three children,
+// its copy of the first pass's trackers and the algorithm object (by value),
+// and the dispatcher it is given to owns the policy.
+#ifndef VANTOR_ANALYSIS_VANTORPOLICY_HPP
+#define VANTOR_ANALYSIS_VANTORPOLICY_HPP
+
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <stack>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/DeclStack.hpp"
+#include "analysis/Function.hpp"
+#include "analysis/VantorAndersen.hpp"
+#include "analysis/VantorDeclPolicy.hpp"
+#include "analysis/VantorEmptyAlgorithm.hpp"
+#include "analysis/Variable.hpp"
+#include "dispatch/EventDispatcher.hpp"
+#include "dispatch/EventListener.hpp"
+#include "dispatch/ParserState.hpp"
+#include "dispatch/PolicyDispatcher.hpp"
+#include "dispatch/PolicyListener.hpp"
+#include "dispatch/VarselEventContext.hpp"
+#include "policies/CallPolicy.hpp"
+#include "policies/DeclData.hpp"
+#include "policies/DeclTypePolicy.hpp"
+#include "policies/FunctionSignaturePolicy.hpp"
+
+/// The second pass over one document, feeding an Algorithm.
+///
+/// Algorithm is a compile-time contract, not a base class: it must be
+/// default-constructible and offer AddPointsToRelationship(Variable,
+/// Variable), AddAssignmentRelationship(Variable, Variable) and a Clone()
+/// returning a newly allocated copy. VantorAndersen and VantorEmptyAlgorithm
+/// fulfil it.
+///
+/// Nothing is reported as an error: names no open scope declares resolve to
+/// default variables and produce no relation, calls to unknown functions are
+/// skipped, and unbalanced call markers are tolerated.
+template <typename Algorithm>
+class VantorPolicy : public VarselEventDispatch::EventListener,
+                     public VarselEventDispatch::PolicyDispatcher,
+                     public VarselEventDispatch::PolicyListener {
+ public:
+  /// Takes its own copy of the first pass's trackers and opens the
+  /// file-level scope, which stays for the whole pass.
+  VantorPolicy(VantorDeclPolicy::VantorDeclData declData,
+               std::initializer_list<VarselEventDispatch::PolicyListener*> listeners);
+  ~VantorPolicy() override = default;
+
+  VantorPolicy(const VantorPolicy&) = delete;
+  VantorPolicy& operator=(const VantorPolicy&) = delete;
+
+  /// Takes a declarator, an outermost call with its nested calls, or a
+  /// function signature from the children; ignores any other notifier.
+  void Notify(const VarselEventDispatch::PolicyDispatcher* policy,
+              const VarselEventDispatch::VarselEventContext& ctx) override;
+  /// A clone of the algorithm object, owned by the caller.
+  void* DataInner() const override { return data.Clone(); }
+
+  /// Empties the four statement slots and clears both flags; the class-name
+  /// stack is left alone.
+  void ResetVariables();
+  /// Resolves the left-hand name in the open scopes, then as below.
+  void ResolveAssignment(std::string lhsName, std::string lhsModifier, std::string rhsName,
+                         std::string rhsModifier);
+  /// Resolves the right-hand name in the open scopes; when it is declared,
+  /// a pointer left-hand side (not written with a leading "*") points to it
+  /// for a right-hand "&" and is assigned from it otherwise, and a reference
+  /// left-hand side points to it. Anything else adds nothing.
+  void ResolveAssignment(Variable lhs, std::string lhsModifier, std::string rhsName,
+                         std::string rhsModifier);
+
+  /// The algorithm object itself (no copy); valid while the policy lives.
+  Algorithm* GetData() { return &data; }
+
+ private:
+  /// One call read from CallPolicy's flat marker list.
+  struct CallRecord {
+    std::string callee;
+    std::vector<std::string> arguments;
+  };
+
+  void InitializeEventHandlers();
+  void HandleClassName(const std::string& className);
+  void ExpandObject(const std::string& typeName, const std::string& prefix,
+                    const std::string& separator);
+  void BindCalls(const std::vector<std::string>& calls);
+  void BindCall(const CallRecord& call);
+
+  Algorithm data;
+  VantorDeclPolicy::VantorDeclData declData;
+  DeclStack declStack;
+  std::unique_ptr<DeclTypePolicy> declPolicy;
+  std::unique_ptr<CallPolicy> callPolicy;
+  std::unique_ptr<FunctionSignaturePolicy> signaturePolicy;
+  std::string lhsName;      ///< names seen before an assignment operator
+  std::string lhsModifier;  ///< the operator before any left-hand name
+  std::string rhsName;      ///< names seen after an assignment operator
+  std::string rhsModifier;  ///< the operator after the left-hand name, before any right-hand one
+  bool sawAssignment = false;  ///< an "=" closed while lhsName was not empty
+  bool sawInit = false;        ///< an initialiser closed
+  std::stack<bool> classNameHandled;  ///< per open class or struct: its name was handled
+};
+
+template <typename Algorithm>
+VantorPolicy<Algorithm>::VantorPolicy(
+    VantorDeclPolicy::VantorDeclData declDataArg,
+    std::initializer_list<VarselEventDispatch::PolicyListener*> listeners)
+    : EventListener(), PolicyDispatcher(listeners), PolicyListener(), data() {
+  declData = std::move(declDataArg);
+  declStack.CreateFrame();
+  auto* self = static_cast<VarselEventDispatch::PolicyListener*>(this);
+  declPolicy.reset(new DeclTypePolicy({self}));
+  callPolicy.reset(new CallPolicy({self}));
+  signaturePolicy.reset(new FunctionSignaturePolicy({self}));
+  InitializeEventHandlers();
+}
+
+template <typename Algorithm>
+void VantorPolicy<Algorithm>::InitializeEventHandlers() {
+  using VarselEventDispatch::ParserState;
+  using VarselEventDispatch::VarselEventContext;
+
+  openEventMap[ParserState::RootUnit] = [this](VarselEventContext& ctx) {
+    ctx.dispatcher->AddListenerDispatch(declPolicy.get());
+    ctx.dispatcher->AddListenerDispatch(callPolicy.get());
+    ctx.dispatcher->AddListenerDispatch(signaturePolicy.get());
+  };
+  openEventMap[ParserState::Block] = [this](VarselEventContext&) { declStack.CreateFrame(); };
+  closeEventMap[ParserState::Block] = [this](VarselEventContext&) {
+    // The file-level frame stays for the whole pass, whatever the markup.
+    if (declStack.frames.size() > 1) declStack.PopFrame();
+  };
+  openEventMap[ParserState::ExprStmt] = [this](VarselEventContext&) { ResetVariables(); };
+  openEventMap[ParserState::DeclStmt] = [this](VarselEventContext&) { ResetVariables(); };
+
+  // Every token of a name inside an expression is appended, so composed
+  // names (a.b, p->next, a[i]) are captured whole.
+  closeEventMap[ParserState::TokenString] = [this](VarselEventContext& ctx) {
+    if (ctx.IsOpen(ParserState::Expr) && ctx.IsOpen(ParserState::Name))
+      (sawAssignment ? rhsName : lhsName) += ctx.tokenText;
+  };
+  closeEventMap[ParserState::Operator] = [this](VarselEventContext& ctx) {
+    const auto& text = ctx.tokenText;
+    if (text == "=" && !lhsName.empty())
+      sawAssignment = true;
+    else if (lhsName.empty())
+      lhsModifier = text;
+    else if (rhsName.empty())
+      rhsModifier = text;
+  };
+  closeEventMap[ParserState::Init] = [this](VarselEventContext&) { sawInit = true; };
+  closeEventMap[ParserState::ExprStmt] = [this](VarselEventContext&) {
+    if (sawAssignment) ResolveAssignment(lhsName, lhsModifier, rhsName, rhsModifier);
+    ResetVariables();
+  };
+  closeEventMap[ParserState::RootUnit] = [this](VarselEventContext& ctx) {
+    ctx.dispatcher->RemoveListenerDispatch(declPolicy.get());
+    ctx.dispatcher->RemoveListenerDispatch(callPolicy.get());
+    ctx.dispatcher->RemoveListenerDispatch(signaturePolicy.get());
+    NotifyAll(ctx);
+  };
+  closeEventMap[ParserState::Name] = [this](VarselEventContext& ctx) {
+    if (ctx.IsOpen(ParserState::Class) && !classNameHandled.empty() && !classNameHandled.top())
+      HandleClassName(std::string(ctx.tokenText));
+  };
+  openEventMap[ParserState::Class] = [this](VarselEventContext&) { classNameHandled.push(false); };
+  closeEventMap[ParserState::Class] = [this](VarselEventContext&) {
+    if (!classNameHandled.empty()) classNameHandled.pop();
+  };
+  openEventMap[ParserState::Struct] = [this](VarselEventContext&) { classNameHandled.push(false); };
+  closeEventMap[ParserState::Struct] = [this](VarselEventContext&) {
+    if (!classNameHandled.empty()) classNameHandled.pop();
+  };
+}
+
+template <typename Algorithm>
+void VantorPolicy<Algorithm>::ResetVariables() {
+  lhsName.clear();
+  rhsName.clear();
+  lhsModifier.clear();
+  rhsModifier.clear();
+  sawAssignment = false;
+  sawInit = false;
+}
+
+template <typename Algorithm>
+void VantorPolicy<Algorithm>::ResolveAssignment(std::string lhsNameArg,
+                                                std::string lhsModifierArg,
+                                                std::string rhsNameArg,
+                                                std::string rhsModifierArg) {
+  Variable lhs = declStack.GetPreviousVarOccurence(std::move(lhsNameArg));
+  ResolveAssignment(std::move(lhs), std::move(lhsModifierArg), std::move(rhsNameArg),
+                    std::move(rhsModifierArg));
+}
+
+template <typename Algorithm>
+void VantorPolicy<Algorithm>::ResolveAssignment(Variable lhs, std::string lhsModifierArg,
+                                                std::string rhsNameArg,
+                                                std::string rhsModifierArg) {
+  Variable rhs = declStack.GetPreviousVarOccurence(std::move(rhsNameArg));
+  if (rhs.empty()) return;  // declared in no open scope, e.g. a global of another file
+  if (lhs.isPointer && lhsModifierArg != "*") {
+    if (rhsModifierArg == "&")
+      data.AddPointsToRelationship(std::move(lhs), std::move(rhs));
+    else
+      data.AddAssignmentRelationship(std::move(lhs), std::move(rhs));
+  } else if (lhs.isReference) {
+    data.AddPointsToRelationship(std::move(lhs), std::move(rhs));
+  }
+}
+
+template <typename Algorithm>
+void VantorPolicy<Algorithm>::HandleClassName(const std::string& className) {
+  // The name closes before the class body opens, so methods and members go
+  // into the frame that encloses the class definition.
+  Class c = declData.classTracker.GetClass(className);
+  if (!c.name.empty()) {
+    for (const Function& f : c.methods) declStack.AddFuncToFrame(f);
+    for (const Variable& v : c.members) {
+      declStack.AddVarToFrame(v);
+      if (declData.classTracker.ContainsKey(v.typeName))
+        ExpandObject(v.typeName, v.name, v.isPointer ? "->" : ".");
+    }
+  }
+  classNameHandled.top() = true;
+}
+
+template <typename Algorithm>
+void VantorPolicy<Algorithm>::ExpandObject(const std::string& typeName,
+                                           const std::string& prefix,
+                                           const std::string& separator) {
+  // One level deep: the members of the object's members are not expanded.
+  Class objectClass = declData.classTracker.GetClass(typeName);
+  for (const Function& m : objectClass.methods)
+    declStack.AddFuncToFrame(prefix + separator + m.name, m);
+  for (const Variable& m : objectClass.members) {
+    Variable member = m;
+    member.name = prefix + separator + m.name;
+    declStack.AddVarToFrame(std::move(member));
+  }
+}
+
+template <typename Algorithm>
+void VantorPolicy<Algorithm>::Notify(const VarselEventDispatch::PolicyDispatcher* policy,
+                                     const VarselEventDispatch::VarselEventContext&) {
+  if (dynamic_cast<const DeclTypePolicy*>(policy)) {
+    std::unique_ptr<DeclData> decl(policy->Data<DeclData>());
+    Variable declared(*decl);
+    declStack.AddVarToFrame(declared);
+    if (declData.classTracker.ContainsKey(decl->typeName))
+      ExpandObject(decl->typeName, decl->name, decl->isPointer ? "->" : ".");
+    // An initialiser's "=" is no operator element, so its tokens sit in the
+    // left-hand slots: the declared variable receives lhsName.
+    if (sawInit) {
+      ResolveAssignment(std::move(declared), "", lhsName, lhsModifier);
+      ResetVariables();
+    }
+    return;
+  }
+  if (dynamic_cast<const CallPolicy*>(policy)) {
+    std::unique_ptr<CallPolicy::CallData> call(policy->Data<CallPolicy::CallData>());
+    BindCalls(call->calls);
+    return;
+  }
+  if (dynamic_cast<const FunctionSignaturePolicy*>(policy)) {
+    // Reported as the body opens, before its block does: the parameters land
+    // in the frame that encloses the body.
+    std::unique_ptr<FunctionSignaturePolicy::SignatureData> signature(
+        policy->Data<FunctionSignaturePolicy::SignatureData>());
+    Function function(*signature);
+    for (Variable& parameter : function.parameters) declStack.AddVarToFrame(std::move(parameter));
+  }
+}
+
+template <typename Algorithm>
+void VantorPolicy<Algorithm>::BindCalls(const std::vector<std::string>& calls) {
+  // Markers are matched by position only: "(" opens a record whose next
+  // entry is its callee, ")" finishes the record on top. Records still open
+  // at the end are dropped. Nested calls finish before their callers.
+  std::vector<CallRecord> open;
+  std::vector<CallRecord> finished;
+  bool hasCallee = false;
+  for (const std::string& entry : calls) {
+    if (entry == "(") {
+      open.emplace_back();
+      hasCallee = false;
+    } else if (!hasCallee) {
+      if (!open.empty()) {
+        open.back().callee = entry;
+        hasCallee = true;
+      }
+    } else if (entry == ")") {
+      if (!open.empty()) {
+        finished.push_back(std::move(open.back()));
+        open.pop_back();
+      }
+    } else if (!open.empty()) {
+      open.back().arguments.push_back(entry);
+    }
+  }
+  for (const CallRecord& call : finished) BindCall(call);
+}
+
+template <typename Algorithm>
+void VantorPolicy<Algorithm>::BindCall(const CallRecord& call) {
+  const int count = static_cast<int>(call.arguments.size());
+  Function callee = declStack.GetPreviousFuncOccurence(call.callee, count);
+  if (callee.name.empty()) callee = declData.functionTracker.GetFunction(call.callee, count);
+  if (callee.name.empty()) return;
+  // Keys can collide (f1 with one parameter, f with eleven), so the function
+  // found may have fewer parameters than the call has arguments; the extra
+  // arguments are ignored.
+  const std::size_t bound = std::min(call.arguments.size(), callee.parameters.size());
+  for (std::size_t i = 0; i < bound; ++i) {
+    const std::string& argument = call.arguments[i];
+    if (argument == "*LITERAL*") continue;  // skipped, but keeps its position
+    ResolveAssignment(callee.parameters[i], "", argument, "");
+  }
+}
+
+extern template class VantorPolicy<VantorAndersen>;
+extern template class VantorPolicy<VantorEmptyAlgorithm>;
+
+#endif  // VANTOR_ANALYSIS_VANTORPOLICY_HPP

@@ -1,0 +1,277 @@
+// VantorAndersenTest.cpp - tests of the points-to propagation and its output.
+//
+// Covers the depth bound of 50 on long assignment chains, cycles, name-keyed
+// sharing of entries, duplicate handling in assignment lists, and the exact
+// bytes of the text report and the DOT digraph.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/VantorAndersen.hpp"
+#include "analysis/VantorEmptyAlgorithm.hpp"
+
+namespace {
+
+const std::string kSeparator(53, '_');
+
+Variable Var(const std::string& name, int line = 0, bool pointer = true,
+             const std::string& type = "int") {
+  Variable v;
+  v.name = name;
+  v.typeName = type;
+  v.lineNumber = line;
+  v.isPointer = pointer;
+  return v;
+}
+
+std::string ChainName(int i) {
+  std::string digits = std::to_string(i);
+  return "a" + std::string(2 - digits.size(), '0') + digits;
+}
+
+/// The names in v's set, in set order; empty when v has no entry.
+std::vector<std::string> TargetsOf(VantorAndersen& andersen, const std::string& v) {
+  std::vector<std::string> names;
+  auto it = andersen.pointsTo.find(Var(v));
+  if (it == andersen.pointsTo.end()) return names;
+  for (const Variable& t : it->second) names.push_back(t.name);
+  return names;
+}
+
+bool HasEntry(VantorAndersen& andersen, const std::string& v) {
+  return andersen.pointsTo.count(Var(v)) != 0;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(VantorAndersenTest, AssignmentCopiesThePointsToSet) {
+  VantorAndersen andersen;
+  andersen.AddPointsToRelationship(Var("p"), Var("x", 0, false));
+  andersen.AddAssignmentRelationship(Var("q"), Var("p"));
+  andersen.Finalize();
+  EXPECT_EQ(TargetsOf(andersen, "p"), Names{"x"});
+  EXPECT_EQ(TargetsOf(andersen, "q"), Names{"x"});
+}
+
+TEST(VantorAndersenTest, ChainOfFiftyOneVariablesIsPropagatedInFull) {
+  VantorAndersen andersen;
+  for (int i = 0; i < 50; ++i)
+    andersen.AddAssignmentRelationship(Var(ChainName(i)), Var(ChainName(i + 1)));
+  andersen.AddPointsToRelationship(Var("a50"), Var("x", 0, false));
+  andersen.Finalize();
+  for (int i = 0; i <= 50; ++i) {
+    SCOPED_TRACE(ChainName(i));
+    EXPECT_EQ(TargetsOf(andersen, ChainName(i)), Names{"x"});
+  }
+}
+
+TEST(VantorAndersenTest, ChainOfFiftyTwoVariablesIsCutAtDepthFifty) {
+  VantorAndersen andersen;
+  for (int i = 0; i < 51; ++i)
+    andersen.AddAssignmentRelationship(Var(ChainName(i)), Var(ChainName(i + 1)));
+  andersen.AddPointsToRelationship(Var("a51"), Var("x", 0, false));
+  andersen.Finalize();
+  // Entered from a00, the step for a50 runs at depth 50 and does nothing;
+  // a01 to a50 get entries from the merges on the way back, empty ones.
+  EXPECT_FALSE(HasEntry(andersen, "a00"));
+  for (int i = 1; i < 50; ++i) {
+    SCOPED_TRACE(ChainName(i));
+    EXPECT_TRUE(HasEntry(andersen, ChainName(i)));
+    EXPECT_TRUE(TargetsOf(andersen, ChainName(i)).empty());
+  }
+  EXPECT_EQ(TargetsOf(andersen, "a50"), Names{"x"});
+  EXPECT_EQ(TargetsOf(andersen, "a51"), Names{"x"});
+}
+
+TEST(VantorAndersenTest, TwoVariableCycleEndsWithBothSets) {
+  VantorAndersen andersen;
+  andersen.AddAssignmentRelationship(Var("p"), Var("q"));
+  andersen.AddAssignmentRelationship(Var("q"), Var("p"));
+  andersen.AddPointsToRelationship(Var("p"), Var("x", 0, false));
+  andersen.Finalize();
+  EXPECT_EQ(TargetsOf(andersen, "p"), Names{"x"});
+  EXPECT_EQ(TargetsOf(andersen, "q"), Names{"x"});
+}
+
+TEST(VantorAndersenTest, CycleThroughALongerListDoesNotReadEmptiedEntries) {
+  // The inner step for p empties p's list while the outer step for p is
+  // still walking it; the outer walk must go on over what it started with.
+  VantorAndersen andersen;
+  andersen.AddAssignmentRelationship(Var("p"), Var("q"));
+  andersen.AddAssignmentRelationship(Var("p"), Var("r"));
+  andersen.AddAssignmentRelationship(Var("q"), Var("p"));
+  andersen.AddAssignmentRelationship(Var("r"), Var("p"));
+  andersen.AddPointsToRelationship(Var("p"), Var("x", 0, false));
+  andersen.Finalize();
+  EXPECT_EQ(TargetsOf(andersen, "p"), Names{"x"});
+  EXPECT_EQ(TargetsOf(andersen, "q"), Names{"x"});
+  EXPECT_EQ(TargetsOf(andersen, "r"), Names{"x"});
+}
+
+TEST(VantorAndersenTest, SourceWithoutFactsGetsAnEmptyEntryAndReceiverNone) {
+  VantorAndersen andersen;
+  andersen.AddAssignmentRelationship(Var("q"), Var("p"));
+  andersen.Finalize();
+  ASSERT_EQ(andersen.pointsTo.size(), 1u);
+  EXPECT_TRUE(HasEntry(andersen, "p"));
+  EXPECT_TRUE(TargetsOf(andersen, "p").empty());
+}
+
+TEST(VantorAndersenTest, AssignmentListsAvoidDuplicatesByFullEquality) {
+  VantorAndersen andersen;
+  andersen.AddAssignmentRelationship(Var("q"), Var("p", 1));
+  andersen.AddAssignmentRelationship(Var("q"), Var("p", 1));
+  EXPECT_EQ(andersen.assignments[Var("q")].size(), 1u);
+  andersen.AddAssignmentRelationship(Var("q"), Var("p", 2));
+  EXPECT_EQ(andersen.assignments[Var("q")].size(), 2u);
+
+  // Both sources share p's single entry, so q receives that entry's set.
+  andersen.AddPointsToRelationship(Var("p", 2), Var("x", 0, false));
+  andersen.Finalize();
+  EXPECT_EQ(TargetsOf(andersen, "q"), Names{"x"});
+}
+
+TEST(VantorAndersenTest, SameNamedVariablesShareOneEntryKeepingTheFirst) {
+  VantorAndersen andersen;
+  andersen.AddPointsToRelationship(Var("p", 3), Var("x", 1, false));
+  andersen.AddPointsToRelationship(Var("p", 9, true, "char"), Var("y", 2, false));
+  andersen.AddPointsToRelationship(Var("p", 9), Var("x", 5, false));
+  ASSERT_EQ(andersen.pointsTo.size(), 1u);
+  const auto& entry = *andersen.pointsTo.begin();
+  EXPECT_EQ(entry.first.lineNumber, 3);
+  ASSERT_EQ(entry.second.size(), 2u);
+  EXPECT_EQ(entry.second.begin()->lineNumber, 1);  // the first x stays
+}
+
+TEST(VantorAndersenTest, SecondFinalizeAddsNothing) {
+  VantorAndersen andersen;
+  andersen.AddPointsToRelationship(Var("p"), Var("x", 0, false));
+  andersen.AddAssignmentRelationship(Var("q"), Var("p"));
+  andersen.Finalize();
+  const auto before = andersen.pointsTo;
+  andersen.Finalize();
+  EXPECT_EQ(andersen.pointsTo.size(), before.size());
+  EXPECT_EQ(TargetsOf(andersen, "q"), Names{"x"});
+  for (const auto& entry : andersen.assignments) EXPECT_TRUE(entry.second.empty());
+}
+
+TEST(VantorAndersenTest, CloneIsADistinctEqualCopy) {
+  VantorAndersen andersen;
+  andersen.AddPointsToRelationship(Var("p"), Var("x", 0, false));
+  std::unique_ptr<VantorAndersen> clone(andersen.Clone());
+  ASSERT_NE(clone.get(), &andersen);
+  EXPECT_EQ(clone->maxDepth, 50);
+  EXPECT_EQ(TargetsOf(*clone, "p"), Names{"x"});
+  clone->AddPointsToRelationship(Var("q"), Var("y", 0, false));
+  EXPECT_FALSE(HasEntry(andersen, "q"));
+}
+
+TEST(VantorEmptyAlgorithmTest, CloneIsDistinctAndAddsLeaveNoTrace) {
+  VantorEmptyAlgorithm empty;
+  empty.AddPointsToRelationship(Var("p"), Var("x"));
+  empty.AddAssignmentRelationship(Var("q"), Var("p"));
+  std::unique_ptr<VantorEmptyAlgorithm> clone(empty.Clone());
+  EXPECT_NE(clone.get(), &empty);
+}
+
+// --- output -----------------------------------------------------------------
+
+std::string PrintOf(VantorAndersen& andersen) {
+  std::ostringstream out;
+  andersen.Print(out);
+  return out.str();
+}
+
+std::string DotOf(VantorAndersen& andersen) {
+  std::ostringstream out;
+  andersen.PrintGraphViz(out);
+  return out.str();
+}
+
+VantorAndersen WorkedExample() {
+  VantorAndersen andersen;
+  Variable x = Var("x", 1, false);
+  andersen.AddPointsToRelationship(Var("p", 2), x);
+  andersen.AddAssignmentRelationship(Var("q", 3), Var("p", 2));
+  return andersen;
+}
+
+TEST(VantorAndersenOutputTest, WorkedExampleText) {
+  VantorAndersen andersen = WorkedExample();
+  EXPECT_EQ(PrintOf(andersen), kSeparator + "\n\n" +
+                                   "2 - int * p\n\n"
+                                   "1 - int x \n" +
+                                   kSeparator + "\n\n" +
+                                   "3 - int * q\n\n"
+                                   "1 - int x \n" +
+                                   kSeparator + "\n\n");
+}
+
+TEST(VantorAndersenOutputTest, WorkedExampleDigraph) {
+  VantorAndersen andersen = WorkedExample();
+  EXPECT_EQ(DotOf(andersen),
+            "digraph pointers {\n"
+            "   \"p\" -> \"x\" \n"
+            "   \"q\" -> \"x\" \n"
+            "}");
+}
+
+TEST(VantorAndersenOutputTest, NoFactsAtAll) {
+  VantorAndersen text;
+  EXPECT_EQ(PrintOf(text), kSeparator + "\n\n");
+  VantorAndersen dot;
+  EXPECT_EQ(DotOf(dot), "digraph pointers {\n}");
+}
+
+TEST(VantorAndersenOutputTest, EmptySetIsShownInTextAndOmittedInDigraph) {
+  VantorAndersen text;
+  text.AddAssignmentRelationship(Var("q", 4), Var("p", 2));
+  EXPECT_EQ(PrintOf(text), kSeparator + "\n\n" + "2 - int * p\n\n" + kSeparator + "\n\n");
+
+  VantorAndersen dot;
+  dot.AddAssignmentRelationship(Var("q", 4), Var("p", 2));
+  EXPECT_EQ(DotOf(dot), "digraph pointers {\n}");
+}
+
+TEST(VantorAndersenOutputTest, ReferencesAndNonPointersShowAnAmpersand) {
+  VantorAndersen andersen;
+  Variable r = Var("r", 5, false);
+  r.isReference = true;
+  andersen.AddPointsToRelationship(r, Var("x", 4, false));
+  andersen.AddPointsToRelationship(Var("d", -1, false, "double"), Var("y", 0, false));
+  EXPECT_EQ(PrintOf(andersen), kSeparator + "\n\n" +
+                                   "-1 - double & d\n\n"
+                                   "0 - int y \n" +
+                                   kSeparator + "\n\n" +
+                                   "5 - int & r\n\n"
+                                   "4 - int x \n" +
+                                   kSeparator + "\n\n");
+}
+
+TEST(VantorAndersenOutputTest, EmptyTargetNameIsListedInTextOnly) {
+  VantorAndersen text;
+  text.AddPointsToRelationship(Var("p", 1), Var("", 2, false));
+  EXPECT_EQ(PrintOf(text),
+            kSeparator + "\n\n" + "1 - int * p\n\n" + "2 - int  \n" + kSeparator + "\n\n");
+
+  VantorAndersen dot;
+  dot.AddPointsToRelationship(Var("p", 1), Var("", 2, false));
+  EXPECT_EQ(DotOf(dot), "digraph pointers {\n}");
+}
+
+TEST(VantorAndersenOutputTest, ComposedNamesAppearAsTheyAre) {
+  VantorAndersen andersen;
+  andersen.AddPointsToRelationship(Var("s.m"), Var("x", 0, false));
+  andersen.AddPointsToRelationship(Var("ps->m"), Var("y", 0, false));
+  EXPECT_EQ(DotOf(andersen),
+            "digraph pointers {\n"
+            "   \"ps->m\" -> \"y\" \n"
+            "   \"s.m\" -> \"x\" \n"
+            "}");
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// EventListener.cpp - default handlers and the exactly-once delivery rule.
+//
+// Dispatch layer; the listener owns its handler maps.
+#include "dispatch/EventListener.hpp"
+
+#include <stdexcept>
+
+namespace VarselEventDispatch {
+
+namespace {
+void DoNothing(VarselEventContext&) {}
+
+// The one failure of the framework: an element state that is neither open
+// nor close.
+[[noreturn]] void ThrowBadElementState() {
+  throw std::runtime_error("Something went terribly, terribly wrong");
+}
+} // namespace
+
+EventListener::EventListener() { DefaultEventHandlers(); }
+
+EventListener::~EventListener() = default;
+
+const EventMap& EventListener::GetOpenEventMap() const { return openEventMap; }
+
+const EventMap& EventListener::GetCloseEventMap() const { return closeEventMap; }
+
+void EventListener::HandleEvent() { dispatched = true; }
+
+void EventListener::HandleEvent(ParserState state, ElementState elementState,
+                                VarselEventContext& ctx) {
+  if (dispatched)
+    return;
+  dispatched = true;
+
+  const EventMap* map = nullptr;
+  switch (elementState) {
+  case ElementState::Open:
+    map = &openEventMap;
+    break;
+  case ElementState::Close:
+    map = &closeEventMap;
+    break;
+  }
+  if (map == nullptr)
+    ThrowBadElementState();
+
+  const auto handler = map->find(state);
+  if (handler != map->end())
+    handler->second(ctx);
+}
+
+void EventListener::NopOpenEvents(std::initializer_list<ParserState> states) {
+  for (ParserState state : states)
+    openEventMap[state] = DoNothing;
+}
+
+void EventListener::NopCloseEvents(std::initializer_list<ParserState> states) {
+  for (ParserState state : states)
+    closeEventMap[state] = DoNothing;
+}
+
+// The sets come from the Defaults column of the catalogue.
+#define VARSEL_OPEN_Both(state) ParserState::state,
+#define VARSEL_OPEN_CloseOnly(state)
+#define VARSEL_OPEN_None(state)
+#define VARSEL_CLOSE_Both(state) ParserState::state,
+#define VARSEL_CLOSE_CloseOnly(state) ParserState::state,
+#define VARSEL_CLOSE_None(state)
+
+void EventListener::DefaultEventHandlers() {
+  NopOpenEvents({
+#define VARSEL_PARSER_STATE(number, name, element, defaults) VARSEL_OPEN_##defaults(name)
+#include "dispatch/ParserStates.def"
+  });
+  NopCloseEvents({
+#define VARSEL_PARSER_STATE(number, name, element, defaults) VARSEL_CLOSE_##defaults(name)
+#include "dispatch/ParserStates.def"
+  });
+}
+
+#undef VARSEL_OPEN_Both
+#undef VARSEL_OPEN_CloseOnly
+#undef VARSEL_OPEN_None
+#undef VARSEL_CLOSE_Both
+#undef VARSEL_CLOSE_CloseOnly
+#undef VARSEL_CLOSE_None
+
+} // namespace VarselEventDispatch

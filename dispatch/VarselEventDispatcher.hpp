@@ -1,0 +1,619 @@
+// VarselEventDispatcher.hpp - turns Varsel reader callbacks into typed events.
+//
+// VarselEventDispatcher is the VarselHandler that a VarselController parses
+// into. It keeps the event context current, runs the element table (open and
+// close actions by element local name, which raise and lower the counters and
+// emit events) and delivers every event to its ordered list of listeners,
+// which may join and leave the list while an event is under way. With the
+// writer switched on it also re-serialises the document through libxml2's
+// text writer (see VarselEventContext). Dispatch layer, on top of the reader.
+// The dispatcher owns the listeners given to its constructor, its tables and
+// its context; listeners added later are borrowed.
+#ifndef VANTOR_DISPATCH_VARSEL_EVENT_DISPATCHER_HPP
+#define VANTOR_DISPATCH_VARSEL_EVENT_DISPATCHER_HPP
+
+#include <algorithm>        // std::find
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "dispatch/CreateListenersImpl.hpp"
+#include "dispatch/EventDispatcher.hpp"
+#include "dispatch/EventListener.hpp"
+#include "dispatch/ParserState.hpp"
+#include "dispatch/VarselEventContext.hpp"
+#include "reader/VarselHandler.hpp"
+
+namespace VarselEventDispatch {
+
+namespace detail {
+/// A reader string as a view; null reads as "".
+inline std::string_view View(const char* text) {
+  return text != nullptr ? std::string_view(text) : std::string_view();
+}
+
+/// Stores "prefix:local", or "local" when there is no prefix, reusing the
+/// string's storage.
+inline void AssignQualifiedName(std::string& out, const char* prefix, const char* local) {
+  out.clear();
+  if (prefix != nullptr)
+    out.append(prefix).push_back(':');
+  out.append(View(local));
+}
+} // namespace detail
+
+/// The dispatcher. The template parameter list is accepted for the sake of
+/// the framework's interface and not used: give policies to the constructor.
+template <typename... Policies>
+class VarselEventDispatcher : public VarselHandler, public EventDispatcher {
+public:
+  /// An element-table action. It receives the local name it was found under
+  /// (user-defined actions report it as elementName); a pointer to member so
+  /// that running one never allocates, and so that an action may remove its
+  /// own entry while it runs.
+  using Action = void (VarselEventDispatcher::*)(std::string_view name);
+  /// Actions by element local name. Keys view string literals or the names
+  /// kept in userEventNames.
+  using HandlerTable = std::unordered_map<std::string_view, Action>;
+
+  /// Takes ownership of `listeners`, which become the list in this order.
+  /// With `writerEnabled` the document is re-serialised into memory.
+  VarselEventDispatcher(std::initializer_list<EventListener*> listeners,
+                        bool writerEnabled = false)
+      : VarselHandler(), EventDispatcher(get_stack()), writerEnabled(writerEnabled),
+        ownedListenerCount(listeners.size()) {
+    this->listeners.assign(listeners.begin(), listeners.end());
+    if (writerEnabled)
+      context.open_writer();
+    typePrevDepths.reserve(16);
+    context.genericDepths.reserve(16);
+    InitializeHandlers();
+  }
+
+  /// Destroys the listeners given to the constructor: that many entries from
+  /// the front of the list, which they are expected to still occupy.
+  ~VarselEventDispatcher() override {
+    for (std::uint64_t i = 0; i < ownedListenerCount && !listeners.empty(); ++i) {
+      EventListener* listener = listeners.front();
+      listeners.pop_front(); // before deleting: the destructor may talk to us
+      delete listener;
+    }
+  }
+
+  /// @name Reader callbacks
+  /// @{
+  void startDocument() override {
+    if (writerEnabled)
+      context.write_start_document();
+  }
+
+  void endDocument() override {
+    if (writerEnabled)
+      context.write_end_document();
+  }
+
+  void startRoot(const char* localname, const char* prefix, const char* URI,
+                 int num_namespaces, const varsel_namespace* namespaces,
+                 int num_attributes, const varsel_attribute* attributes) override {
+    // A single-unit document's root is written by startUnit.
+    if (is_archive && writerEnabled)
+      context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces,
+                              num_attributes, attributes);
+    RunAction(openHandlers, "unit");
+  }
+
+  void startUnit(const char* localname, const char* prefix, const char* URI,
+                 int num_namespaces, const varsel_namespace* namespaces,
+                 int num_attributes, const varsel_attribute* attributes) override {
+    if (writerEnabled)
+      context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces,
+                              num_attributes, attributes);
+    RunAction(openHandlers, "unit");
+    if (num_attributes > 2) {
+      context.unitAttributeValue2.assign(detail::View(attributes[2].value));
+      context.unitAttributeValue1.assign(detail::View(attributes[1].value));
+      context.unitAttributeValue0.assign(detail::View(attributes[0].value));
+    }
+  }
+
+  void startElement(const char* localname, const char* prefix, const char* URI,
+                    int num_namespaces, const varsel_namespace* namespaces,
+                    int num_attributes, const varsel_attribute* attributes) override {
+    if (writerEnabled)
+      context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces,
+                              num_attributes, attributes);
+    ++context.depth;
+    detail::AssignQualifiedName(context.elementName, prefix, localname);
+
+    // The attribute rules test the qualified name, the table the local name.
+    const std::string_view qualified = context.elementName;
+    if (num_attributes > 0 && qualified == "pos:position")
+      context.lineNumber = ParseLineNumber(attributes[0].value);
+    const std::string_view first =
+        num_attributes > 0 ? detail::View(attributes[0].value) : std::string_view();
+    if (first == "generic" && qualified == "argument_list")
+      context.genericDepths.push_back(static_cast<int>(context.depth));
+    else if (first == "prev" && qualified == "type")
+      context.isPrevType = true;
+    else if (first == "operator" && (qualified == "function" || qualified == "function_decl"))
+      context.isOperatorFunction = true;
+
+    if (!qualified.empty())
+      RunAction(openHandlers, detail::View(localname));
+
+    for (int i = 0; i < num_attributes; ++i) {
+      detail::AssignQualifiedName(context.attributeName, attributes[i].prefix,
+                                  attributes[i].localname);
+      context.attributeValue.assign(detail::View(attributes[i].value));
+      RunAction(closeHandlers, "xmlattribute");
+    }
+
+    context.isPrevType = false;
+    context.isOperatorFunction = false;
+  }
+
+  void endRoot(const char* /*localname*/, const char* /*prefix*/,
+               const char* /*URI*/) override {
+    RunAction(closeHandlers, "unit");
+    if (is_archive && writerEnabled)
+      context.write_end_element();
+  }
+
+  void endUnit(const char* /*localname*/, const char* /*prefix*/,
+               const char* /*URI*/) override {
+    RunAction(closeHandlers, "unit");
+    if (writerEnabled)
+      context.write_end_element();
+  }
+
+  void endElement(const char* localname, const char* prefix, const char* /*URI*/) override {
+    detail::AssignQualifiedName(context.elementName, prefix, localname);
+    RunAction(closeHandlers, detail::View(localname));
+    --context.depth;
+    if (writerEnabled)
+      context.write_end_element();
+  }
+
+  void charactersUnit(const char* ch, int len) override {
+    if (len > 0)
+      context.tokenText.assign(ch, static_cast<std::size_t>(len));
+    else
+      context.tokenText.clear();
+    RunAction(closeHandlers, "tokenstring");
+    if (writerEnabled)
+      context.write_content(context.tokenText);
+  }
+  /// @}
+
+  /// Offers the event to every listener in list order, then clears the flag
+  /// of every listener still in the list. Never called from a handler.
+  void DispatchEvent(ParserState state, ElementState elementState) override {
+    dispatching = true;
+    currentState = state;
+    currentElementState = elementState;
+
+    // The cursor lives in the dispatcher so that RemoveListener can see it:
+    // removing the entry being visited moves the cursor to the entry after it,
+    // removing any other entry leaves it valid (a std::list iterator survives
+    // erasure elsewhere), and end() is read anew at every step so listeners
+    // appended by a handler are visited in this same walk.
+    walkPosition = listeners.begin();
+    while (walkPosition != listeners.end()) {
+      walkStepped = false;
+      if (EventListener* listener = *walkPosition)
+        listener->HandleEvent(state, elementState, context);
+      if (!walkStepped)
+        ++walkPosition;
+    }
+
+    for (EventListener* listener : listeners)
+      if (listener != nullptr)
+        listener->SetDispatched(false);
+    dispatching = false;
+  }
+
+  /// @name User-defined elements
+  /// @{
+  /// Makes elements of local name `name` raise ParserState::UserDefined, with
+  /// elementName set to `name` during both events. A table that already has
+  /// an entry under `name`, built in or not, keeps it.
+  virtual void AddEvent(const std::string& name) {
+    const bool addOpen = openHandlers.find(name) == openHandlers.end();
+    const bool addClose = closeHandlers.find(name) == closeHandlers.end();
+    if (!addOpen && !addClose)
+      return;
+    const std::string_view key = *userEventNames.insert(name).first;
+    if (addOpen)
+      openHandlers.emplace(key, &VarselEventDispatcher::OpenUserDefined);
+    if (addClose)
+      closeHandlers.emplace(key, &VarselEventDispatcher::CloseUserDefined);
+  }
+
+  virtual void AddEvents(std::initializer_list<std::string> names) {
+    for (const std::string& name : names)
+      AddEvent(name);
+  }
+
+  /// Removes the entries under `name` from both tables, built-in ones
+  /// included ("xmlattribute" and "tokenstring" too); absent names are fine.
+  virtual void RemoveEvent(const std::string& name) {
+    openHandlers.erase(name);
+    closeHandlers.erase(name);
+    userEventNames.erase(name); // no key views it any more
+  }
+
+  virtual void RemoveEvents(std::initializer_list<std::string> names) {
+    for (const std::string& name : names)
+      RemoveEvent(name);
+  }
+  /// @}
+
+  /// @name Listener operations
+  /// @{
+  void AddListener(EventListener* listener) override { listeners.push_back(listener); }
+
+  void AddListenerDispatch(EventListener* listener) override {
+    if (dispatching && listener != nullptr)
+      listener->HandleEvent(currentState, currentElementState, context);
+    AddListener(listener);
+  }
+
+  void AddListenerNoDispatch(EventListener* listener) override {
+    if (dispatching && listener != nullptr)
+      listener->SetDispatched(true);
+    AddListener(listener);
+  }
+
+  void RemoveListener(EventListener* listener) override {
+    const auto found = std::find(listeners.begin(), listeners.end(), listener);
+    if (found == listeners.end())
+      return;
+    if (dispatching && found == walkPosition) {
+      walkPosition = listeners.erase(found);
+      walkStepped = true;
+    } else {
+      listeners.erase(found);
+    }
+  }
+
+  void RemoveListenerDispatch(EventListener* listener) override {
+    if (dispatching && listener != nullptr)
+      listener->HandleEvent(currentState, currentElementState, context);
+    RemoveListener(listener);
+  }
+
+  void RemoveListenerNoDispatch(EventListener* listener) override {
+    if (dispatching && listener != nullptr)
+      listener->SetDispatched(true);
+    RemoveListener(listener);
+  }
+  /// @}
+
+  /// @name Inspection
+  /// @{
+  const HandlerTable& GetOpenHandlers() const { return openHandlers; }
+  const HandlerTable& GetCloseHandlers() const { return closeHandlers; }
+  bool IsDispatching() const { return dispatching; }
+  bool IsWriterEnabled() const { return writerEnabled; }
+  ParserState GetCurrentState() const { return currentState; }
+  ElementState GetCurrentElementState() const { return currentElementState; }
+  std::uint64_t GetOwnedListenerCount() const { return ownedListenerCount; }
+  /// @}
+
+protected:
+  /// Fills the open table with its 45 actions and the close table with its
+  /// 47 (the same names plus "xmlattribute" and "tokenstring").
+  void InitializeHandlers() {
+    using D = VarselEventDispatcher;
+    using S = ParserState;
+    openHandlers.reserve(64);
+    closeHandlers.reserve(64);
+    openHandlers = {
+        {"decl_stmt", &D::OpenState<S::DeclStmt>},
+        {"expr_stmt", &D::OpenState<S::ExprStmt>},
+        {"parameter_list", &D::OpenState<S::ParameterList>},
+        {"if", &D::OpenPending<&D::pendingIfBlock, S::If>},
+        {"for", &D::OpenPending<&D::pendingForBlock, S::For>},
+        {"while", &D::OpenPending<&D::pendingWhileBlock, S::While>},
+        {"template", &D::OpenState<S::Template>},
+        {"argument_list", &D::OpenArgumentList},
+        {"call", &D::OpenState<S::Call>},
+        {"function", &D::OpenPending<&D::pendingFunctionBlock, S::Function>},
+        {"constructor", &D::OpenPending<&D::pendingFunctionBlock, S::Constructor>},
+        {"function_decl", &D::OpenState<S::FunctionDecl>},
+        {"destructor_decl", &D::OpenState<S::DestructorDecl>},
+        {"constructor_decl", &D::OpenState<S::ConstructorDecl>},
+        {"class", &D::OpenPending<&D::pendingClassBlock, S::Class>},
+        {"struct", &D::OpenStruct},
+        {"super_list", &D::OpenState<S::SuperList>},
+        {"super", &D::OpenState<S::Super>},
+        {"public", &D::OpenState<S::Public>},
+        {"protected", &D::OpenState<S::Protected>},
+        {"private", &D::OpenState<S::Private>},
+        {"destructor", &D::OpenPending<&D::pendingFunctionBlock, S::Destructor>},
+        {"parameter", &D::OpenState<S::Parameter>},
+        {"member_list", &D::OpenState<S::MemberList>},
+        {"index", &D::OpenState<S::Index>},
+        {"operator", &D::OpenState<S::Operator>},
+        {"block", &D::OpenBlock},
+        {"init", &D::OpenState<S::Init>},
+        {"argument", &D::OpenState<S::Argument>},
+        {"literal", &D::OpenState<S::Literal>},
+        {"modifier", &D::OpenState<S::Modifier>},
+        {"decl", &D::OpenState<S::Decl>},
+        {"type", &D::OpenType},
+        {"typedef", &D::OpenState<S::Typedef>},
+        {"expr", &D::OpenState<S::Expr>},
+        {"name", &D::OpenState<S::Name>},
+        {"macro", &D::OpenState<S::Macro>},
+        {"specifier", &D::OpenState<S::Specifier>},
+        {"noun", &D::OpenState<S::Noun>},
+        {"propernoun", &D::OpenState<S::ProperNoun>},
+        {"pronoun", &D::OpenState<S::Pronoun>},
+        {"adjective", &D::OpenState<S::Adjective>},
+        {"verb", &D::OpenState<S::Verb>},
+        {"stereotype", &D::OpenState<S::Stereotype>},
+        {"unit", &D::OpenUnit},
+    };
+    closeHandlers = {
+        {"decl_stmt", &D::CloseState<S::DeclStmt>},
+        {"expr_stmt", &D::CloseState<S::ExprStmt>},
+        {"parameter_list", &D::CloseState<S::ParameterList>},
+        {"if", &D::LowerThenClose<S::IfBlock, S::If>},
+        {"for", &D::LowerThenClose<S::ForBlock, S::For>},
+        {"while", &D::LowerThenClose<S::WhileBlock, S::While>},
+        {"template", &D::CloseState<S::Template>},
+        {"argument_list", &D::CloseArgumentList},
+        {"call", &D::CloseState<S::Call>},
+        {"function", &D::CloseFunctionBlockThen<S::Function>},
+        {"constructor", &D::CloseFunctionBlockThen<S::Constructor>},
+        {"destructor", &D::CloseFunctionBlockThen<S::Destructor>},
+        {"function_decl", &D::CloseState<S::FunctionDecl>},
+        {"constructor_decl", &D::CloseState<S::ConstructorDecl>},
+        {"destructor_decl", &D::CloseState<S::DestructorDecl>},
+        {"class", &D::LowerThenClose<S::ClassBlock, S::Class>},
+        {"struct", &D::CloseStruct},
+        {"super_list", &D::CloseState<S::SuperList>},
+        {"super", &D::CloseState<S::Super>},
+        {"public", &D::CloseState<S::Public>},
+        {"protected", &D::CloseState<S::Protected>},
+        {"private", &D::CloseState<S::Private>},
+        {"parameter", &D::CloseState<S::Parameter>},
+        {"member_list", &D::CloseState<S::MemberList>},
+        {"index", &D::CloseState<S::Index>},
+        {"operator", &D::CloseState<S::Operator>},
+        {"block", &D::CloseState<S::Block>},
+        {"init", &D::CloseState<S::Init>},
+        {"argument", &D::CloseState<S::Argument>},
+        {"literal", &D::CloseState<S::Literal>},
+        {"modifier", &D::CloseState<S::Modifier>},
+        {"decl", &D::CloseState<S::Decl>},
+        {"type", &D::CloseType},
+        {"typedef", &D::CloseState<S::Typedef>},
+        {"expr", &D::CloseState<S::Expr>},
+        {"name", &D::CloseState<S::Name>},
+        {"macro", &D::CloseState<S::Macro>},
+        {"specifier", &D::CloseState<S::Specifier>},
+        {"stereotype", &D::CloseState<S::Stereotype>},
+        {"noun", &D::LowerThenEmitClose<S::Noun>},
+        {"propernoun", &D::LowerThenEmitClose<S::ProperNoun>},
+        {"pronoun", &D::LowerThenEmitClose<S::Pronoun>},
+        {"adjective", &D::LowerThenEmitClose<S::Adjective>},
+        {"verb", &D::LowerThenEmitClose<S::Verb>},
+        {"unit", &D::CloseUnit},
+        {"xmlattribute", &D::ClosePseudo<S::XmlAttribute>},
+        {"tokenstring", &D::ClosePseudo<S::TokenString>},
+    };
+  }
+
+  /// @name Primitives of the element table
+  /// @{
+  void Raise(ParserState state) { ++context.stateCounts[state]; }
+  /// Unsigned 16-bit arithmetic: lowering a zero counter wraps around.
+  void Lower(ParserState state) { --context.stateCounts[state]; }
+  void Emit(ParserState state, ElementState elementState) {
+    DispatchEvent(state, elementState);
+  }
+  /// Raise, then emit the open event: handlers see the element counted.
+  void Open(ParserState state) {
+    Raise(state);
+    Emit(state, ElementState::Open);
+  }
+  /// Emit the close event, then lower: handlers still see the element counted.
+  void Close(ParserState state) {
+    Emit(state, ElementState::Close);
+    Lower(state);
+  }
+  /// @}
+
+  /// @name Actions
+  /// @{
+  template <ParserState State> void OpenState(std::string_view) { Open(State); }
+  template <ParserState State> void CloseState(std::string_view) { Close(State); }
+
+  /// Sets a pending-block flag, so the next "block" to open is counted as
+  /// this construct's body, then opens the state.
+  template <bool VarselEventDispatcher::*Pending, ParserState State>
+  void OpenPending(std::string_view) {
+    this->*Pending = true;
+    Open(State);
+  }
+
+  /// Lowers the body's block counter (whether a block opened or not), then
+  /// closes the state.
+  template <ParserState BlockState, ParserState State>
+  void LowerThenClose(std::string_view) {
+    Lower(BlockState);
+    Close(State);
+  }
+
+  template <ParserState State> void CloseFunctionBlockThen(std::string_view) {
+    Close(ParserState::FunctionBlock);
+    Close(State);
+  }
+
+  /// The part-of-speech states are lowered before their close is emitted.
+  template <ParserState State> void LowerThenEmitClose(std::string_view) {
+    Lower(State);
+    Emit(State, ElementState::Close);
+  }
+
+  /// The pseudo-elements count 1 only while their close event is delivered.
+  template <ParserState State> void ClosePseudo(std::string_view) {
+    context.stateCounts[State] = 1;
+    Emit(State, ElementState::Close);
+    context.stateCounts[State] = 0;
+  }
+
+  bool AtGenericDepth() const {
+    return !context.genericDepths.empty() &&
+           static_cast<std::uint64_t>(context.genericDepths.back()) == context.depth;
+  }
+
+  /// ArgumentList open is emitted before its counter is raised, so a handler
+  /// sees the argument lists open around this one.
+  void OpenArgumentList(std::string_view) {
+    if (AtGenericDepth())
+      Open(ParserState::GenericArgumentList);
+    Emit(ParserState::ArgumentList, ElementState::Open);
+    Raise(ParserState::ArgumentList);
+  }
+
+  void CloseArgumentList(std::string_view) {
+    if (AtGenericDepth()) {
+      Close(ParserState::GenericArgumentList);
+      context.genericDepths.pop_back();
+    }
+    Close(ParserState::ArgumentList);
+  }
+
+  /// A struct is counted under Class; its events carry Struct.
+  void OpenStruct(std::string_view) {
+    pendingClassBlock = true;
+    Raise(ParserState::Class);
+    Emit(ParserState::Struct, ElementState::Open);
+  }
+
+  void CloseStruct(std::string_view) {
+    Lower(ParserState::ClassBlock);
+    Emit(ParserState::Struct, ElementState::Close);
+    Lower(ParserState::Class);
+  }
+
+  /// One block consumes every pending flag. FunctionBlock is announced before
+  /// the Block that carries it; the other block states are only counted.
+  void OpenBlock(std::string_view) {
+    Raise(ParserState::Block);
+    if (pendingFunctionBlock) {
+      pendingFunctionBlock = false;
+      Open(ParserState::FunctionBlock);
+    }
+    if (pendingClassBlock) {
+      pendingClassBlock = false;
+      Raise(ParserState::ClassBlock);
+    }
+    if (pendingWhileBlock) {
+      pendingWhileBlock = false;
+      Raise(ParserState::WhileBlock);
+    }
+    if (pendingIfBlock) {
+      pendingIfBlock = false;
+      Raise(ParserState::IfBlock);
+    }
+    if (pendingForBlock) {
+      pendingForBlock = false;
+      Raise(ParserState::ForBlock);
+    }
+    Emit(ParserState::Block, ElementState::Open);
+  }
+
+  /// A "type" that starts with isPrevType set raises TypePrev; its depth is
+  /// remembered so that exactly that element's close lowers it again.
+  void OpenType(std::string_view) {
+    if (context.isPrevType) {
+      typePrevDepths.push_back(context.depth);
+      Open(ParserState::TypePrev);
+    }
+    Open(ParserState::Type);
+  }
+
+  void CloseType(std::string_view) {
+    if (!typePrevDepths.empty() && typePrevDepths.back() == context.depth) {
+      typePrevDepths.pop_back();
+      Close(ParserState::TypePrev);
+    }
+    Close(ParserState::Type);
+  }
+
+  /// RootUnit opens before the first Unit open and closes after the last
+  /// Unit close; Unit is raised before its open and lowered before its close.
+  void OpenUnit(std::string_view) {
+    if (context.stateCounts[ParserState::Unit] == 0) {
+      context.stateCounts[ParserState::RootUnit] = 1;
+      Emit(ParserState::RootUnit, ElementState::Open);
+    }
+    Open(ParserState::Unit);
+  }
+
+  void CloseUnit(std::string_view) {
+    Lower(ParserState::Unit);
+    Emit(ParserState::Unit, ElementState::Close);
+    if (context.stateCounts[ParserState::Unit] == 0) {
+      context.stateCounts[ParserState::RootUnit] = 0;
+      Emit(ParserState::RootUnit, ElementState::Close);
+    }
+  }
+
+  void OpenUserDefined(std::string_view name) {
+    context.elementName.assign(name);
+    Open(ParserState::UserDefined);
+  }
+
+  void CloseUserDefined(std::string_view name) {
+    context.elementName.assign(name);
+    Close(ParserState::UserDefined);
+  }
+  /// @}
+
+  /// Runs the action stored under `name`, if any. The action is copied out
+  /// first: a handler may remove the entry (RemoveEvent) while it runs.
+  void RunAction(const HandlerTable& table, std::string_view name) {
+    const auto found = table.find(name);
+    if (found == table.end())
+      return;
+    const Action action = found->second;
+    (this->*action)(name);
+  }
+
+  HandlerTable openHandlers;
+  HandlerTable closeHandlers;
+  bool pendingClassBlock = false;
+  bool pendingFunctionBlock = false;
+  bool pendingWhileBlock = false;
+  bool pendingIfBlock = false;
+  bool pendingForBlock = false;
+  bool dispatching = false;
+  bool writerEnabled;
+  ParserState currentState = ParserState::Decl;
+  ElementState currentElementState = ElementState::Open;
+  std::uint64_t ownedListenerCount;
+
+private:
+  /// The entry the walk of DispatchEvent stands at, and whether
+  /// RemoveListener already moved it past a removed entry.
+  ListenerList::iterator walkPosition = listeners.end();
+  bool walkStepped = false;
+  /// Depths of the open "type" elements that raised TypePrev, innermost last.
+  std::vector<std::uint64_t> typePrevDepths;
+  /// Owns the names registered by AddEvent, which key their table entries;
+  /// a node-based set, so the strings never move.
+  std::unordered_set<std::string> userEventNames;
+};
+
+} // namespace VarselEventDispatch
+
+#endif // VANTOR_DISPATCH_VARSEL_EVENT_DISPATCHER_HPP

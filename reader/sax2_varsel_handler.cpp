@@ -1,1 +1,774 @@
-// sax2_varsel_handler.cpp - placeholder
+// sax2_varsel_handler.cpp - libxml2 SAX2 handlers that give a parse the shape of a Tessel document.
+//
+// libxml2 sees an ordinary XML document; these handlers defer the root until
+// its first child element shows whether the document is an archive, collect
+// the meta tags ("macro-list") ahead of the first unit, buffer the text seen
+// before that child, and report units, elements, text, comments, CDATA and
+// processing instructions to the context's varsel_callbacks. The document
+// state lives in which handler libxml2 calls: the handlers replace
+// `startElementNs` and `characters` in the parser's SAX table as the document
+// moves from root to unit and back. Reader layer. The state record of a parse
+// is owned by varsel_parse; the context and its callback table are borrowed.
+#include "reader/sax2_varsel_handler.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+namespace {
+
+enum class parse_mode { before_root, root_started, unit_started, unit_ended, root_ended };
+
+inline const char* str(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+
+inline bool equals(const xmlChar* s, const char* literal) {
+  return s != nullptr && std::strcmp(str(s), literal) == 0;
+}
+
+// NUL-terminated malloc copy of `length` bytes; null on exhausted memory.
+char* copy_bytes(const char* text, size_t length) {
+  char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (copy == nullptr)
+    return nullptr;
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+// A deep copy of one element's start data, laid out as libxml2 delivers it to
+// startElementNs: 2 entries per namespace (prefix, URI) and 5 per attribute
+// (local name, prefix, URI, value start, value end). Used for the root, which
+// is reported only later, and for the collected meta tags. All fields start
+// zero, so a copy that ran out of memory halfway is still safe to destroy.
+struct tessel_element {
+  varsel_context* context = nullptr;
+  char* localname = nullptr;
+  char* prefix = nullptr;
+  char* URI = nullptr;
+  int nb_namespaces = 0;
+  char** namespaces = nullptr;
+  int nb_attributes = 0;
+  int nb_defaulted = 0;
+  char** attributes = nullptr;
+
+  tessel_element() = default;
+
+  tessel_element(varsel_context* context, const xmlChar* localname,
+                 const xmlChar* prefix, const xmlChar* URI, int nb_namespaces,
+                 const xmlChar** namespaces, int nb_attributes, int nb_defaulted,
+                 const xmlChar** attributes)
+      : context(context), nb_defaulted(nb_defaulted) {
+    if (!copy_from(str(localname), str(prefix), str(URI), nb_namespaces,
+                   reinterpret_cast<const char* const*>(namespaces), nb_attributes,
+                   reinterpret_cast<const char* const*>(attributes), true))
+      out_of_memory();
+  }
+
+  tessel_element(const tessel_element& other)
+      : context(other.context), nb_defaulted(other.nb_defaulted) {
+    if (!copy_from(other.localname, other.prefix, other.URI, other.nb_namespaces,
+                   other.namespaces, other.nb_attributes, other.attributes, false))
+      out_of_memory();
+  }
+
+  tessel_element(tessel_element&& other) noexcept : context(other.context) { swap(other); }
+
+  tessel_element& operator=(tessel_element other) noexcept {
+    swap(other);
+    return *this;
+  }
+
+  ~tessel_element() {
+    for (int i = 0; i < 2 * nb_namespaces; ++i)
+      if (namespaces[i] != prefix && namespaces[i] != URI)
+        std::free(namespaces[i]);
+    std::free(namespaces);
+    std::free(localname);
+    std::free(prefix);
+    std::free(URI);
+    for (int i = 0; i < nb_attributes; ++i)
+      for (int j = 0; j < 4; ++j) // the fifth entry points into the value copy
+        std::free(attributes[5 * i + j]);
+    std::free(attributes);
+  }
+
+  // Exchanges everything but the context.
+  void swap(tessel_element& other) noexcept {
+    std::swap(localname, other.localname);
+    std::swap(prefix, other.prefix);
+    std::swap(URI, other.URI);
+    std::swap(nb_namespaces, other.nb_namespaces);
+    std::swap(namespaces, other.namespaces);
+    std::swap(nb_attributes, other.nb_attributes);
+    std::swap(nb_defaulted, other.nb_defaulted);
+    std::swap(attributes, other.attributes);
+  }
+
+private:
+  static bool copy_string(const char* text, char*& into) {
+    if (text == nullptr)
+      return true;
+    into = copy_bytes(text, std::strlen(text));
+    return into != nullptr;
+  }
+
+  // With `share`, a namespace entry equal to the prefix (or, failing that, to
+  // the URI) is the very same pointer, as in libxml2's own data.
+  bool copy_from(const char* localname_in, const char* prefix_in, const char* URI_in,
+                 int nb_namespaces_in, const char* const* namespaces_in,
+                 int nb_attributes_in, const char* const* attributes_in, bool share) {
+    if (!copy_string(localname_in, localname) || !copy_string(prefix_in, prefix) ||
+        !copy_string(URI_in, URI))
+      return false;
+    if (nb_namespaces_in > 0) {
+      namespaces = static_cast<char**>(std::calloc(2 * size_t(nb_namespaces_in), sizeof(char*)));
+      if (namespaces == nullptr)
+        return false;
+      nb_namespaces = nb_namespaces_in;
+      for (int i = 0; i < 2 * nb_namespaces; ++i) {
+        const char* entry = namespaces_in[i];
+        if (entry == nullptr)
+          continue;
+        if (share && prefix != nullptr && std::strcmp(entry, prefix) == 0)
+          namespaces[i] = prefix;
+        else if (share && URI != nullptr && std::strcmp(entry, URI) == 0)
+          namespaces[i] = URI;
+        else if (!copy_string(entry, namespaces[i]))
+          return false;
+      }
+    }
+    if (nb_attributes_in > 0) {
+      attributes = static_cast<char**>(std::calloc(5 * size_t(nb_attributes_in), sizeof(char*)));
+      if (attributes == nullptr)
+        return false;
+      nb_attributes = nb_attributes_in;
+      for (int i = 0; i < nb_attributes; ++i) {
+        const char* const* in = attributes_in + 5 * i;
+        char** out = attributes + 5 * i;
+        if (!copy_string(in[0], out[0]) || !copy_string(in[1], out[1]) ||
+            !copy_string(in[2], out[2]))
+          return false;
+        size_t length = size_t(in[4] - in[3]);
+        out[3] = copy_bytes(in[3], length);
+        if (out[3] == nullptr)
+          return false;
+        out[4] = out[3] + length;
+      }
+    }
+    return true;
+  }
+
+  void out_of_memory();
+};
+
+// The converted arrays of one element: varsel records over libxml2's strings
+// (values as NUL-terminated copies). Built just before a callback and valid
+// only during it; the storage is kept and reused, so a warm parse builds them
+// without touching the heap.
+struct converted_arrays {
+  std::vector<varsel_namespace> namespaces;
+  std::vector<varsel_attribute> attributes;
+  std::vector<char> values;
+  int nb_namespaces = 0;
+  int nb_attributes = 0;
+
+  void build(int nb_namespaces_in, const char* const* namespaces_in, int nb_attributes_in,
+             const char* const* attributes_in) {
+    nb_namespaces = nb_namespaces_in > 0 ? nb_namespaces_in : 0;
+    nb_attributes = nb_attributes_in > 0 ? nb_attributes_in : 0;
+    namespaces.resize(size_t(nb_namespaces));
+    for (int i = 0; i < nb_namespaces; ++i)
+      namespaces[size_t(i)] = varsel_namespace{namespaces_in[2 * i], namespaces_in[2 * i + 1]};
+
+    size_t total = 0;
+    for (int i = 0; i < nb_attributes; ++i)
+      total += size_t(attributes_in[5 * i + 4] - attributes_in[5 * i + 3]) + 1;
+    values.resize(total);
+    attributes.resize(size_t(nb_attributes));
+    char* out = values.data();
+    for (int i = 0; i < nb_attributes; ++i) {
+      const char* const* in = attributes_in + 5 * i;
+      size_t length = size_t(in[4] - in[3]);
+      if (length != 0)
+        std::memcpy(out, in[3], length);
+      out[length] = '\0';
+      attributes[size_t(i)] = varsel_attribute{in[0], in[1], in[2], out};
+      out += length + 1;
+    }
+  }
+
+  void build(const xmlChar* const* namespaces_in, int nb_namespaces_in,
+             const xmlChar* const* attributes_in, int nb_attributes_in) {
+    build(nb_namespaces_in, reinterpret_cast<const char* const*>(namespaces_in),
+          nb_attributes_in, reinterpret_cast<const char* const*>(attributes_in));
+  }
+
+  void build(const tessel_element& element) {
+    build(element.nb_namespaces, element.namespaces, element.nb_attributes,
+          element.attributes);
+  }
+
+  const varsel_namespace* namespace_data() const {
+    return nb_namespaces != 0 ? namespaces.data() : nullptr;
+  }
+  const varsel_attribute* attribute_data() const {
+    return nb_attributes != 0 ? attributes.data() : nullptr;
+  }
+};
+
+// The qualified names of the open elements, mirrored into the context's
+// `stack_size` and `element_stack`. Entries above the top are kept and
+// overwritten by later pushes, so steady-state pushes do not allocate.
+class element_stack {
+public:
+  void push(varsel_context* context, const char* prefix, const char* localname) {
+    if (size == names.size()) {
+      const std::string* before = names.data();
+      names.emplace_back();
+      if (names.data() != before) // the strings moved: short ones carry their characters along
+        for (size_t i = 0; i < size; ++i)
+          pointers[i] = names[i].c_str();
+    }
+    std::string& name = names[size];
+    name.clear();
+    if (prefix != nullptr) {
+      name.append(prefix);
+      name.push_back(':');
+    }
+    name.append(localname);
+    pointers.push_back(name.c_str());
+    ++size;
+    publish(context);
+  }
+
+  void pop(varsel_context* context) {
+    if (size == 0)
+      return;
+    --size;
+    pointers.pop_back();
+    publish(context);
+  }
+
+private:
+  void publish(varsel_context* context) const {
+    context->stack_size = size;
+    context->element_stack = size != 0 ? const_cast<const char**>(pointers.data()) : nullptr;
+  }
+
+  std::vector<std::string> names;
+  std::vector<const char*> pointers;
+  size_t size = 0;
+};
+
+const char* const refused_doctype_message = "document type declarations are not allowed\n";
+const char* const callback_exception_message = "parse stopped by an exception from a callback\n";
+const char* const out_of_memory_message = "out of memory\n";
+
+} // namespace
+
+// The state of one parse, reached from every handler through the parser
+// context's private pointer.
+struct sax2_varsel_handler {
+  varsel_context* context = nullptr;
+  tessel_element root;
+  std::vector<tessel_element> meta_tags;
+  std::string characters;
+  bool is_archive = false;
+  element_stack stack;
+  parse_mode mode = parse_mode::before_root;
+
+  converted_arrays current; // the element libxml2 just reported
+  converted_arrays root_arrays;
+  converted_arrays meta_arrays;
+
+  // Set around every call into the caller's table, so that an exception can
+  // be told apart from the layer's own failure to allocate.
+  bool in_callback = false;
+  sax2_varsel_failure failure = SAX2_VARSEL_NO_FAILURE;
+
+  bool stopped() const { return context->stop_requested != 0; }
+  xmlParserCtxtPtr parser() const { return context->parser_context; }
+  const varsel_callbacks* callbacks() const { return context->callbacks; }
+
+  template <typename Member, typename... Args>
+  void report(Member varsel_callbacks::*member, Args... args) {
+    const varsel_callbacks* table = context->callbacks;
+    if (table == nullptr || table->*member == nullptr)
+      return;
+    in_callback = true;
+    (table->*member)(context, args...);
+    in_callback = false;
+  }
+
+  // Ends the parse for a reason of the layer's own: the message lands in the
+  // parser's last error (ending in a line feed, as libxml2's own do) and the
+  // failure is remembered, because a halted parse may come back with status 0.
+  void fail(sax2_varsel_failure reason, int code, const char* message) noexcept {
+    if (failure == SAX2_VARSEL_NO_FAILURE) {
+      failure = reason;
+      xmlParserCtxtPtr ctxt = parser();
+      xmlResetError(&ctxt->lastError);
+      ctxt->lastError.domain = XML_FROM_PARSER;
+      ctxt->lastError.code = code;
+      ctxt->lastError.level = XML_ERR_FATAL;
+      ctxt->lastError.message = reinterpret_cast<char*>(xmlStrdup(BAD_CAST message));
+      if (ctxt->input != nullptr) {
+        ctxt->lastError.line = ctxt->input->line;
+        ctxt->lastError.int2 = ctxt->input->col;
+      }
+      ctxt->errNo = code;
+      ctxt->wellFormed = 0;
+    }
+    varsel_stop_parser(context);
+  }
+
+  // Keeps every exception out of libxml2's C frames.
+  template <typename Body>
+  void guarded(Body&& body) noexcept {
+    try {
+      body();
+    } catch (...) {
+      if (in_callback) {
+        fail(SAX2_VARSEL_CALLBACK_EXCEPTION, XML_ERR_USER_STOP, callback_exception_message);
+      } else {
+        std::fputs("ERROR allocating memory", stderr);
+        fail(SAX2_VARSEL_OUT_OF_MEMORY, XML_ERR_NO_MEMORY, out_of_memory_message);
+      }
+    }
+  }
+
+  // Replaces the interned element's prefix and URI by the root's copies of
+  // the same text, which stay valid for the whole parse.
+  void intern(const xmlChar*& prefix, const xmlChar*& URI) const {
+    for (int i = 0; i < root.nb_namespaces; ++i) {
+      const char* root_prefix = root.namespaces[2 * i];
+      const char* root_URI = root.namespaces[2 * i + 1];
+      if (prefix != nullptr && root_prefix != nullptr && std::strcmp(str(prefix), root_prefix) == 0)
+        prefix = BAD_CAST root_prefix;
+      if (URI != nullptr && root_URI != nullptr && std::strcmp(str(URI), root_URI) == 0)
+        URI = BAD_CAST root_URI;
+    }
+  }
+
+  void report_start(varsel_start_callback varsel_callbacks::*member,
+                    const tessel_element& element, const converted_arrays& arrays) {
+    report(member, static_cast<const char*>(element.localname),
+           static_cast<const char*>(element.prefix), static_cast<const char*>(element.URI),
+           arrays.nb_namespaces, arrays.namespace_data(), arrays.nb_attributes,
+           arrays.attribute_data());
+  }
+
+  void report_start(varsel_start_callback varsel_callbacks::*member, const xmlChar* localname,
+                    const xmlChar* prefix, const xmlChar* URI, const converted_arrays& arrays) {
+    report(member, str(localname), str(prefix), str(URI), arrays.nb_namespaces,
+           arrays.namespace_data(), arrays.nb_attributes, arrays.attribute_data());
+  }
+
+  // The root, deferred until now; its arrays are built once.
+  void report_root() {
+    root_arrays.build(root);
+    report_start(&varsel_callbacks::start_root, root, root_arrays);
+  }
+
+  // Each collected meta tag with its own name on the stack during the call.
+  void report_meta_tags() {
+    if (callbacks() == nullptr || callbacks()->meta_tag == nullptr)
+      return;
+    for (const tessel_element& tag : meta_tags) {
+      if (stopped())
+        return;
+      stack.push(context, tag.prefix, tag.localname);
+      meta_arrays.build(tag);
+      report_start(&varsel_callbacks::meta_tag, tag, meta_arrays);
+      stack.pop(context);
+    }
+  }
+
+  void report_characters(varsel_characters_callback varsel_callbacks::*member) {
+    report(member, static_cast<const char*>(characters.data()), int(characters.size()));
+  }
+};
+
+namespace {
+
+// The copy is left as far as it got; the parse is halted and fails.
+void tessel_element::out_of_memory() {
+  std::fputs("ERROR allocating memory", stderr);
+  if (context == nullptr)
+    return;
+  // Elements are copied only during a parse, when the private pointer
+  // designates the parse's state record.
+  auto* state = static_cast<sax2_varsel_handler*>(context->parser_context->_private);
+  state->fail(SAX2_VARSEL_OUT_OF_MEMORY, XML_ERR_NO_MEMORY, out_of_memory_message);
+}
+
+inline sax2_varsel_handler* state_of(void* ctx) {
+  if (ctx == nullptr)
+    return nullptr;
+  return static_cast<sax2_varsel_handler*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
+
+void start_element_ns(void*, const xmlChar*, const xmlChar*, const xmlChar*, int,
+                      const xmlChar**, int, int, const xmlChar**);
+void start_unit(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                int, int, const xmlChar**);
+void characters_root(void*, const xmlChar*, int);
+void characters_unit(void*, const xmlChar*, int);
+
+// Handler switching: a stop request clears these members, and a cleared one
+// stays cleared so that the halted parse remains silent.
+void enter_unit(xmlParserCtxtPtr ctxt) {
+  if (ctxt->sax->startElementNs != nullptr)
+    ctxt->sax->startElementNs = start_element_ns;
+  if (ctxt->sax->characters != nullptr) {
+    ctxt->sax->characters = characters_unit;
+    ctxt->sax->ignorableWhitespace = characters_unit;
+  }
+}
+
+void leave_unit(xmlParserCtxtPtr ctxt) {
+  if (ctxt->sax->startElementNs != nullptr)
+    ctxt->sax->startElementNs = start_unit;
+  if (ctxt->sax->characters != nullptr) {
+    ctxt->sax->characters = characters_root;
+    ctxt->sax->ignorableWhitespace = characters_root;
+  }
+}
+
+void start_document(void* ctx) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->guarded([&] {
+    varsel_context* context = state->context;
+    xmlParserCtxtPtr ctxt = state->parser();
+    context->stack_size = 0;
+    context->element_stack = nullptr;
+    if (ctxt->encoding != nullptr && ctxt->encoding[0] != '\0')
+      context->encoding = str(ctxt->encoding);
+    else if (ctxt->input != nullptr && ctxt->input->encoding != nullptr)
+      context->encoding = str(ctxt->input->encoding);
+    else
+      context->encoding = "UTF-8";
+    if (state->stopped())
+      return;
+    state->report(&varsel_callbacks::start_document);
+  });
+}
+
+void end_document(void* ctx) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->guarded([&] {
+    varsel_context* context = state->context;
+    context->stack_size = 0;
+    context->element_stack = nullptr;
+    if (state->stopped())
+      return;
+    // A single-unit document, and any root whose end was not recognised as
+    // the end of an archive, gets its end_root here.
+    if (state->mode != parse_mode::root_ended && state->mode != parse_mode::before_root)
+      state->report(&varsel_callbacks::end_root, static_cast<const char*>(state->root.localname),
+                    static_cast<const char*>(state->root.prefix),
+                    static_cast<const char*>(state->root.URI));
+    if (state->stopped())
+      return;
+    state->report(&varsel_callbacks::end_document);
+  });
+}
+
+void start_element_ns_first(void*, const xmlChar*, const xmlChar*, const xmlChar*, int,
+                            const xmlChar**, int, int, const xmlChar**);
+
+// The document's first element: copied and kept; nothing is reported yet.
+void start_root(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
+                int nb_namespaces, const xmlChar** namespaces, int nb_attributes,
+                int nb_defaulted, const xmlChar** attributes) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->guarded([&] {
+    state->stack.push(state->context, str(prefix), str(localname));
+    state->root = tessel_element(state->context, localname, prefix, URI, nb_namespaces,
+                                 namespaces, nb_attributes, nb_defaulted, attributes);
+    state->mode = parse_mode::root_started;
+    state->parser()->sax->startElementNs = start_element_ns_first;
+  });
+}
+
+// Every element after the root up to its first child that is not a meta tag;
+// that child decides between a single-unit document and an archive.
+void start_element_ns_first(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                            const xmlChar* URI, int nb_namespaces, const xmlChar** namespaces,
+                            int nb_attributes, int nb_defaulted, const xmlChar** attributes) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->guarded([&] {
+    varsel_context* context = state->context;
+    state->intern(prefix, URI);
+    if (equals(localname, "macro-list")) {
+      const varsel_callbacks* table = state->callbacks();
+      if (table != nullptr && table->meta_tag != nullptr)
+        state->meta_tags.emplace_back(context, localname, prefix, URI, nb_namespaces, namespaces,
+                                      nb_attributes, nb_defaulted, attributes);
+      return;
+    }
+    state->current.build(namespaces, nb_namespaces, attributes, nb_attributes);
+    state->is_archive = equals(localname, "unit");
+    context->is_archive = state->is_archive ? 1 : 0;
+
+    if (state->stopped())
+      return;
+    state->report_root();
+    if (state->stopped())
+      return;
+    state->report_meta_tags();
+    if (state->stopped())
+      return;
+    if (!state->is_archive) {
+      ++context->unit_count;
+      if (state->stopped())
+        return;
+      state->mode = parse_mode::unit_started;
+      state->report_start(&varsel_callbacks::start_unit, state->root, state->root_arrays);
+      if (state->stopped())
+        return;
+      if (!state->characters.empty())
+        state->report_characters(&varsel_callbacks::characters_unit);
+      if (state->stopped())
+        return;
+      state->stack.push(context, str(prefix), str(localname));
+      state->report_start(&varsel_callbacks::start_element, localname, prefix, URI,
+                          state->current);
+    } else {
+      state->report_characters(&varsel_callbacks::characters_root); // even when empty
+      ++context->unit_count;
+      state->stack.push(context, str(prefix), str(localname));
+      if (state->stopped())
+        return;
+      state->mode = parse_mode::unit_started;
+      state->report_start(&varsel_callbacks::start_unit, localname, prefix, URI, state->current);
+    }
+    if (state->stopped())
+      return;
+    enter_unit(state->parser());
+  });
+}
+
+// An element that starts while no unit is open, after a unit has ended:
+// reported as a unit whatever its name.
+void start_unit(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
+                int nb_namespaces, const xmlChar** namespaces, int nb_attributes, int,
+                const xmlChar** attributes) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->guarded([&] {
+    if (state->stopped())
+      return;
+    state->current.build(namespaces, nb_namespaces, attributes, nb_attributes);
+    state->stack.push(state->context, str(prefix), str(localname));
+    state->intern(prefix, URI);
+    ++state->context->unit_count;
+    state->mode = parse_mode::unit_started;
+    state->report_start(&varsel_callbacks::start_unit, localname, prefix, URI, state->current);
+    enter_unit(state->parser());
+  });
+}
+
+// Every element inside a unit.
+void start_element_ns(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                      const xmlChar* URI, int nb_namespaces, const xmlChar** namespaces,
+                      int nb_attributes, int, const xmlChar** attributes) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->guarded([&] {
+    if (state->stopped())
+      return;
+    state->current.build(namespaces, nb_namespaces, attributes, nb_attributes);
+    state->stack.push(state->context, str(prefix), str(localname));
+    state->intern(prefix, URI);
+    state->report_start(&varsel_callbacks::start_element, localname, prefix, URI,
+                        state->current);
+  });
+}
+
+void end_element_ns(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                    const xmlChar* URI) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->guarded([&] {
+    varsel_context* context = state->context;
+    // A meta tag's end: its start was collected, not pushed. Once a unit has
+    // started, "macro-list" is an ordinary element whose start was pushed.
+    if (equals(localname, "macro-list") &&
+        (state->mode == parse_mode::before_root || state->mode == parse_mode::root_started))
+      return;
+    if (!equals(localname, "unit")) {
+      state->stack.pop(context);
+      if (state->stopped())
+        return;
+      state->report(&varsel_callbacks::end_element, str(localname), str(prefix), str(URI));
+      return;
+    }
+    if (state->mode == parse_mode::root_started) {
+      // A root unit without any child element: everything deferred is
+      // reported now, the root standing for the unit.
+      state->is_archive = false;
+      context->is_archive = 0;
+      if (state->stopped())
+        return;
+      state->report_root();
+      if (state->stopped())
+        return;
+      state->report_meta_tags();
+      if (state->stopped())
+        return;
+      state->report_start(&varsel_callbacks::start_unit, state->root, state->root_arrays);
+      if (state->stopped())
+        return;
+      if (!state->characters.empty())
+        state->report_characters(&varsel_callbacks::characters_unit);
+    }
+    state->stack.pop(context);
+    if (state->stopped())
+      return;
+    xmlParserCtxtPtr ctxt = state->parser();
+    if (ctxt->sax->startElementNs == start_unit) {
+      // No unit is open: this is the end of the archive's root.
+      state->mode = parse_mode::root_ended;
+      state->report(&varsel_callbacks::end_root, str(localname), str(prefix), str(URI));
+    } else {
+      state->mode = parse_mode::unit_ended;
+      state->report(&varsel_callbacks::end_unit, str(localname), str(prefix), str(URI));
+      leave_unit(ctxt);
+    }
+  });
+}
+
+// Text before the root's first child element waits until the kind of the
+// document is known.
+void characters_first(void* ctx, const xmlChar* ch, int len) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->guarded([&] { state->characters.append(str(ch), size_t(len)); });
+}
+
+void characters_root(void* ctx, const xmlChar* ch, int len) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->guarded([&] {
+    if (state->stopped())
+      return;
+    state->report(&varsel_callbacks::characters_root, str(ch), len);
+  });
+}
+
+void characters_unit(void* ctx, const xmlChar* ch, int len) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->guarded([&] {
+    if (state->stopped())
+      return;
+    state->report(&varsel_callbacks::characters_unit, str(ch), len);
+  });
+}
+
+void comment(void* ctx, const xmlChar* value) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->guarded([&] {
+    if (state->stopped())
+      return;
+    state->report(&varsel_callbacks::comment, str(value));
+  });
+}
+
+void cdata_block(void* ctx, const xmlChar* value, int len) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->guarded([&] {
+    if (state->stopped())
+      return;
+    state->report(&varsel_callbacks::cdata_block, str(value), len);
+  });
+}
+
+void processing_instruction(void* ctx, const xmlChar* target, const xmlChar* data) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->guarded([&] {
+    if (state->stopped())
+      return;
+    state->report(&varsel_callbacks::processing_instruction, str(target), str(data));
+  });
+}
+
+// A document type declaration, reported by libxml2 as soon as its name and
+// external identifiers are read, before any internal subset. Tessel never
+// carries one, and honouring it would let a document declare entities that
+// expand without bound (the parser runs without libxml2's size limits) or
+// pull in outside files. The parse is refused before any of that happens.
+void internal_subset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->fail(SAX2_VARSEL_DOCTYPE_REFUSED, XML_ERR_USER_STOP, refused_doctype_message);
+}
+
+} // namespace
+
+extern "C" xmlSAXHandler varsel_sax2_factory(void) {
+  xmlSAXHandler sax;
+  std::memset(&sax, 0, sizeof sax);
+  sax.initialized = XML_SAX2_MAGIC;
+  sax.startDocument = start_document;
+  sax.endDocument = end_document;
+  sax.startElementNs = start_root;
+  sax.endElementNs = end_element_ns;
+  sax.characters = characters_first;
+  sax.ignorableWhitespace = characters_first;
+  sax.comment = comment;
+  sax.cdataBlock = cdata_block;
+  sax.processingInstruction = processing_instruction;
+  sax.internalSubset = internal_subset;
+  return sax;
+}
+
+extern "C" sax2_varsel_handler* sax2_varsel_handler_create(varsel_context* context) {
+  sax2_varsel_handler* state = new (std::nothrow) sax2_varsel_handler;
+  if (state != nullptr)
+    state->context = context;
+  return state;
+}
+
+extern "C" void sax2_varsel_handler_free(sax2_varsel_handler* state) {
+  if (state == nullptr)
+    return;
+  // The context's stack points into the record: a failed parse never reached
+  // end_document, so the fields are reset here as well.
+  state->context->stack_size = 0;
+  state->context->element_stack = nullptr;
+  delete state;
+}
+
+extern "C" sax2_varsel_failure sax2_varsel_handler_failure(const sax2_varsel_handler* state) {
+  return state != nullptr ? state->failure : SAX2_VARSEL_NO_FAILURE;
+}

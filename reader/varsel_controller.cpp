@@ -1,1 +1,271 @@
-// varsel_controller.cpp - placeholder
+// varsel_controller.cpp - parsing contexts and the plain-function entry of the Varsel reader.
+//
+// Binds a libxml2 parser context to one input buffer (file name, memory,
+// FILE stream, descriptor, I/O callbacks or a caller's buffer), runs libxml2's
+// SAX2 parser over it with the handler set of sax2_varsel_handler, and turns
+// the outcome into a status and an optional error callback. Reader layer,
+// compiled as C++ with C linkage. A context owns its parser context and,
+// unless the caller supplied it, its input buffer.
+#include "reader/varsel_controller.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
+
+#include "reader/sax2_varsel_handler.h"
+
+namespace {
+
+// XML_PARSE_HUGE | XML_PARSE_COMPACT | XML_PARSE_NODICT: no size limits for
+// very large documents, compact text nodes, names not shared through a
+// dictionary. Entity substitution, DTD loading and network access stay off.
+constexpr int parse_options = XML_PARSE_HUGE | XML_PARSE_COMPACT | XML_PARSE_NODICT;
+static_assert(parse_options == 0x91000, "parser options");
+
+// The message handed on when a parse failed without libxml2 recording one.
+const char* const stopped_message = "parse stopped";
+
+bool library_initialised = false;
+
+// libxml2's generic error output, silenced: errors stay available through
+// xmlCtxtGetLastError.
+void libxml_error(void*, const char*, ...) {}
+
+xmlCharEncoding encoding_of(const char* encoding) {
+  return encoding != nullptr ? xmlParseCharEncoding(encoding) : XML_CHAR_ENCODING_NONE;
+}
+
+// The context over `buffer`, or null; on failure the buffer is released.
+varsel_context* make_context(xmlParserInputBufferPtr buffer, int owns_input) {
+  if (buffer == nullptr)
+    return nullptr;
+  auto* context = static_cast<varsel_context*>(std::calloc(1, sizeof(varsel_context)));
+  if (context == nullptr) {
+    xmlFreeParserInputBuffer(buffer);
+    return nullptr;
+  }
+  context->input = buffer;
+  context->owns_input = owns_input;
+
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  xmlParserInputPtr stream = nullptr;
+  if (ctxt != nullptr) {
+    xmlCtxtUseOptions(ctxt, parse_options);
+    // A stream without file name reading the buffer from its first byte.
+    stream = xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE);
+  }
+  if (stream == nullptr || inputPush(ctxt, stream) < 0) {
+    if (stream != nullptr) {
+      stream->buf = nullptr; // the buffer is released below, exactly once
+      xmlFreeInputStream(stream);
+    }
+    if (ctxt != nullptr)
+      xmlFreeParserCtxt(ctxt);
+    xmlFreeParserInputBuffer(buffer);
+    std::free(context);
+    return nullptr;
+  }
+  ctxt->_private = context;
+  context->parser_context = ctxt;
+  context->stop_requested = 0;
+  return context;
+}
+
+// The stream that reads the context's buffer.
+xmlParserInputPtr main_stream(const varsel_context* context) {
+  xmlParserCtxtPtr ctxt = context->parser_context;
+  return ctxt->inputNr > 0 ? ctxt->inputTab[0] : nullptr;
+}
+
+void report_failure(varsel_context* context) {
+  const char* message = stopped_message;
+  int code = XML_ERR_USER_STOP;
+  xmlErrorPtr error = xmlCtxtGetLastError(context->parser_context);
+  if (error != nullptr) {
+    if (error->code != 0)
+      code = error->code;
+    if (error->message != nullptr) {
+      // libxml2 ends its messages with a line feed.
+      size_t length = std::strlen(error->message);
+      if (length != 0 && error->message[length - 1] == '\n')
+        error->message[length - 1] = '\0';
+      if (error->message[0] != '\0')
+        message = error->message;
+    }
+  }
+  if (context->error_callback != nullptr)
+    context->error_callback(message, code);
+}
+
+} // namespace
+
+extern "C" {
+
+void varsel_controller_init(void) {
+  if (library_initialised)
+    return;
+  xmlGenericErrorFunc silent = libxml_error;
+  initGenericErrorDefaultFunc(&silent);
+  library_initialised = true;
+}
+
+varsel_context* varsel_create_context_filename(const char* filename, const char* encoding) {
+  if (filename == nullptr)
+    return nullptr;
+  varsel_controller_init();
+  return make_context(xmlParserInputBufferCreateFilename(filename, encoding_of(encoding)), 1);
+}
+
+varsel_context* varsel_create_context_memory(const char* buffer, size_t size,
+                                             const char* encoding) {
+  // libxml2 takes the length as int: a longer block would be cut short and a
+  // different document parsed.
+  if (buffer == nullptr || size == 0 || size > size_t(INT_MAX))
+    return nullptr;
+  varsel_controller_init();
+  return make_context(
+      xmlParserInputBufferCreateMem(buffer, int(size), encoding_of(encoding)), 1);
+}
+
+varsel_context* varsel_create_context_FILE(FILE* file, const char* encoding) {
+  if (file == nullptr)
+    return nullptr;
+  varsel_controller_init();
+  return make_context(xmlParserInputBufferCreateFile(file, encoding_of(encoding)), 1);
+}
+
+varsel_context* varsel_create_context_fd(int fd, const char* encoding) {
+  if (fd < 0)
+    return nullptr;
+  varsel_controller_init();
+  return make_context(xmlParserInputBufferCreateFd(fd, encoding_of(encoding)), 1);
+}
+
+varsel_context* varsel_create_context_io(void* io_context, varsel_read_callback read_callback,
+                                         varsel_close_callback close_callback,
+                                         const char* encoding) {
+  if (io_context == nullptr || read_callback == nullptr)
+    return nullptr;
+  varsel_controller_init();
+  return make_context(xmlParserInputBufferCreateIO(read_callback, close_callback, io_context,
+                                                   encoding_of(encoding)),
+                      1);
+}
+
+varsel_context* varsel_create_context_parser_input_buffer(xmlParserInputBufferPtr buffer) {
+  if (buffer == nullptr)
+    return nullptr;
+  varsel_controller_init();
+  return make_context(buffer, 0);
+}
+
+void varsel_free_context(varsel_context* context) {
+  if (context == nullptr)
+    return;
+  if (xmlParserCtxtPtr ctxt = context->parser_context) {
+    // Releasing a stream releases its buffer: the context's own buffer is
+    // detached first and released (or left to the caller) below.
+    while (xmlParserInputPtr stream = inputPop(ctxt)) {
+      if (stream->buf == context->input)
+        stream->buf = nullptr;
+      xmlFreeInputStream(stream);
+    }
+    xmlFreeParserCtxt(ctxt);
+  }
+  if (context->owns_input && context->input != nullptr)
+    xmlFreeParserInputBuffer(context->input);
+  std::free(context);
+}
+
+int varsel_parse(varsel_context* context) {
+  if (context == nullptr || context->callbacks == nullptr)
+    return -1;
+  xmlParserCtxtPtr ctxt = context->parser_context;
+
+  sax2_varsel_handler* state = sax2_varsel_handler_create(context);
+  if (state == nullptr) {
+    if (context->error_callback != nullptr)
+      context->error_callback("out of memory", XML_ERR_NO_MEMORY);
+    return -1;
+  }
+  xmlSAXHandlerPtr saved_sax = ctxt->sax;
+  xmlSAXHandler sax = varsel_sax2_factory();
+  ctxt->sax = &sax;
+  ctxt->_private = state;
+
+  int status = 0;
+  bool caught = false;
+  try {
+    status = xmlParseDocument(ctxt);
+  } catch (...) {
+    // The layer keeps exceptions inside its handlers; this is the last line.
+    status = -1;
+    caught = true;
+  }
+  ctxt->sax = saved_sax;
+  ctxt->_private = context;
+
+  // libxml2 builds a scratch document of its own for entity declarations in
+  // some error paths; nothing else ever frees it.
+  if (ctxt->myDoc != nullptr) {
+    xmlFreeDoc(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
+  }
+  // When libxml2 halts a parse on its own it releases the stream's buffer.
+  // varsel_stop_parser detaches the buffer before halting, so this can only
+  // be the parser's own doing.
+  xmlParserInputPtr stream = main_stream(context);
+  if (!context->stop_requested && (stream == nullptr || stream->buf != context->input))
+    context->input = nullptr;
+
+  sax2_varsel_failure failure = sax2_varsel_handler_failure(state);
+  sax2_varsel_handler_free(state);
+  if (caught || failure == SAX2_VARSEL_CALLBACK_EXCEPTION)
+    return -1;
+  // A refused or exhausted parse may come back from libxml2 with status 0.
+  if (failure != SAX2_VARSEL_NO_FAILURE && status == 0)
+    status = -1;
+  if (status != 0)
+    report_failure(context);
+  return status;
+}
+
+int varsel_parse_handler(varsel_context* context, varsel_callbacks* callbacks) {
+  if (context == nullptr)
+    return -1;
+  context->callbacks = callbacks;
+  return varsel_parse(context);
+}
+
+void varsel_stop_parser(varsel_context* context) {
+  if (context == nullptr)
+    return;
+  context->stop_requested = 1;
+  xmlParserCtxtPtr ctxt = context->parser_context;
+  if (ctxt == nullptr)
+    return;
+  if (xmlSAXHandlerPtr sax = ctxt->sax) {
+    sax->startDocument = nullptr;
+    sax->endDocument = nullptr;
+    sax->startElementNs = nullptr;
+    sax->endElementNs = nullptr;
+    sax->characters = nullptr;
+    sax->ignorableWhitespace = nullptr;
+    sax->comment = nullptr;
+    sax->cdataBlock = nullptr;
+  }
+  // Halting releases the current stream's buffer, which is the context's (or
+  // the caller's): detach it so that it stays alive and is released once.
+  xmlParserInputPtr stream = main_stream(context);
+  if (stream != nullptr && stream->buf == context->input)
+    stream->buf = nullptr;
+  xmlStopParser(ctxt);
+}
+
+} // extern "C"

@@ -1,0 +1,138 @@
+// bench/measure_main.cpp - vantor_bench_measure: wall time and peak memory of a command.
+//
+// Runs one command as a child process and reports its wall-clock time (steady clock, from
+// just before the fork to the moment the child is reaped) and its peak resident set size
+// (ru_maxrss from wait4), so the benchmark scripts need neither GNU time nor a shell
+// built-in. Optionally redirects the child's standard output and error to files and kills
+// it after a timeout.
+//
+// usage: vantor_bench_measure [--stdout FILE] [--stderr FILE] [--timeout SECONDS]
+//                             [--report FILE] -- COMMAND [ARGS...]
+// The report is one line, written to FILE (or standard error):
+//   wall_s=<seconds> maxrss_kb=<kilobytes> status=<exit:N | signal:N | timeout>
+// The exit status is the child's, 128 + N for a signal, 124 after a timeout.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: vantor_bench_measure [--stdout FILE] [--stderr FILE] "
+               "[--timeout SECONDS] [--report FILE] -- COMMAND [ARGS...]\n");
+  return 2;
+}
+
+bool Redirect(const char* file, int target) {
+  int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  bool ok = dup2(fd, target) >= 0;
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* out = nullptr;
+  const char* err = nullptr;
+  const char* report = nullptr;
+  double timeout = 0;
+  int i = 1;
+  for (; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) {
+      ++i;
+      break;
+    }
+    if (i + 1 >= argc) return Usage();
+    if (std::strcmp(argv[i], "--stdout") == 0) {
+      out = argv[++i];
+    } else if (std::strcmp(argv[i], "--stderr") == 0) {
+      err = argv[++i];
+    } else if (std::strcmp(argv[i], "--report") == 0) {
+      report = argv[++i];
+    } else if (std::strcmp(argv[i], "--timeout") == 0) {
+      timeout = std::strtod(argv[++i], nullptr);
+    } else {
+      return Usage();
+    }
+  }
+  if (i >= argc) return Usage();
+
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child < 0) {
+    std::perror("vantor_bench_measure: fork");
+    return 2;
+  }
+  if (child == 0) {
+    if ((out != nullptr && !Redirect(out, STDOUT_FILENO)) ||
+        (err != nullptr && !Redirect(err, STDERR_FILENO))) {
+      std::perror("vantor_bench_measure: redirect");
+      _exit(127);
+    }
+    execvp(argv[i], argv + i);
+    std::fprintf(stderr, "vantor_bench_measure: %s: %s\n", argv[i], std::strerror(errno));
+    _exit(127);
+  }
+
+  // Without a timeout, block in wait4; with one, poll every half millisecond, which keeps
+  // the error of the measured time well below what the benchmark resolves.
+  int status = 0;
+  struct rusage usage;
+  std::memset(&usage, 0, sizeof usage);
+  bool timedOut = false;
+  for (;;) {
+    pid_t done = wait4(child, &status, timeout > 0 ? WNOHANG : 0, &usage);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) {
+      std::perror("vantor_bench_measure: wait4");
+      return 2;
+    }
+    if (done == 0) {
+      std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+      if (elapsed.count() > timeout && !timedOut) {
+        kill(child, SIGKILL);
+        timedOut = true;
+      }
+      struct timespec pause = {0, 500000};
+      nanosleep(&pause, nullptr);
+    }
+  }
+  std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+
+  std::string state;
+  int exitCode;
+  if (timedOut) {
+    state = "timeout";
+    exitCode = 124;
+  } else if (WIFSIGNALED(status)) {
+    state = "signal:" + std::to_string(WTERMSIG(status));
+    exitCode = 128 + WTERMSIG(status);
+  } else {
+    state = "exit:" + std::to_string(WEXITSTATUS(status));
+    exitCode = WEXITSTATUS(status);
+  }
+
+  std::FILE* sink = stderr;
+  if (report != nullptr && (sink = std::fopen(report, "w")) == nullptr) {
+    std::perror("vantor_bench_measure: report");
+    return 2;
+  }
+  std::fprintf(sink, "wall_s=%.6f maxrss_kb=%ld status=%s\n", wall.count(), usage.ru_maxrss,
+               state.c_str());
+  if (sink != stderr) std::fclose(sink);
+  return exitCode;
+}

@@ -5,13 +5,11 @@
 #include "policies/CallPolicy.hpp"
 
 #include "dispatch/ParserState.hpp"
-#include "policies/StateQueries.hpp"
 
 using VarselEventDispatch::ParserState;
 using VarselEventDispatch::PolicyDispatcher;
 using VarselEventDispatch::PolicyListener;
 using VarselEventDispatch::VarselEventContext;
-using VantorPolicies::AllOpen;
 
 CallPolicy::CallPolicy(std::initializer_list<PolicyListener*> listeners)
     : EventListener(), PolicyDispatcher(listeners), PolicyListener() {
@@ -44,7 +42,7 @@ void CallPolicy::InitializeEventHandlers() {
     // Arguments of the innermost open call.
     const bool inInnermostArgument =
         ctx.IsEqualTo(ParserState::Call, ParserState::ArgumentList) &&
-        AllOpen(ctx, {ParserState::Argument, ParserState::ArgumentList});
+        ctx.And({ParserState::Argument, ParserState::ArgumentList});
     if (!inInnermostArgument) return;
     if (ctx.IsOpen(ParserState::Name)) data.calls.emplace_back(ctx.tokenText);
     if (ctx.IsOpen(ParserState::Literal)) data.calls.emplace_back("*LITERAL*");
@@ -53,7 +51,7 @@ void CallPolicy::InitializeEventHandlers() {
   closeEventMap[ParserState::Call] = [this](VarselEventContext& ctx) {
     data.calls.emplace_back(")");
     // The close event still counts the closing call: 1 means outermost.
-    if (ctx.stateCounts[static_cast<std::size_t>(ParserState::Call)] != 1) return;
+    if (ctx.Count(ParserState::Call) != 1) return;
     NotifyAll(ctx);
     data.clear();
   };

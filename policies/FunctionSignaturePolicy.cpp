@@ -1,21 +1,19 @@
 // FunctionSignaturePolicy.cpp - the handler table of FunctionSignaturePolicy.
 //
-// Every handler tests the context's open counters; none allocates except
-// where the record keeps text or parameters and the copy handed to listeners.
+// Every handler tests the context's open counters (And and Nor over brace
+// lists build no vector); nothing allocates per event except where the record
+// keeps text or parameters and the copy handed to listeners.
 #include "policies/FunctionSignaturePolicy.hpp"
 
 #include <memory>
 
 #include "dispatch/EventDispatcher.hpp"
 #include "dispatch/ParserState.hpp"
-#include "policies/StateQueries.hpp"
 
 using VarselEventDispatch::ParserState;
 using VarselEventDispatch::PolicyDispatcher;
 using VarselEventDispatch::PolicyListener;
 using VarselEventDispatch::VarselEventContext;
-using VantorPolicies::AllOpen;
-using VantorPolicies::NoneOpen;
 
 FunctionSignaturePolicy::FunctionSignaturePolicy(
     std::initializer_list<PolicyListener*> listeners)
@@ -48,13 +46,13 @@ void FunctionSignaturePolicy::InitializeEventHandlers() {
   // A scope operator: the token before it qualifies the return type when
   // inside the function's type, and the function name otherwise.
   openEventMap[ParserState::Operator] = [this](VarselEventContext& ctx) {
-    if (AllOpen(ctx, {ParserState::Type, ParserState::Function}) &&
-        NoneOpen(ctx, {ParserState::ParameterList, ParserState::FunctionBlock,
+    if (ctx.And({ParserState::Type, ParserState::Function}) &&
+        ctx.Nor({ParserState::ParameterList, ParserState::FunctionBlock,
                        ParserState::Specifier, ParserState::Modifier,
                        ParserState::GenericArgumentList}))
       data.returnTypeQualifiers.emplace_back(ctx.tokenText);
     else if (ctx.IsOpen(ParserState::Function) &&
-             NoneOpen(ctx, {ParserState::Type, ParserState::ParameterList,
+             ctx.Nor({ParserState::Type, ParserState::ParameterList,
                             ParserState::FunctionBlock, ParserState::Specifier,
                             ParserState::Modifier, ParserState::GenericArgumentList}))
       data.nameQualifiers.emplace_back(ctx.tokenText);
@@ -65,31 +63,31 @@ void FunctionSignaturePolicy::InitializeEventHandlers() {
   closeEventMap[ParserState::TokenString] = [this](VarselEventContext& ctx) {
     if (ctx.IsClosed(ParserState::Function)) return;  // every test needs it
     if (ctx.IsOpen(ParserState::Name) &&
-        NoneOpen(ctx, {ParserState::FunctionBlock, ParserState::Type,
+        ctx.Nor({ParserState::FunctionBlock, ParserState::Type,
                        ParserState::ParameterList, ParserState::GenericArgumentList}))
       data.name = ctx.tokenText;
-    if (AllOpen(ctx, {ParserState::Name, ParserState::Type}) &&
-        NoneOpen(ctx, {ParserState::FunctionBlock, ParserState::ParameterList,
+    if (ctx.And({ParserState::Name, ParserState::Type}) &&
+        ctx.Nor({ParserState::FunctionBlock, ParserState::ParameterList,
                        ParserState::GenericArgumentList}))
       data.returnType = ctx.tokenText;
-    if (AllOpen(ctx, {ParserState::Modifier, ParserState::Type}) &&
-        NoneOpen(ctx, {ParserState::FunctionBlock, ParserState::ParameterList,
+    if (ctx.And({ParserState::Modifier, ParserState::Type}) &&
+        ctx.Nor({ParserState::FunctionBlock, ParserState::ParameterList,
                        ParserState::GenericArgumentList}))
       data.returnTypeModifier = ctx.tokenText;
     if (ctx.IsOpen(ParserState::Specifier) &&
-        NoneOpen(ctx, {ParserState::ParameterList, ParserState::FunctionBlock,
+        ctx.Nor({ParserState::ParameterList, ParserState::FunctionBlock,
                        ParserState::GenericArgumentList}))
       currentSpecifier = ctx.tokenText;
     if (ctx.IsOpen(ParserState::Modifier) &&
-        NoneOpen(ctx, {ParserState::ParameterList, ParserState::FunctionBlock,
+        ctx.Nor({ParserState::ParameterList, ParserState::FunctionBlock,
                        ParserState::GenericArgumentList}))
       currentModifier = ctx.tokenText;
   };
 
   closeEventMap[ParserState::Modifier] = [this](VarselEventContext& ctx) {
     if (currentModifier == "*" &&
-        AllOpen(ctx, {ParserState::Type, ParserState::Function}) &&
-        NoneOpen(ctx, {ParserState::ParameterList, ParserState::FunctionBlock})) {
+        ctx.And({ParserState::Type, ParserState::Function}) &&
+        ctx.Nor({ParserState::ParameterList, ParserState::FunctionBlock})) {
       returnPointerSeen = true;
       data.returnsPointer = true;
     }
@@ -98,16 +96,16 @@ void FunctionSignaturePolicy::InitializeEventHandlers() {
   closeEventMap[ParserState::Specifier] = [this](VarselEventContext& ctx) {
     const bool isConstSpecifier = currentSpecifier == "const";
     if (isConstSpecifier &&
-        NoneOpen(ctx, {ParserState::ParameterList, ParserState::Type}))
+        ctx.Nor({ParserState::ParameterList, ParserState::Type}))
       data.isConst = true;
-    if (isConstSpecifier && AllOpen(ctx, {ParserState::Function, ParserState::Type})) {
+    if (isConstSpecifier && ctx.And({ParserState::Function, ParserState::Type})) {
       if (!returnPointerSeen)
         data.returnsConst = true;
       else
         data.returnsConstPointer = true;
     }
     if (currentSpecifier == "static" &&
-        NoneOpen(ctx, {ParserState::ParameterList, ParserState::Type}))
+        ctx.Nor({ParserState::ParameterList, ParserState::Type}))
       data.isStatic = true;
     currentSpecifier.clear();
   };

@@ -1,18 +1,24 @@
 // ParamTypePolicy.cpp - the handler table of ParamTypePolicy.
 //
-// Every handler tests the context's open counters; none allocates except
-// where a record keeps text (qualifiers) and the copy handed to listeners.
+// Every handler tests the context's open counters (And and Nor over brace
+// lists build no vector); nothing allocates per event except where a record
+// keeps text (qualifiers) and the copy handed to listeners.
 #include "policies/ParamTypePolicy.hpp"
 
 #include "dispatch/ParserState.hpp"
-#include "policies/StateQueries.hpp"
 
 using VarselEventDispatch::ParserState;
 using VarselEventDispatch::PolicyDispatcher;
 using VarselEventDispatch::PolicyListener;
 using VarselEventDispatch::VarselEventContext;
-using VantorPolicies::AllOpen;
-using VantorPolicies::NoneOpen;
+
+namespace {
+
+// Runs of text that count as tokens: non-empty and not starting with a space.
+// Tabs and line breaks are not filtered.
+bool IsToken(const std::string& text) { return !text.empty() && text[0] != ' '; }
+
+}  // namespace
 
 ParamTypePolicy::ParamTypePolicy(std::initializer_list<PolicyListener*> listeners)
     : EventListener(), PolicyDispatcher(listeners), PolicyListener() {
@@ -26,28 +32,28 @@ void* ParamTypePolicy::DataInner() const { return new DeclData(data); }
 void ParamTypePolicy::InitializeEventHandlers() {
   // A scope operator inside the type: the token before it is a qualifier.
   openEventMap[ParserState::Operator] = [this](VarselEventContext& ctx) {
-    if (AllOpen(ctx, {ParserState::Type, ParserState::Parameter}) &&
-        NoneOpen(ctx, {ParserState::Specifier, ParserState::Modifier,
+    if (ctx.And({ParserState::Type, ParserState::Parameter}) &&
+        ctx.Nor({ParserState::Specifier, ParserState::Modifier,
                        ParserState::GenericArgumentList}))
       data.typeQualifiers.emplace_back(ctx.tokenText);
   };
 
   closeEventMap[ParserState::TokenString] = [this](VarselEventContext& ctx) {
     // Separators such as the space between type and name start with a space.
-    if (!VantorPolicies::IsDeclToken(ctx.tokenText)) return;
-    if (AllOpen(ctx, {ParserState::Name, ParserState::Type, ParserState::Decl,
+    if (!IsToken(ctx.tokenText)) return;
+    if (ctx.And({ParserState::Name, ParserState::Type, ParserState::Decl,
                       ParserState::Parameter}) &&
-        NoneOpen(ctx, {ParserState::Specifier, ParserState::Modifier,
+        ctx.Nor({ParserState::Specifier, ParserState::Modifier,
                        ParserState::GenericArgumentList}))
       currentTypeName = ctx.tokenText;
-    if (AllOpen(ctx, {ParserState::Name, ParserState::Decl, ParserState::Parameter}) &&
-        NoneOpen(ctx, {ParserState::Type, ParserState::Index, ParserState::ArgumentList,
+    if (ctx.And({ParserState::Name, ParserState::Decl, ParserState::Parameter}) &&
+        ctx.Nor({ParserState::Type, ParserState::Index, ParserState::ArgumentList,
                        ParserState::Init, ParserState::Specifier, ParserState::Modifier,
                        ParserState::GenericArgumentList}))
       currentName = ctx.tokenText;
-    if (AllOpen(ctx, {ParserState::Specifier, ParserState::Decl, ParserState::Parameter}))
+    if (ctx.And({ParserState::Specifier, ParserState::Decl, ParserState::Parameter}))
       currentSpecifier = ctx.tokenText;
-    if (AllOpen(ctx, {ParserState::Modifier, ParserState::Type, ParserState::Parameter}))
+    if (ctx.And({ParserState::Modifier, ParserState::Type, ParserState::Parameter}))
       currentModifier = ctx.tokenText;
   };
 

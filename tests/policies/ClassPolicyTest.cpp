@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dispatch/EventDispatcher.hpp"
+#include "dispatch/EventListener.hpp"
 #include "tests/policies/StructureFixture.hpp"
 
 namespace {
@@ -98,6 +100,35 @@ TEST(ClassPolicyTest, Batches) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Reports(c.fragment), c.expected);
   }
+}
+
+// Adds a borrowed listener to the dispatcher when the first block opens.
+class JoinAtFirstBlock : public VarselEventDispatch::EventListener {
+ public:
+  explicit JoinAtFirstBlock(VarselEventDispatch::EventListener* late) : late(late) {
+    openEventMap[VarselEventDispatch::ParserState::Block] =
+        [this](VarselEventDispatch::VarselEventContext& ctx) {
+          if (!this->late) return;
+          ctx.dispatcher->AddListener(this->late);
+          this->late = nullptr;
+        };
+  }
+
+ private:
+  VarselEventDispatch::EventListener* late;
+};
+
+TEST(ClassPolicyTest, JoiningInsideAClassIsHarmless) {
+  // The policy misses the class's opening: its close, a member and a method
+  // arrive with no record open. Nothing is reported for that class; the
+  // next one is collected as usual.
+  structure_test::RecordCollector<std::vector<Class>> collector;
+  ClassPolicy policy({&collector});
+  structure_test::Parse(
+      structure_test::Unit(ClassOf("<name>A</name>", IntDecl("a") + VoidFunction("f", "")) +
+                           "\n" + ClassOf("<name>B</name>", IntDecl("b"))),
+      new JoinAtFirstBlock(&policy));
+  EXPECT_EQ(collector.records, std::vector<std::string>{"class B{members b:int@0; methods }"});
 }
 
 }  // namespace

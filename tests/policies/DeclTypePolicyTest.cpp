@@ -68,6 +68,10 @@ TEST(DeclTypePolicyTest, RecordsPerDeclarator) {
        {"f:Foo@0"}},
       {"declarator without a name",
        "<decl_stmt><decl><type><name>int</name></type></decl>;</decl_stmt>", {":int@0"}},
+      {"a token starting with a space is skipped, one starting with a tab is not",
+       "<decl_stmt><decl><type><name>int</name></type> <name> a</name></decl>, "
+       "<decl><type ref=\"prev\"/><name>\tb</name></decl>;</decl_stmt>",
+       {":int@0", "\tb:int@0"}},
       // Qualified and template types
       {"qualified type",
        "<decl_stmt><decl><type><name><name>std</name><operator>::</operator><name>string</name>"
@@ -125,6 +129,16 @@ TEST(DeclTypePolicyTest, RecordLineIsZeroBeforeAndMinusOneAfterAHandover) {
   EXPECT_EQ(after->lineNumber, -1);
   EXPECT_TRUE(after->name.empty());
   EXPECT_TRUE(after->typeName.empty());
+}
+
+TEST(DeclTypePolicyTest, EveryListenerSeesTheCompleteRecord) {
+  structure_test::RecordCollector<DeclData> first, second;
+  structure_test::Parse(
+      structure_test::Unit("<decl_stmt><decl><type><specifier>static</specifier> "
+                           "<name>int</name></type> <name>x</name></decl>;</decl_stmt>"),
+      new DeclTypePolicy({&first, &second}));
+  EXPECT_EQ(first.records, std::vector<std::string>{"x:int@0 static"});
+  EXPECT_EQ(second.records, first.records);
 }
 
 TEST(DeclTypePolicyTest, DataReturnsDistinctEqualCopies) {

@@ -1,0 +1,133 @@
+// DispatchTestSupport.hpp - fixtures shared by the dispatch tests.
+//
+// A RecordingListener that turns the events it sees into one compact trace
+// string ("+Function +Name -Name ..."), optionally with the counters that
+// matter printed after each event; Tessel document builders; and a helper
+// that parses a literal document into a dispatcher through the real reader.
+// Test code of the dispatch layer; the listener owns only its trace.
+#ifndef VANTOR_TESTS_DISPATCH_SUPPORT_HPP
+#define VANTOR_TESTS_DISPATCH_SUPPORT_HPP
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dispatch/EventListener.hpp"
+#include "dispatch/ParserState.hpp"
+#include "dispatch/VarselEventContext.hpp"
+#include "reader/VarselController.hpp"
+#include "reader/VarselHandler.hpp"
+
+namespace VarselEventDispatch::test {
+
+/// What a RecordingListener writes down.
+struct TraceOptions {
+  TraceOptions(std::vector<ParserState> record = {}, std::vector<ParserState> counters = {},
+               bool elementNames = false, bool depth = false)
+      : record(std::move(record)), counters(std::move(counters)), elementNames(elementNames),
+        depth(depth) {}
+
+  /// States recorded; empty means every state except Unit, RootUnit,
+  /// XmlAttribute and TokenString.
+  std::vector<ParserState> record;
+  /// Counters printed after each event, as [a,b,...].
+  std::vector<ParserState> counters;
+  /// Append (elementName) to every recorded element event.
+  bool elementNames = false;
+  /// Append {depth} to every recorded event.
+  bool depth = false;
+};
+
+/// Records every event offered to it as "+State" (open) or "-State"
+/// (close), space separated. XmlAttribute events carry (name=value),
+/// TokenString events "text", UserDefined events <elementName>.
+class RecordingListener : public EventListener {
+public:
+  explicit RecordingListener(TraceOptions options = {}) : options(std::move(options)) {
+    for (std::size_t i = 0; i < ParserStateCount; ++i) {
+      const ParserState state = static_cast<ParserState>(i);
+      openEventMap[state] = [this, state](VarselEventContext& ctx) { Record('+', state, ctx); };
+      closeEventMap[state] = [this, state](VarselEventContext& ctx) { Record('-', state, ctx); };
+    }
+  }
+
+  /// Called after an event has been recorded (the listener-operation tests
+  /// hook their actions in here).
+  std::function<void(ParserState, ElementState, VarselEventContext&)> after;
+
+  std::string trace;
+
+private:
+  bool Recorded(ParserState state) const {
+    if (options.record.empty())
+      return state != ParserState::Unit && state != ParserState::RootUnit &&
+             state != ParserState::XmlAttribute && state != ParserState::TokenString;
+    for (ParserState s : options.record)
+      if (s == state)
+        return true;
+    return false;
+  }
+
+  void Record(char sign, ParserState state, VarselEventContext& ctx) {
+    if (Recorded(state)) {
+      if (!trace.empty())
+        trace += ' ';
+      trace += sign;
+      trace += ParserStateName(state);
+      if (state == ParserState::XmlAttribute)
+        trace += "(" + ctx.attributeName + "=" + ctx.attributeValue + ")";
+      else if (state == ParserState::TokenString)
+        trace += "\"" + ctx.tokenText + "\"";
+      else if (state == ParserState::UserDefined)
+        trace += "<" + ctx.elementName + ">";
+      else if (options.elementNames)
+        trace += "(" + ctx.elementName + ")";
+      if (options.depth)
+        trace += "{" + std::to_string(ctx.depth) + "}";
+      if (!options.counters.empty()) {
+        trace += '[';
+        for (std::size_t i = 0; i < options.counters.size(); ++i) {
+          if (i != 0)
+            trace += ',';
+          trace += std::to_string(ctx.stateCounts[options.counters[i]]);
+        }
+        trace += ']';
+      }
+    }
+    if (after)
+      after(state, sign == '+' ? ElementState::Open : ElementState::Close, ctx);
+  }
+
+  TraceOptions options;
+};
+
+/// A single-unit Tessel document around `body`.
+inline std::string UnitDocument(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
+         "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\" language=\"C++\" "
+         "filename=\"a.cpp\">" +
+         body + "</unit>\n";
+}
+
+/// An archive holding one unit per body, named a0.cpp, a1.cpp, ...
+inline std::string ArchiveDocument(const std::vector<std::string>& bodies) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                    "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
+                    "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\">\n";
+  for (std::size_t i = 0; i < bodies.size(); ++i)
+    xml += "\n<unit revision=\"1.0\" language=\"C++\" filename=\"a" + std::to_string(i) +
+           ".cpp\">" + bodies[i] + "</unit>\n";
+  return xml + "\n</unit>\n";
+}
+
+/// Parses `xml` into `handler` through the reader's facade.
+inline void Parse(VarselHandler& handler, const std::string& xml) {
+  VarselController controller(xml);
+  controller.parse(&handler);
+}
+
+} // namespace VarselEventDispatch::test
+
+#endif // VANTOR_TESTS_DISPATCH_SUPPORT_HPP

@@ -279,8 +279,7 @@ if(_vantor_export_targets AND _vantor_package_ok)
   install(TARGETS ${_vantor_export_targets}
           EXPORT VantorTargets
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-          INCLUDES DESTINATION ${VANTOR_INSTALL_INCLUDEDIR})
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
   if(_vantor_object_targets)
     install(TARGETS ${_vantor_object_targets}
             EXPORT VantorTargets

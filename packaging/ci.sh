@@ -87,6 +87,17 @@ export prefix xml_cflags
         { echo "packaging/ci.sh: installed C header $1 does not compile as C" >&2; exit 255; } ;;
     esac' _ {}
 
+# The manual page must render without a single groff warning.
+if command -v man >/dev/null; then
+  warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/vantor.1.gz" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "vantor(1) renders with warnings: $warnings"
+  MANWIDTH=80 man -l "$prefix/share/man/man1/vantor.1.gz" | grep -q '^EXIT STATUS' ||
+    fail "vantor(1) does not render"
+  echo "man -l renders vantor(1) cleanly"
+else
+  echo "man is not installed: vantor(1) not rendered"
+fi
+
 # --- 3. the consumer example through find_package(Vantor) -----------------------------------
 step "examples/consumer against the staged CMake package"
 consumer=$work/consumer
@@ -161,7 +172,12 @@ echo "vantor --help: $(wc -l <<<"$help") lines"
 version=$(/usr/bin/vantor --version)
 [ "$version" = "vantor $(dpkg-deb -f "$tool_deb" Version)" ] || fail "vantor --version printed '$version'"
 echo "vantor --version: $version"
-[ "$(man -w vantor)" = /usr/share/man/man1/vantor.1.gz ] || fail "man does not find vantor(1)"
+if grep -rqs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d; then
+  echo "dpkg leaves manual pages out on this machine: vantor(1) not checked"
+elif command -v man >/dev/null; then
+  [ "$(man -w vantor)" = /usr/share/man/man1/vantor.1.gz ] || fail "man does not find vantor(1)"
+  echo "man -w vantor: /usr/share/man/man1/vantor.1.gz"
+fi
 cmake -S examples/consumer -B "$work/consumer-deb" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null
 cmake --build "$work/consumer-deb" -j"$jobs" >/dev/null

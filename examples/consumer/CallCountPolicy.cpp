@@ -8,6 +8,9 @@
 
 #include <memory>
 
+#include "dispatch/EventDispatcher.hpp"
+
+using VarselEventDispatch::ParserState;
 using VarselEventDispatch::PolicyDispatcher;
 using VarselEventDispatch::PolicyListener;
 using VarselEventDispatch::VarselEventContext;

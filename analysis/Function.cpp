@@ -17,6 +17,5 @@ Function::Function(const FunctionSignatureData& signature)
       returnsConstPointer(signature.returnsConstPointer),
       returnsPointer(signature.returnsPointer) {
   parameters.reserve(signature.parameters.size());
-  for (const DeclData& parameter : signature.parameters)
-    parameters.emplace_back(parameter);
+  for (const DeclData& parameter : signature.parameters) parameters.emplace_back(parameter);
 }

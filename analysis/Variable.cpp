@@ -19,10 +19,9 @@ Variable::Variable(const DeclData& decl)
 
 bool Variable::operator==(const Variable& other) const {
   return typeName == other.typeName && name == other.name &&
-         typeQualifiers == other.typeQualifiers &&
-         lineNumber == other.lineNumber && isConst == other.isConst &&
-         isReference == other.isReference && isPointer == other.isPointer &&
-         isStatic == other.isStatic;
+         typeQualifiers == other.typeQualifiers && lineNumber == other.lineNumber &&
+         isConst == other.isConst && isReference == other.isReference &&
+         isPointer == other.isPointer && isStatic == other.isStatic;
 }
 
 void Variable::Clear() {
@@ -39,9 +38,8 @@ void Variable::Clear() {
 bool Variable::empty() const {
   // Spelled out rather than comparing with a temporary Variable(), which
   // would build and destroy a record on every lookup miss test.
-  return name.empty() && typeName.empty() && typeQualifiers.empty() &&
-         lineNumber == -1 && !isConst && !isReference && !isPointer &&
-         !isStatic;
+  return name.empty() && typeName.empty() && typeQualifiers.empty() && lineNumber == -1 &&
+         !isConst && !isReference && !isPointer && !isStatic;
 }
 
 std::ostream& operator<<(std::ostream& out, const Variable& variable) {

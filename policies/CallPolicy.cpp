@@ -40,9 +40,8 @@ void CallPolicy::InitializeEventHandlers() {
       pendingName += ctx.tokenText;
     }
     // Arguments of the innermost open call.
-    const bool inInnermostArgument =
-        ctx.IsEqualTo(ParserState::Call, ParserState::ArgumentList) &&
-        ctx.And({ParserState::Argument, ParserState::ArgumentList});
+    const bool inInnermostArgument = ctx.IsEqualTo(ParserState::Call, ParserState::ArgumentList) &&
+                                     ctx.And({ParserState::Argument, ParserState::ArgumentList});
     if (!inInnermostArgument) return;
     if (ctx.IsOpen(ParserState::Name)) data.calls.emplace_back(ctx.tokenText);
     if (ctx.IsOpen(ParserState::Literal)) data.calls.emplace_back("*LITERAL*");

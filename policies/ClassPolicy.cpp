@@ -64,12 +64,8 @@ void ClassPolicy::CloseClass(VarselEventContext& ctx) {
 }
 
 void ClassPolicy::InitializeEventHandlers() {
-  openEventMap[ParserState::Class] = [this](VarselEventContext& ctx) {
-    OpenClass(ctx, false);
-  };
-  openEventMap[ParserState::Struct] = [this](VarselEventContext& ctx) {
-    OpenClass(ctx, true);
-  };
+  openEventMap[ParserState::Class] = [this](VarselEventContext& ctx) { OpenClass(ctx, false); };
+  openEventMap[ParserState::Struct] = [this](VarselEventContext& ctx) { OpenClass(ctx, true); };
 
   // A struct raises the class counter too, so this covers both kinds.
   closeEventMap[ParserState::Name] = [this](VarselEventContext& ctx) {

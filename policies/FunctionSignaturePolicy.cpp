@@ -15,15 +15,13 @@ using VarselEventDispatch::PolicyDispatcher;
 using VarselEventDispatch::PolicyListener;
 using VarselEventDispatch::VarselEventContext;
 
-FunctionSignaturePolicy::FunctionSignaturePolicy(
-    std::initializer_list<PolicyListener*> listeners)
+FunctionSignaturePolicy::FunctionSignaturePolicy(std::initializer_list<PolicyListener*> listeners)
     : EventListener(), PolicyDispatcher(listeners), PolicyListener(), paramPolicy({}) {
   paramPolicy.AddListener(static_cast<PolicyListener*>(this));
   InitializeEventHandlers();
 }
 
-void FunctionSignaturePolicy::Notify(const PolicyDispatcher* policy,
-                                     const VarselEventContext&) {
+void FunctionSignaturePolicy::Notify(const PolicyDispatcher* policy, const VarselEventContext&) {
   // Only the parameter child notifies this policy.
   std::unique_ptr<DeclData> parameter(policy->Data<DeclData>());
   data.parameters.push_back(std::move(*parameter));
@@ -47,14 +45,13 @@ void FunctionSignaturePolicy::InitializeEventHandlers() {
   // inside the function's type, and the function name otherwise.
   openEventMap[ParserState::Operator] = [this](VarselEventContext& ctx) {
     if (ctx.And({ParserState::Type, ParserState::Function}) &&
-        ctx.Nor({ParserState::ParameterList, ParserState::FunctionBlock,
-                       ParserState::Specifier, ParserState::Modifier,
-                       ParserState::GenericArgumentList}))
+        ctx.Nor({ParserState::ParameterList, ParserState::FunctionBlock, ParserState::Specifier,
+                 ParserState::Modifier, ParserState::GenericArgumentList}))
       data.returnTypeQualifiers.emplace_back(ctx.tokenText);
     else if (ctx.IsOpen(ParserState::Function) &&
-             ctx.Nor({ParserState::Type, ParserState::ParameterList,
-                            ParserState::FunctionBlock, ParserState::Specifier,
-                            ParserState::Modifier, ParserState::GenericArgumentList}))
+             ctx.Nor({ParserState::Type, ParserState::ParameterList, ParserState::FunctionBlock,
+                      ParserState::Specifier, ParserState::Modifier,
+                      ParserState::GenericArgumentList}))
       data.nameQualifiers.emplace_back(ctx.tokenText);
   };
 
@@ -63,30 +60,29 @@ void FunctionSignaturePolicy::InitializeEventHandlers() {
   closeEventMap[ParserState::TokenString] = [this](VarselEventContext& ctx) {
     if (ctx.IsClosed(ParserState::Function)) return;  // every test needs it
     if (ctx.IsOpen(ParserState::Name) &&
-        ctx.Nor({ParserState::FunctionBlock, ParserState::Type,
-                       ParserState::ParameterList, ParserState::GenericArgumentList}))
+        ctx.Nor({ParserState::FunctionBlock, ParserState::Type, ParserState::ParameterList,
+                 ParserState::GenericArgumentList}))
       data.name = ctx.tokenText;
     if (ctx.And({ParserState::Name, ParserState::Type}) &&
         ctx.Nor({ParserState::FunctionBlock, ParserState::ParameterList,
-                       ParserState::GenericArgumentList}))
+                 ParserState::GenericArgumentList}))
       data.returnType = ctx.tokenText;
     if (ctx.And({ParserState::Modifier, ParserState::Type}) &&
         ctx.Nor({ParserState::FunctionBlock, ParserState::ParameterList,
-                       ParserState::GenericArgumentList}))
+                 ParserState::GenericArgumentList}))
       data.returnTypeModifier = ctx.tokenText;
     if (ctx.IsOpen(ParserState::Specifier) &&
         ctx.Nor({ParserState::ParameterList, ParserState::FunctionBlock,
-                       ParserState::GenericArgumentList}))
+                 ParserState::GenericArgumentList}))
       currentSpecifier = ctx.tokenText;
     if (ctx.IsOpen(ParserState::Modifier) &&
         ctx.Nor({ParserState::ParameterList, ParserState::FunctionBlock,
-                       ParserState::GenericArgumentList}))
+                 ParserState::GenericArgumentList}))
       currentModifier = ctx.tokenText;
   };
 
   closeEventMap[ParserState::Modifier] = [this](VarselEventContext& ctx) {
-    if (currentModifier == "*" &&
-        ctx.And({ParserState::Type, ParserState::Function}) &&
+    if (currentModifier == "*" && ctx.And({ParserState::Type, ParserState::Function}) &&
         ctx.Nor({ParserState::ParameterList, ParserState::FunctionBlock})) {
       returnPointerSeen = true;
       data.returnsPointer = true;
@@ -95,8 +91,7 @@ void FunctionSignaturePolicy::InitializeEventHandlers() {
 
   closeEventMap[ParserState::Specifier] = [this](VarselEventContext& ctx) {
     const bool isConstSpecifier = currentSpecifier == "const";
-    if (isConstSpecifier &&
-        ctx.Nor({ParserState::ParameterList, ParserState::Type}))
+    if (isConstSpecifier && ctx.Nor({ParserState::ParameterList, ParserState::Type}))
       data.isConst = true;
     if (isConstSpecifier && ctx.And({ParserState::Function, ParserState::Type})) {
       if (!returnPointerSeen)
@@ -104,8 +99,7 @@ void FunctionSignaturePolicy::InitializeEventHandlers() {
       else
         data.returnsConstPointer = true;
     }
-    if (currentSpecifier == "static" &&
-        ctx.Nor({ParserState::ParameterList, ParserState::Type}))
+    if (currentSpecifier == "static" && ctx.Nor({ParserState::ParameterList, ParserState::Type}))
       data.isStatic = true;
     currentSpecifier.clear();
   };

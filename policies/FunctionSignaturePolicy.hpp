@@ -38,8 +38,7 @@ class FunctionSignaturePolicy : public VarselEventDispatch::EventListener,
 
   /// Starts with the given policy listeners, in order; owners pass
   /// themselves: new FunctionSignaturePolicy({this}).
-  FunctionSignaturePolicy(
-      std::initializer_list<VarselEventDispatch::PolicyListener*> listeners);
+  FunctionSignaturePolicy(std::initializer_list<VarselEventDispatch::PolicyListener*> listeners);
 
   // The parameter child holds a pointer to this policy.
   FunctionSignaturePolicy(const FunctionSignaturePolicy&) = delete;

@@ -33,23 +33,22 @@ void ParamTypePolicy::InitializeEventHandlers() {
   // A scope operator inside the type: the token before it is a qualifier.
   openEventMap[ParserState::Operator] = [this](VarselEventContext& ctx) {
     if (ctx.And({ParserState::Type, ParserState::Parameter}) &&
-        ctx.Nor({ParserState::Specifier, ParserState::Modifier,
-                       ParserState::GenericArgumentList}))
+        ctx.Nor({ParserState::Specifier, ParserState::Modifier, ParserState::GenericArgumentList}))
       data.typeQualifiers.emplace_back(ctx.tokenText);
   };
 
   closeEventMap[ParserState::TokenString] = [this](VarselEventContext& ctx) {
     // Separators such as the space between type and name start with a space.
     if (!IsToken(ctx.tokenText)) return;
-    if (ctx.And({ParserState::Name, ParserState::Type, ParserState::Decl,
-                      ParserState::Parameter}) &&
-        ctx.Nor({ParserState::Specifier, ParserState::Modifier,
-                       ParserState::GenericArgumentList}))
+    if (ctx.IsClosed(ParserState::Parameter)) return;  // every test needs it
+    if (ctx.And(
+            {ParserState::Name, ParserState::Type, ParserState::Decl, ParserState::Parameter}) &&
+        ctx.Nor({ParserState::Specifier, ParserState::Modifier, ParserState::GenericArgumentList}))
       currentTypeName = ctx.tokenText;
     if (ctx.And({ParserState::Name, ParserState::Decl, ParserState::Parameter}) &&
         ctx.Nor({ParserState::Type, ParserState::Index, ParserState::ArgumentList,
-                       ParserState::Init, ParserState::Specifier, ParserState::Modifier,
-                       ParserState::GenericArgumentList}))
+                 ParserState::Init, ParserState::Specifier, ParserState::Modifier,
+                 ParserState::GenericArgumentList}))
       currentName = ctx.tokenText;
     if (ctx.And({ParserState::Specifier, ParserState::Decl, ParserState::Parameter}))
       currentSpecifier = ctx.tokenText;

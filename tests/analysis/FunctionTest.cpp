@@ -14,8 +14,8 @@ TEST(FunctionTest, DefaultHasLineZeroAndNoName) {
   EXPECT_EQ(f.lineNumber, 0);
   EXPECT_TRUE(f.name.empty());
   EXPECT_TRUE(f.parameters.empty());
-  EXPECT_FALSE(f.isMethod || f.isConst || f.isStatic || f.returnsConst ||
-               f.returnsConstPointer || f.returnsPointer);
+  EXPECT_FALSE(f.isMethod || f.isConst || f.isStatic || f.returnsConst || f.returnsConstPointer ||
+               f.returnsPointer);
 }
 
 TEST(FunctionTest, CopiesTheSignatureAndConvertsEachParameter) {

@@ -62,11 +62,13 @@ TEST(ClassPolicyTest, Batches) {
        {"struct P{members a:int@0 *, b:int@0 *; methods }"}},
       {"inline method bodies hold locals, constructor and destructor bodies members",
        ClassOf("<name>C</name>",
-               VoidFunction("f", IntDecl("local")) + "<constructor><name>C</name>"
-               "<parameter_list>()</parameter_list> <block>{<block_content>" + IntDecl("inCtor") +
-               "</block_content>}</block></constructor><destructor><name>~C</name>"
-               "<parameter_list>()</parameter_list> <block>{<block_content>" + IntDecl("inDtor") +
-               "</block_content>}</block></destructor>"),
+               VoidFunction("f", IntDecl("local")) +
+                   "<constructor><name>C</name>"
+                   "<parameter_list>()</parameter_list> <block>{<block_content>" +
+                   IntDecl("inCtor") +
+                   "</block_content>}</block></constructor><destructor><name>~C</name>"
+                   "<parameter_list>()</parameter_list> <block>{<block_content>" +
+                   IntDecl("inDtor") + "</block_content>}</block></destructor>"),
        {"class C{members inCtor:int@0, inDtor:int@0; methods f/0, /0, /0}"}},
       {"struct flag; a class nested in a struct is not a struct",
        StructOf("<name>S</name>", ClassOf("<name>K</name>", "") + IntDecl("x")),
@@ -94,7 +96,8 @@ TEST(ClassPolicyTest, Batches) {
                ""),
        {"class B{members ; methods }"}},
       {"unnamed struct takes the first name inside it",
-       StructOf("", IntDecl("x")), {"struct int{members x:int@0; methods }"}},
+       StructOf("", IntDecl("x")),
+       {"struct int{members x:int@0; methods }"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,8 +128,8 @@ TEST(ClassPolicyTest, JoiningInsideAClassIsHarmless) {
   structure_test::RecordCollector<std::vector<Class>> collector;
   ClassPolicy policy({&collector});
   structure_test::Parse(
-      structure_test::Unit(ClassOf("<name>A</name>", IntDecl("a") + VoidFunction("f", "")) +
-                           "\n" + ClassOf("<name>B</name>", IntDecl("b"))),
+      structure_test::Unit(ClassOf("<name>A</name>", IntDecl("a") + VoidFunction("f", "")) + "\n" +
+                           ClassOf("<name>B</name>", IntDecl("b"))),
       new JoinAtFirstBlock(&policy));
   EXPECT_EQ(collector.records, std::vector<std::string>{"class B{members b:int@0; methods }"});
 }

@@ -25,11 +25,13 @@ TEST(DeclTypePolicyTest, RecordsPerDeclarator) {
        {"x:int@0"}},
       // Type names and flags
       {"second declarator takes the previous type name",
-       "<decl_stmt><decl><type><name>int</name> <modifier>*</modifier></type><name>p</name></decl>, "
+       "<decl_stmt><decl><type><name>int</name> "
+       "<modifier>*</modifier></type><name>p</name></decl>, "
        "<decl><type ref=\"prev\"><modifier>*</modifier></type><name>q</name></decl>;</decl_stmt>",
        {"p:int@0 *", "q:int@0 *"}},
       {"pointer flag stays with its declarator",
-       "<decl_stmt><decl><type><name>int</name> <modifier>*</modifier></type><name>p</name></decl>, "
+       "<decl_stmt><decl><type><name>int</name> "
+       "<modifier>*</modifier></type><name>p</name></decl>, "
        "<decl><type ref=\"prev\"/><name>n</name></decl>;</decl_stmt>",
        {"p:int@0 *", "n:int@0"}},
       {"static and const specifiers",
@@ -67,7 +69,8 @@ TEST(DeclTypePolicyTest, RecordsPerDeclarator) {
        "<expr><name>a</name></expr></argument>)</argument_list></decl>;</decl_stmt>",
        {"f:Foo@0"}},
       {"declarator without a name",
-       "<decl_stmt><decl><type><name>int</name></type></decl>;</decl_stmt>", {":int@0"}},
+       "<decl_stmt><decl><type><name>int</name></type></decl>;</decl_stmt>",
+       {":int@0"}},
       {"a token starting with a space is skipped, one starting with a tab is not",
        "<decl_stmt><decl><type><name>int</name></type> <name> a</name></decl>, "
        "<decl><type ref=\"prev\"/><name>\tb</name></decl>;</decl_stmt>",
@@ -90,8 +93,10 @@ TEST(DeclTypePolicyTest, RecordsPerDeclarator) {
        {"m:map[std]@0"}},
       // Line numbers
       {"line of the latest position mark",
-       Line(3) + "<decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>;</decl_stmt>\n" +
-           Line(5) + "<decl_stmt><decl><type><name>char</name></type> <name>c</name></decl>;</decl_stmt>",
+       Line(3) +
+           "<decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>;</decl_stmt>\n" +
+           Line(5) +
+           "<decl_stmt><decl><type><name>char</name></type> <name>c</name></decl>;</decl_stmt>",
        {"x:int@3", "c:char@5"}},
       // Outside declaration statements
       {"parameters, typedefs and for-loop declarations are ignored",
@@ -100,7 +105,8 @@ TEST(DeclTypePolicyTest, RecordsPerDeclarator) {
        "</parameter_list> <block>{<block_content> <decl_stmt><decl><type><name>int</name></type> "
        "<name>y</name></decl>;</decl_stmt> <for>for <control>(<init><decl><type><name>int</name>"
        "</type> <name>i</name> <init>= <expr><literal type=\"number\">0</literal></expr></init>"
-       "</decl>;</init>)</control> <block>{<block_content/>}</block></for> </block_content>}</block>"
+       "</decl>;</init>)</control> <block>{<block_content/>}</block></for> "
+       "</block_content>}</block>"
        "</function>\n<typedef>typedef <type><name>int</name> <modifier>*</modifier></type> "
        "<name>iptr</name>;</typedef>",
        {"y:int@0"}},

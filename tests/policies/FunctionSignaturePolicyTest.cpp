@@ -107,15 +107,17 @@ TEST(FunctionSignaturePolicyTest, RecordsPerBody) {
       // Records accumulate until a body opens
       {"prototype followed by definition",
        "<function_decl><type><name>void</name></type> <name>g</name><parameter_list>(<parameter>"
-       "<decl><type><name>int</name></type></decl></parameter>)</parameter_list>;</function_decl>\n" +
+       "<decl><type><name>int</name></type></decl></parameter>)</parameter_list>;</"
+       "function_decl>\n" +
            VoidFunction("g", IntParam("a")),
        {"g -> void @0 (:int@0; a:int@0)"}},
       {"parameter lists inside a body go to the next record",
        VoidFunction("f", "",
                     "<block>{<block_content> <function_decl><type><name>void</name></type> "
                     "<name>h</name><parameter_list>(" +
-                        IntParam("z") + ")</parameter_list>;</function_decl> </block_content>}"
-                                        "</block>") +
+                        IntParam("z") +
+                        ")</parameter_list>;</function_decl> </block_content>}"
+                        "</block>") +
            VoidFunction("g", ""),
        {"f -> void @0 ()", "g -> void @0 (z:int@0)"}},
       {"modifiers, specifiers and operators in a body change nothing",

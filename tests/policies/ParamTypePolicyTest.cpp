@@ -32,33 +32,39 @@ TEST(ParamTypePolicyTest, RecordsPerParameter) {
                  "<name>r</name></decl></parameter>"),
        {"s:char@0 const *", "r:int@0 &"}},
       {"static specifier",
-       Prototype("f", "<parameter><decl><type><specifier>static</specifier> <name>int</name>"
-                      "</type> <name>n</name></decl></parameter>"),
+       Prototype("f",
+                 "<parameter><decl><type><specifier>static</specifier> <name>int</name>"
+                 "</type> <name>n</name></decl></parameter>"),
        {"n:int@0 static"}},
       {"unnamed parameter inherits the last name, across lists",
-       Prototype("f", "<parameter><decl><type><name>int</name> <modifier>*</modifier></type>"
-                      "<name>a</name></decl></parameter>") +
+       Prototype("f",
+                 "<parameter><decl><type><name>int</name> <modifier>*</modifier></type>"
+                 "<name>a</name></decl></parameter>") +
            Prototype("g", "<parameter><decl><type><name>long</name></type></decl></parameter>"),
        {"a:int@0 *", "a:long@0"}},
       {"template-typed parameter",
-       Prototype("f", "<parameter><decl><type><name><name>std</name><operator>::</operator>"
-                      "<name>map</name><argument_list type=\"generic\">&lt;<argument><expr>"
-                      "<name>K</name></expr></argument>, <argument><expr><name>V</name></expr>"
-                      "</argument>&gt;</argument_list></name> <modifier>&amp;</modifier></type>"
-                      "<name>m</name></decl></parameter>"),
+       Prototype("f",
+                 "<parameter><decl><type><name><name>std</name><operator>::</operator>"
+                 "<name>map</name><argument_list type=\"generic\">&lt;<argument><expr>"
+                 "<name>K</name></expr></argument>, <argument><expr><name>V</name></expr>"
+                 "</argument>&gt;</argument_list></name> <modifier>&amp;</modifier></type>"
+                 "<name>m</name></decl></parameter>"),
        {"m:map[std]@0 &"}},
       {"type names do not carry over",
-       Prototype("f", "<parameter><decl><type><name>int</name></type> <name>a</name></decl>"
-                      "</parameter>, <parameter><decl><type><modifier>*</modifier></type>"
-                      "<name>b</name></decl></parameter>"),
+       Prototype("f",
+                 "<parameter><decl><type><name>int</name></type> <name>a</name></decl>"
+                 "</parameter>, <parameter><decl><type><modifier>*</modifier></type>"
+                 "<name>b</name></decl></parameter>"),
        {"a:int@0", "b:@0 *"}},
       {"array parameter keeps its own name",
-       Prototype("f", "<parameter><decl><type><name>int</name></type> <name><name>a</name>"
-                      "<index>[<expr><name>N</name></expr>]</index></name></decl></parameter>"),
+       Prototype("f",
+                 "<parameter><decl><type><name>int</name></type> <name><name>a</name>"
+                 "<index>[<expr><name>N</name></expr>]</index></name></decl></parameter>"),
        {"a:int@0"}},
       {"line of the latest position mark",
-       Line(4) + Prototype("f", "<parameter><decl><type><name>int</name></type> <name>a</name>"
-                                "</decl></parameter>"),
+       Line(4) + Prototype("f",
+                           "<parameter><decl><type><name>int</name></type> <name>a</name>"
+                           "</decl></parameter>"),
        {"a:int@4"}},
       // A template parameter has no decl: the first ever handed over keeps
       // the constructed line 0, later ones the cleared -1.

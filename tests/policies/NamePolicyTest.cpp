@@ -215,6 +215,14 @@ TEST(NamePolicyTest, DataReturnsAFreshCopyEachTime) {
   EXPECT_EQ(listener.first->names, listener.second->names);
 }
 
+TEST(NamePolicyTest, BrokenDocumentMidNameFailsCleanly) {
+  // The parse stops with children still attached to the dispatcher; tearing
+  // it down must neither touch them twice nor leak the partial records.
+  EXPECT_THROW(CollectNames("<name><name>std</name><operator>::</operator><name>vector</name>"
+                            "<argument_list type=\"generic\">&lt;<argument><expr><name>int"),
+               SAXError);
+}
+
 TEST(NamePolicyTest, NestedNullRecordsPrintNothing) {
   // Hand-built records may hold pointers that were never filled in.
   NameData data;

@@ -51,7 +51,8 @@ const ArgumentCase kArgumentCases[] = {
     {"rvalue reference",
      "<argument><expr><name>T</name><modifier>&amp;&amp;</modifier></expr></argument>",
      {Kind::Name, Kind::RvalueReference}, "T &&"},
-    {"unresolved modifier", "<argument><expr><name>T</name><modifier>^</modifier></expr></argument>",
+    {"unresolved modifier",
+     "<argument><expr><name>T</name><modifier>^</modifier></expr></argument>",
      {Kind::Name, Kind::Modifier}, "T "},
     {"expression",
      "<argument><expr><name>N</name><operator>+</operator><literal type=\"number\">1</literal>"
@@ -61,7 +62,8 @@ const ArgumentCase kArgumentCases[] = {
      "<argument><expr><name>a</name> <operator>&lt;&lt;</operator> <literal type=\"number\">2"
      "</literal></expr></argument>",
      {Kind::Name, Kind::Operator, Kind::Literal}, "a << 2"},
-    {"string literal", "<argument><expr><literal type=\"string\">\"a&lt;b\"</literal></expr></argument>",
+    {"string literal",
+     "<argument><expr><literal type=\"string\">\"a&lt;b\"</literal></expr></argument>",
      {Kind::Literal}, "\"a<b\""},
     // A child of the argument itself counts as well as a child of its expr.
     {"without expr", "<argument><name>int</name></argument>", {Kind::Name}, "int"},

@@ -1,6 +1,4 @@
-// FunctionTest.cpp - building Function and Class records from the policy
-// records.
-#include "analysis/Class.hpp"
+// FunctionTest.cpp - building Function records from reported signatures.
 #include "analysis/Function.hpp"
 
 #include <gtest/gtest.h>
@@ -78,21 +76,6 @@ TEST(FunctionTest, SignatureClearKeepsTheLine) {
   EXPECT_TRUE(sig.name.empty());
   EXPECT_TRUE(sig.parameters.empty());
   EXPECT_FALSE(sig.returnsPointer);
-}
-
-TEST(ClassTest, DefaultAndCopy) {
-  Class c;
-  EXPECT_TRUE(c.name.empty());
-  EXPECT_FALSE(c.isStruct);
-  c.name = "A";
-  c.isStruct = true;
-  c.members.emplace_back();
-  c.methods.emplace_back();
-  Class copy = c;
-  EXPECT_EQ(copy.name, "A");
-  EXPECT_TRUE(copy.isStruct);
-  EXPECT_EQ(copy.members.size(), 1u);
-  EXPECT_EQ(copy.methods.size(), 1u);
 }
 
 }  // namespace

@@ -3,4 +3,5 @@ vantor_add_test(vantor_model_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/VariableTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FunctionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ClassTest.cpp
   LIBS vantor_model)

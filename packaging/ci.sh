@@ -23,9 +23,15 @@ build=$root/build-package
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantor-package.XXXXXX")
 installed=()
 
+# dpkg -i and -r need root; sudo is used only when it asks for no password.
 sudo=""
+can_install=yes
 if [ "$(id -u)" -ne 0 ]; then
-  sudo=sudo
+  if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    sudo="sudo -n"
+  else
+    can_install=no
+  fi
 fi
 
 cleanup() {
@@ -154,8 +160,8 @@ done
 
 # --- 6. dpkg -i, use, dpkg -r ------------------------------------------------------------------
 step "installing the packages"
-if [ -n "$sudo" ] && ! command -v sudo >/dev/null; then
-  echo "skipped: neither root nor sudo"
+if [ "$can_install" = no ]; then
+  echo "skipped: not root, and sudo is not available without a password"
   exit 0
 fi
 if dpkg -s vantor >/dev/null 2>&1 || dpkg -s vantor-dev >/dev/null 2>&1; then

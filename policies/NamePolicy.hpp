@@ -1,14 +1,15 @@
 // NamePolicy.hpp - collects one Tessel "name" element into a tree of records.
 //
-// A policy of the name/type layer (modules angleset and shapeset): while its
-// owner keeps it attached to the event dispatcher, it turns the first "name"
-// element that opens into a NameData record (its own text, the nested names
-// of a compound name, the arguments of its generic argument list and the
-// text of its first index) and hands the record to its policy listeners when
-// that element closes. Nested names go to a child NamePolicy, template
-// arguments to a child TemplateArgumentPolicy. It owns its record and both
-// children; it borrows its policy listeners and the dispatcher it reaches
-// through the event context.
+// A policy of the name/type layer, compiled into the angleset module and used
+// by shapeset's TypePolicy: while its owner keeps it attached to the event
+// dispatcher, it turns the first "name" element that opens into a NameData
+// record (its own text, the nested names of a compound name, the arguments
+// of its generic argument list and the text of its first index) and hands
+// the record to its policy listeners when that element closes. Nested names
+// go to a child NamePolicy, template arguments to a child
+// TemplateArgumentPolicy. It owns its record and both children; it borrows
+// its policy listeners and the dispatcher it reaches through the event
+// context.
 #ifndef VANTOR_POLICIES_NAMEPOLICY_HPP
 #define VANTOR_POLICIES_NAMEPOLICY_HPP
 
@@ -43,7 +44,8 @@ class NamePolicy : public VarselEventDispatch::EventListener,
   /// the outermost record releases the whole tree, and any copy may outlive
   /// the original. A pointer that was never adopted is merely borrowed.
   struct NameData {
-    /// Text directly inside the name, up to its first nested name.
+    /// Text directly inside the name, until its first nested name or the
+    /// expression of its first index; empty for a plain compound name.
     std::string name;
     /// Parts of a compound name, in document order.
     std::vector<NameData*> names;

@@ -5,9 +5,10 @@
 // opens into a TypeData record (the names, specifiers and modifiers standing
 // directly inside the type, in document order) and hands the record to its
 // policy listeners when that element closes. Names go to a child NamePolicy,
-// which in turn needs TemplateArgumentPolicy from the angleset module. It
-// owns its record and its child; it borrows its policy listeners and the
-// dispatcher it reaches through the event context.
+// which comes, with the TemplateArgumentPolicy it needs, from the angleset
+// module: a program linking shapeset links angleset as well. It owns its
+// record and its child; it borrows its policy listeners and the dispatcher
+// it reaches through the event context.
 #ifndef VANTOR_POLICIES_TYPEPOLICY_HPP
 #define VANTOR_POLICIES_TYPEPOLICY_HPP
 

@@ -98,3 +98,9 @@ bench_ratio() {
   if [ "$1" = "-" ] || [ "$2" = "-" ] || [ -z "$1" ] || [ -z "$2" ]; then echo "-"; return; fi
   awk -v a="$1" -v b="$2" -v f="${3:-%.2f}" 'BEGIN { if (b == 0) print "-"; else printf f "\n", a / b }'
 }
+
+# bench_fixed VALUE [DECIMALS]: VALUE rounded to DECIMALS places (default 3); "-" stays.
+bench_fixed() {
+  if [ "$1" = "-" ] || [ -z "$1" ]; then echo "-"; return; fi
+  awk -v v="$1" -v d="${2:-3}" 'BEGIN { printf "%.*f\n", d, v }'
+}

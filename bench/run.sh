@@ -90,17 +90,17 @@ for size in "${sizes[@]}"; do
   floor_rss=$(bench_ratio "$(bench_median "${floor_rss[@]}")" 1024 %.1f)
   if [ -n "$VANTOR" ]; then
     a_s=$(bench_median "${a_wall[@]}")
-    main_rows+=("| $mb | $floor_s | $a_s | $(bench_ratio "$a_s" "$floor_s") | $(bench_ratio "$mb" "$a_s" %.1f) | $(bench_ratio "$(bench_median "${a_rss[@]}")" 1024 %.1f) | $(bench_median "${a_p1[@]}") | $(bench_median "${a_p2[@]}") |")
+    main_rows+=("| $mb | $(bench_fixed "$floor_s") | $(bench_fixed "$a_s") | $(bench_ratio "$a_s" "$floor_s") | $(bench_ratio "$mb" "$a_s" %.1f) | $(bench_ratio "$(bench_median "${a_rss[@]}")" 1024 %.1f) | $(bench_fixed "$(bench_median "${a_p1[@]}")" 1) | $(bench_fixed "$(bench_median "${a_p2[@]}")" 1) |")
     for v in a ag none; do
       case $v in a) label="vantor -a";; ag) label="vantor -a -g";; none) label="vantor (no algorithm)";; esac
       eval "w=(\"\${${v}_wall[@]}\"); m=(\"\${${v}_rss[@]}\"); p1=(\"\${${v}_p1[@]}\"); p2=(\"\${${v}_p2[@]}\")"
       s=$(bench_median "${w[@]}")
-      detail_rows+=("| $mb | $label | $s | $(bench_ratio "$s" "$floor_s") | $(bench_ratio "$mb" "$s" %.1f) | $(bench_ratio "$(bench_median "${m[@]}")" 1024 %.1f) | $(bench_median "${p1[@]}") | $(bench_median "${p2[@]}") |")
+      detail_rows+=("| $mb | $label | $(bench_fixed "$s") | $(bench_ratio "$s" "$floor_s") | $(bench_ratio "$mb" "$s" %.1f) | $(bench_ratio "$(bench_median "${m[@]}")" 1024 %.1f) | $(bench_median "${p1[@]}") | $(bench_median "${p2[@]}") |")
     done
   else
-    main_rows+=("| $mb | $floor_s | - | - | - | - | - | - |")
+    main_rows+=("| $mb | $(bench_fixed "$floor_s") | - | - | - | - | - | - |")
   fi
-  detail_rows+=("| $mb | floor (1 SAX2 pass) | $floor_s | 1.00 | $(bench_ratio "$mb" "$floor_s" %.1f) | $floor_rss | - | - |")
+  detail_rows+=("| $mb | floor (1 SAX2 pass) | $(bench_fixed "$floor_s") | 1.00 | $(bench_ratio "$mb" "$floor_s" %.1f) | $floor_rss | - | - |")
 done
 
 {

@@ -38,8 +38,9 @@ mark_as_advanced(VANTOR_PRIVATE_HEADER_PATTERNS)
 # --- object modules as static libraries ------------------------------------------
 # angleset and shapeset are delivered as object modules; consumers get them as
 # static libraries with the same usage requirements. A program that links
-# shapeset needs angleset as well (TemplateArgumentPolicy lives there), so the
-# shapeset library carries that dependency itself.
+# shapeset needs angleset as well (NamePolicy and TemplateArgumentPolicy are
+# compiled into angleset only), so the shapeset library carries that
+# dependency itself.
 function(_vantor_wrap_object_module object_target library_target)
   if(NOT TARGET ${object_target} OR TARGET ${library_target})
     return()
@@ -55,7 +56,9 @@ function(_vantor_wrap_object_module object_target library_target)
     # Entries recorded from another directory come wrapped in ::@(id) markers.
     list(FILTER ${kind}_libs EXCLUDE REGEX "^::@")
   endforeach()
-  list(REMOVE_ITEM all_libs ${public_libs})
+  if(public_libs)
+    list(REMOVE_ITEM all_libs ${public_libs})
+  endif()
   target_link_libraries(${library_target} PUBLIC ${public_libs} PRIVATE ${all_libs})
 endfunction()
 

@@ -4,4 +4,5 @@ vantor_add_test(vantor_analysis_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ScopeAndTrackerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VantorAndersenTest.cpp
-  LIBS vantor_analysis)
+    ${CMAKE_CURRENT_LIST_DIR}/PassesTest.cpp
+  LIBS vantor_analysis varsel)

@@ -1,0 +1,205 @@
+// VantorDriver.cpp - the run logic of the vantor program.
+#include "tools/VantorDriver.hpp"
+
+#include <boost/program_options.hpp>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include <chrono>
+#include <exception>
+#include <new>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "analysis/VantorAndersen.hpp"
+#include "analysis/VantorDeclPolicy.hpp"
+#include "analysis/VantorEmptyAlgorithm.hpp"
+#include "analysis/VantorPolicy.hpp"
+#include "dispatch/VarselEventDispatcher.hpp"
+
+#ifndef VANTOR_VERSION
+#define VANTOR_VERSION "unknown"
+#endif
+
+namespace VantorDriver {
+namespace {
+
+namespace po = boost::program_options;
+
+using Clock = std::chrono::system_clock;
+using Dispatcher = VarselEventDispatch::VarselEventDispatcher<>;
+
+const char kProgramName[] = "vantor";
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+/// The line libxml2 recorded for the failure that raised error, or 0 when
+/// its last error is a different one (or it has none).
+int FailureLine(const VarselController& controller, const SAXError& error) {
+  const varsel_context* context = controller.getContext();
+  if (context == nullptr || context->parser_context == nullptr) return 0;
+  const xmlError* last = xmlCtxtGetLastError(context->parser_context);
+  if (last == nullptr || last->code != error.error_code || last->line < 0) return 0;
+  return last->line;
+}
+
+/// Runs one parse, turning a SAXError into a DocumentError that carries the
+/// failure's line.
+void Parse(VarselController& controller, VarselHandler* handler) {
+  try {
+    controller.parse(handler);
+  } catch (const SAXError& error) {
+    throw DocumentError(error, FailureLine(controller, error));
+  }
+}
+
+/// The second pass with one algorithm: parse, then print when there is
+/// something to print. The dispatcher owns the policy and goes before the
+/// controller.
+template <typename Algorithm>
+void RunSecondPass(const ControllerFactory& open, const VantorDeclPolicy::VantorDeclData& decls,
+                   const RunOptions& options, std::ostream& out);
+
+template <>
+void RunSecondPass<VantorAndersen>(const ControllerFactory& open,
+                                   const VantorDeclPolicy::VantorDeclData& decls,
+                                   const RunOptions& options, std::ostream& out) {
+  std::unique_ptr<VarselController> controller = open();
+  auto* policy = new VantorPolicy<VantorAndersen>(decls, {});
+  std::unique_ptr<Dispatcher> dispatcher(new Dispatcher({policy}, false));
+  Parse(*controller, dispatcher.get());
+  VantorAndersen* result = policy->GetData();
+  if (options.graphviz)
+    result->PrintGraphViz(out);
+  else
+    result->Print(out);
+}
+
+template <>
+void RunSecondPass<VantorEmptyAlgorithm>(const ControllerFactory& open,
+                                         const VantorDeclPolicy::VantorDeclData& decls,
+                                         const RunOptions&, std::ostream& out) {
+  std::unique_ptr<VarselController> controller = open();
+  auto* policy = new VantorPolicy<VantorEmptyAlgorithm>(decls, {});
+  std::unique_ptr<Dispatcher> dispatcher(new Dispatcher({policy}, false));
+  Parse(*controller, dispatcher.get());
+  out << "You specified no algorithm so no pointer data was collected. Please specify an "
+         "algorithm as defined in --help."
+      << std::endl;
+}
+
+/// The options in their two groups, plus the version switch in a third.
+po::options_description DescribeOptions() {
+  const unsigned lineLength = po::options_description::m_default_line_length;
+  const unsigned descriptionLength = lineLength / 2;
+
+  po::options_description general("Options", lineLength, descriptionLength);
+  general.add_options()
+      ("help", "produce help message")
+      ("graphviz,g", "generate graphViz output")
+      ("timer,t", "measure time it takes Vantor to execute")
+      ("input", po::value<std::vector<std::string>>(), "name of Tessel file to analyze");
+
+  po::options_description algorithms("Pointer Analysis Algorithms", lineLength,
+                                     descriptionLength);
+  algorithms.add_options()("andersen,a", "use Andersen's pointer analysis algorithm.");
+
+  po::options_description other("Other options", lineLength, descriptionLength);
+  other.add_options()("version", "print the program name and version and exit");
+
+  po::options_description all(lineLength, descriptionLength);
+  all.add(general).add(algorithms).add(other);
+  return all;
+}
+
+}  // namespace
+
+void RunPasses(const ControllerFactory& open, const RunOptions& options, std::ostream& out,
+               std::ostream& err) {
+  Clock::time_point start = Clock::now();
+
+  // The first pass's controller and dispatcher (which owns the policy) live
+  // to the end of the run.
+  std::unique_ptr<VarselController> firstController = open();
+  auto* declPolicy = new VantorDeclPolicy({});
+  std::unique_ptr<Dispatcher> firstDispatcher(new Dispatcher({declPolicy}, false));
+  Parse(*firstController, firstDispatcher.get());
+
+  if (options.timer) {
+    err << "\n\n" << MillisecondsSince(start) << "ms passed from the first policy's execution."
+        << std::endl;
+    start = Clock::now();
+  }
+
+  const VantorDeclPolicy::VantorDeclData decls = declPolicy->GetData();
+  if (options.andersen)
+    RunSecondPass<VantorAndersen>(open, decls, options, out);
+  else
+    RunSecondPass<VantorEmptyAlgorithm>(open, decls, options, out);
+
+  if (options.timer)
+    err << "\n\n" << MillisecondsSince(start) << "ms passed from the second policy's execution."
+        << std::endl;
+}
+
+int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
+  po::variables_map options;
+  const po::options_description description = DescribeOptions();
+  try {
+    po::positional_options_description positional;
+    positional.add("input", -1);
+    po::store(po::command_line_parser(argc, argv).options(description).positional(positional).run(),
+              options);
+  } catch (const po::error& e) {
+    err << kProgramName << ": " << e.what() << " (run 'vantor --help' for the list of options)"
+        << std::endl;
+    return kExitUsage;
+  }
+
+  if (options.count("help")) {
+    out << description << std::endl;
+    return kExitSuccess;
+  }
+  if (options.count("version")) {
+    out << kProgramName << " " << VANTOR_VERSION << std::endl;
+    return kExitSuccess;
+  }
+  if (!options.count("input")) return kExitSuccess;
+
+  // Only the first input is analysed; further ones are accepted and ignored.
+  const std::string input = options["input"].as<std::vector<std::string>>().front();
+  RunOptions run;
+  run.andersen = options.count("andersen") != 0;
+  run.graphviz = options.count("graphviz") != 0;
+  run.timer = options.count("timer") != 0;
+
+  const ControllerFactory open = [&input] {
+    return std::unique_ptr<VarselController>(new VarselController(input.c_str(), nullptr));
+  };
+  try {
+    RunPasses(open, run, out, err);
+  } catch (const std::string& reason) {
+    err << kProgramName << ": " << input << ": " << reason << std::endl;
+    return kExitInputFailure;
+  } catch (const DocumentError& e) {
+    err << kProgramName << ": " << input;
+    if (e.line > 0) err << ":" << e.line;
+    err << ": " << e.message << std::endl;
+    return kExitInputFailure;
+  } catch (const SAXError& e) {
+    err << kProgramName << ": " << input << ": " << e.message << std::endl;
+    return kExitInputFailure;
+  } catch (const std::bad_alloc&) {
+    err << kProgramName << ": " << input << ": out of memory" << std::endl;
+    return kExitInputFailure;
+  } catch (const std::exception& e) {
+    err << kProgramName << ": " << input << ": " << e.what() << std::endl;
+    return kExitInputFailure;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace VantorDriver

@@ -4,6 +4,7 @@
 #include <boost/program_options.hpp>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <exception>
@@ -31,6 +32,15 @@ using Clock = std::chrono::system_clock;
 using Dispatcher = VarselEventDispatch::VarselEventDispatcher<>;
 
 const char kProgramName[] = "vantor";
+
+/// The reason as one line: libxml2 puts line breaks inside some messages
+/// (encoding errors add the offending bytes on a line of their own).
+std::string OneLine(std::string reason) {
+  for (char& c : reason)
+    if (c == '\n' || c == '\r') c = ' ';
+  while (!reason.empty() && (reason.back() == ' ' || reason.back() == '\t')) reason.pop_back();
+  return reason;
+}
 
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -154,8 +164,8 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
     po::store(po::command_line_parser(argc, argv).options(description).positional(positional).run(),
               options);
   } catch (const po::error& e) {
-    err << kProgramName << ": " << e.what() << " (run 'vantor --help' for the list of options)"
-        << std::endl;
+    err << kProgramName << ": " << OneLine(e.what())
+        << " (run 'vantor --help' for the list of options)" << std::endl;
     return kExitUsage;
   }
 
@@ -177,26 +187,30 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
   run.timer = options.count("timer") != 0;
 
   const ControllerFactory open = [&input] {
+    // libxml2 reads a directory as an empty document; say what it is instead.
+    struct stat status;
+    if (stat(input.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+      throw std::string("Is a directory");
     return std::unique_ptr<VarselController>(new VarselController(input.c_str(), nullptr));
   };
   try {
     RunPasses(open, run, out, err);
   } catch (const std::string& reason) {
-    err << kProgramName << ": " << input << ": " << reason << std::endl;
+    err << kProgramName << ": " << input << ": " << OneLine(reason) << std::endl;
     return kExitInputFailure;
   } catch (const DocumentError& e) {
     err << kProgramName << ": " << input;
     if (e.line > 0) err << ":" << e.line;
-    err << ": " << e.message << std::endl;
+    err << ": " << OneLine(e.message) << std::endl;
     return kExitInputFailure;
   } catch (const SAXError& e) {
-    err << kProgramName << ": " << input << ": " << e.message << std::endl;
+    err << kProgramName << ": " << input << ": " << OneLine(e.message) << std::endl;
     return kExitInputFailure;
   } catch (const std::bad_alloc&) {
     err << kProgramName << ": " << input << ": out of memory" << std::endl;
     return kExitInputFailure;
   } catch (const std::exception& e) {
-    err << kProgramName << ": " << input << ": " << e.what() << std::endl;
+    err << kProgramName << ": " << input << ": " << OneLine(e.what()) << std::endl;
     return kExitInputFailure;
   }
   return kExitSuccess;

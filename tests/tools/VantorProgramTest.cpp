@@ -415,10 +415,24 @@ TEST(FailureTest, MalformedDocumentIsNamedWithTheParserMessage) {
   EXPECT_EQ(withoutAlgorithm.out, "");
 }
 
+TEST(FailureTest, MultiLineParserMessageIsReportedOnOneLine) {
+  // libxml2 puts the offending bytes of an encoding error on a line of their own.
+  TempDocument doc("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<unit>\xC3\x28</unit>\n");
+  ProgramRun run = RunVantor({"-a", doc.path()});
+  ExpectFailure(run, 1, {doc.path() + ":2: ", "UTF-8"});
+}
+
+TEST(FailureTest, DirectoryIsNamedAsOne) {
+  const std::string dir = SourcePath("tests");
+  ProgramRun run = RunVantor({"-a", dir});
+  ExpectFailure(run, 1, {});
+  EXPECT_EQ(run.err, "vantor: " + dir + ": Is a directory\n");
+}
+
 TEST(FailureTest, DocumentTypeDeclarationIsRejected) {
   const std::string doc = SourcePath("tests/tools/data/doctype.xml");
   ProgramRun run = RunVantor({"-a", doc});
-  ExpectFailure(run, 1, {doc});
+  ExpectFailure(run, 1, {doc + ":2: ", "document type declarations are not allowed"});
 }
 
 TEST(FailureTest, UnusableCommandLineHintsAtHelp) {

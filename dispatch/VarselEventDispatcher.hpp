@@ -15,6 +15,7 @@
 #include <algorithm>        // std::find
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>         // std::next, std::prev
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -196,18 +197,21 @@ public:
     currentState = state;
     currentElementState = elementState;
 
-    // The cursor lives in the dispatcher so that RemoveListener can see it:
-    // removing the entry being visited moves the cursor to the entry after it,
-    // removing any other entry leaves it valid (a std::list iterator survives
-    // erasure elsewhere), and end() is read anew at every step so listeners
-    // appended by a handler are visited in this same walk.
-    walkPosition = listeners.begin();
-    while (walkPosition != listeners.end()) {
-      walkStepped = false;
+    // walkPosition is the entry visited last (end() before the first one) and
+    // the next entry is looked up only after the handler has returned: an
+    // entry appended meanwhile is therefore visited in this same walk, and
+    // RemoveListener, on erasing the visited entry, moves walkPosition back to
+    // its predecessor, so the walk goes on with whatever followed the removed
+    // entry. Erasing any other entry leaves the iterator valid (std::list).
+    walkPosition = listeners.end();
+    for (;;) {
+      const auto next =
+          walkPosition == listeners.end() ? listeners.begin() : std::next(walkPosition);
+      if (next == listeners.end())
+        break;
+      walkPosition = next;
       if (EventListener* listener = *walkPosition)
         listener->HandleEvent(state, elementState, context);
-      if (!walkStepped)
-        ++walkPosition;
     }
 
     for (EventListener* listener : listeners)
@@ -272,12 +276,9 @@ public:
     const auto found = std::find(listeners.begin(), listeners.end(), listener);
     if (found == listeners.end())
       return;
-    if (dispatching && found == walkPosition) {
-      walkPosition = listeners.erase(found);
-      walkStepped = true;
-    } else {
-      listeners.erase(found);
-    }
+    if (dispatching && found == walkPosition)
+      walkPosition = found == listeners.begin() ? listeners.end() : std::prev(found);
+    listeners.erase(found);
   }
 
   void RemoveListenerDispatch(EventListener* listener) override {
@@ -603,10 +604,8 @@ protected:
   std::uint64_t ownedListenerCount;
 
 private:
-  /// The entry the walk of DispatchEvent stands at, and whether
-  /// RemoveListener already moved it past a removed entry.
+  /// The entry the walk of DispatchEvent visited last; end() before the first.
   ListenerList::iterator walkPosition = listeners.end();
-  bool walkStepped = false;
   /// Depths of the open "type" elements that raised TypePrev, innermost last.
   std::vector<std::uint64_t> typePrevDepths;
   /// Owns the names registered by AddEvent, which key their table entries;

@@ -8,6 +8,6 @@ void ClassTracker::AddClass(Class c) {
   classes[key] = std::move(c);
 }
 
-Class ClassTracker::GetClass(std::string name) { return classes[name]; }
+Class ClassTracker::GetClass(const std::string& name) { return classes[name]; }
 
-bool ClassTracker::ContainsKey(std::string name) const { return classes.count(name) != 0; }
+bool ClassTracker::ContainsKey(const std::string& name) const { return classes.count(name) != 0; }

@@ -24,9 +24,9 @@ class ClassTracker {
   /// stored under it, and a copy of that (empty name) is returned; from then
   /// on ContainsKey answers true for the name. Test the returned name, or
   /// ask ContainsKey first.
-  Class GetClass(std::string name);
+  Class GetClass(const std::string& name);
   /// True when a class is stored under name (a default one included).
-  bool ContainsKey(std::string name) const;
+  bool ContainsKey(const std::string& name) const;
 };
 
 #endif  // VANTOR_ANALYSIS_CLASSTRACKER_HPP

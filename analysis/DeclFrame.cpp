@@ -7,11 +7,11 @@
 
 using VantorAnalysis::FunctionKey;
 
-bool DeclFrame::ContainsVariableName(std::string name) const {
+bool DeclFrame::ContainsVariableName(const std::string& name) const {
   return variables.count(name) != 0;
 }
 
-Variable DeclFrame::GetVar(std::string name) {
+Variable DeclFrame::GetVar(const std::string& name) {
   // operator[] records a default entry for a missing name; later lookups see
   // it, but it is still empty(), so callers keep treating the name as absent.
   return variables[name];
@@ -22,11 +22,11 @@ void DeclFrame::AddVar(Variable v) {
   variables.emplace(std::move(key), std::move(v));
 }
 
-bool DeclFrame::ContainsFunctionName(std::string name, int parameterCount) const {
+bool DeclFrame::ContainsFunctionName(const std::string& name, int parameterCount) const {
   return functions.count(FunctionKey(name, parameterCount)) != 0;
 }
 
-Function DeclFrame::GetFunc(std::string name, int parameterCount) {
+Function DeclFrame::GetFunc(const std::string& name, int parameterCount) {
   return functions[FunctionKey(name, parameterCount)];
 }
 

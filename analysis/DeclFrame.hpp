@@ -24,19 +24,19 @@ class DeclFrame {
 
   /// True when a variable of that name was added to this frame (or looked
   /// up with GetVar before, see there).
-  bool ContainsVariableName(std::string name) const;
+  bool ContainsVariableName(const std::string& name) const;
   /// A copy of the variable stored under name. Meant to follow a positive
   /// ContainsVariableName; for an absent name it stores a default Variable
   /// under it and returns that (empty()).
-  Variable GetVar(std::string name);
+  Variable GetVar(const std::string& name);
   /// Stores v under its name unless that name is taken: first wins.
   void AddVar(Variable v);
 
   /// True when a function with that name and parameter count is stored.
-  bool ContainsFunctionName(std::string name, int parameterCount) const;
+  bool ContainsFunctionName(const std::string& name, int parameterCount) const;
   /// A copy of the function stored under the key of name and count; for an
   /// absent key a default Function (empty name) is stored and returned.
-  Function GetFunc(std::string name, int parameterCount);
+  Function GetFunc(const std::string& name, int parameterCount);
   /// Stores f under f.name and its parameter count unless the key is taken.
   void AddFunc(Function f);
   /// Stores f under the given name and f's parameter count unless the key

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "analysis/FunctionKey.hpp"
+
 void DeclStack::CreateFrame() { frames.emplace_front(); }
 
 void DeclStack::PopFrame() { frames.pop_front(); }
@@ -15,15 +17,22 @@ void DeclStack::AddFuncToFrame(std::string name, Function f) {
   frames.front().AddFunc(std::move(name), std::move(f));
 }
 
-Variable DeclStack::GetPreviousVarOccurence(std::string name) {
-  for (DeclFrame& frame : frames)
-    if (frame.ContainsVariableName(name)) return frame.GetVar(name);
+// Both walks look each frame up once: a frame that holds the key answers
+// (exactly what ContainsVariableName followed by GetVar gives), and frames
+// without it are left untouched, so a miss records nothing anywhere.
+Variable DeclStack::GetPreviousVarOccurence(const std::string& name) {
+  for (const DeclFrame& frame : frames) {
+    auto found = frame.variables.find(name);
+    if (found != frame.variables.end()) return found->second;
+  }
   return Variable();
 }
 
-Function DeclStack::GetPreviousFuncOccurence(std::string name, int parameterCount) {
-  for (DeclFrame& frame : frames)
-    if (frame.ContainsFunctionName(name, parameterCount))
-      return frame.GetFunc(name, parameterCount);
+Function DeclStack::GetPreviousFuncOccurence(const std::string& name, int parameterCount) {
+  const std::string key = VantorAnalysis::FunctionKey(name, parameterCount);
+  for (const DeclFrame& frame : frames) {
+    auto found = frame.functions.find(key);
+    if (found != frame.functions.end()) return found->second;
+  }
   return Function();
 }

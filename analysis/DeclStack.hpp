@@ -38,10 +38,10 @@ class DeclStack {
 
   /// The variable of that name in the innermost frame that has the name; a
   /// default Variable (empty()) when no frame has it.
-  Variable GetPreviousVarOccurence(std::string name);
+  Variable GetPreviousVarOccurence(const std::string& name);
   /// The function under that name and parameter count in the innermost
   /// frame that has the key; a default Function (empty name) otherwise.
-  Function GetPreviousFuncOccurence(std::string name, int parameterCount);
+  Function GetPreviousFuncOccurence(const std::string& name, int parameterCount);
 };
 
 #endif  // VANTOR_ANALYSIS_DECLSTACK_HPP

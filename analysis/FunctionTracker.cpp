@@ -12,6 +12,6 @@ void FunctionTracker::AddFunction(Function f) {
   functions[key] = std::move(f);
 }
 
-Function FunctionTracker::GetFunction(std::string name, int parameterCount) {
+Function FunctionTracker::GetFunction(const std::string& name, int parameterCount) {
   return functions[FunctionKey(name, parameterCount)];
 }

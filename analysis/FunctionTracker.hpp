@@ -25,7 +25,7 @@ class FunctionTracker {
   /// A copy of the function under the key of name and count. A missing key
   /// gets a default Function stored under it, and a copy of that (empty
   /// name) is returned: test the returned name for emptiness.
-  Function GetFunction(std::string name, int parameterCount);
+  Function GetFunction(const std::string& name, int parameterCount);
 };
 
 #endif  // VANTOR_ANALYSIS_FUNCTIONTRACKER_HPP

@@ -8,9 +8,13 @@
 // unless the caller supplied it, its input buffer.
 #include "reader/varsel_controller.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -41,8 +45,76 @@ xmlCharEncoding encoding_of(const char* encoding) {
   return encoding != nullptr ? xmlParseCharEncoding(encoding) : XML_CHAR_ENCODING_NONE;
 }
 
+// A read function and its context, wrapped so that every read libxml2 asks
+// for is filled as far as the source allows. libxml2's parser takes a short
+// read for the end of what it can see and misparses the document; a pipe, a
+// socket or a caller's function may legitimately return less than asked.
+struct filling_source {
+  void* io_context;
+  varsel_read_callback read;
+  varsel_close_callback close;
+  bool at_end;
+  bool failed;
+};
+
+int filling_read(void* self, char* buffer, int length) {
+  auto* source = static_cast<filling_source*>(self);
+  if (source->failed)
+    return -1;
+  int total = 0;
+  while (total < length && !source->at_end) {
+    int count = source->read(source->io_context, buffer + total, length - total);
+    if (count < 0) {
+      // Deliver what arrived; the failure is reported by the next read.
+      source->failed = true;
+      return total > 0 ? total : -1;
+    }
+    if (count == 0)
+      source->at_end = true;
+    total += count;
+  }
+  return total;
+}
+
+int filling_close(void* self) {
+  auto* source = static_cast<filling_source*>(self);
+  int result = source->close != nullptr ? source->close(source->io_context) : 0;
+  std::free(source);
+  return result;
+}
+
+// A buffer reading through `read`; null on exhausted memory, when nothing
+// (in particular not `close`) has been called.
+xmlParserInputBufferPtr filling_buffer(void* io_context, varsel_read_callback read,
+                                       varsel_close_callback close, xmlCharEncoding encoding) {
+  auto* source = static_cast<filling_source*>(std::malloc(sizeof(filling_source)));
+  if (source == nullptr)
+    return nullptr;
+  *source = filling_source{io_context, read, close, false, false};
+  xmlParserInputBufferPtr buffer =
+      xmlParserInputBufferCreateIO(filling_read, filling_close, source, encoding);
+  if (buffer == nullptr)
+    std::free(source);
+  return buffer;
+}
+
+// Descriptor reads and close, as libxml2's own descriptor buffers do them:
+// the descriptor is closed when the buffer is released.
+int descriptor_read(void* fd, char* buffer, int length) {
+  ssize_t count;
+  do
+    count = ::read(int(reinterpret_cast<intptr_t>(fd)), buffer, size_t(length));
+  while (count < 0 && errno == EINTR);
+  return int(count);
+}
+
+int descriptor_close(void* fd) { return ::close(int(reinterpret_cast<intptr_t>(fd))); }
+
 // The context over `buffer`, or null; on failure the buffer is released.
-varsel_context* make_context(xmlParserInputBufferPtr buffer, int owns_input) {
+// `stream_encoding` is applied to the stream, for buffers that cannot take
+// the encoding themselves.
+varsel_context* make_context(xmlParserInputBufferPtr buffer, int owns_input,
+                             xmlCharEncoding stream_encoding = XML_CHAR_ENCODING_NONE) {
   if (buffer == nullptr)
     return nullptr;
   auto* context = static_cast<varsel_context*>(std::calloc(1, sizeof(varsel_context)));
@@ -60,7 +132,14 @@ varsel_context* make_context(xmlParserInputBufferPtr buffer, int owns_input) {
     // A stream without file name reading the buffer from its first byte.
     stream = xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE);
   }
-  if (stream == nullptr || inputPush(ctxt, stream) < 0) {
+  // The first push onto a new parser never needs to grow its stack.
+  bool ready = stream != nullptr && inputPush(ctxt, stream) >= 0;
+  if (ready && stream_encoding > XML_CHAR_ENCODING_NONE) {
+    ready = xmlSwitchEncoding(ctxt, stream_encoding) == 0; // converts what is buffered
+    if (!ready)
+      stream = inputPop(ctxt);
+  }
+  if (!ready) {
     if (stream != nullptr) {
       stream->buf = nullptr; // the buffer is released below, exactly once
       xmlFreeInputStream(stream);
@@ -129,8 +208,10 @@ varsel_context* varsel_create_context_memory(const char* buffer, size_t size,
   if (buffer == nullptr || size == 0 || size > size_t(INT_MAX))
     return nullptr;
   varsel_controller_init();
-  return make_context(
-      xmlParserInputBufferCreateMem(buffer, int(size), encoding_of(encoding)), 1);
+  // libxml2 copies the block into its buffer undecoded, whatever encoding
+  // the buffer is told: the stream converts it instead.
+  return make_context(xmlParserInputBufferCreateMem(buffer, int(size), XML_CHAR_ENCODING_NONE),
+                      1, encoding_of(encoding));
 }
 
 varsel_context* varsel_create_context_FILE(FILE* file, const char* encoding) {
@@ -144,7 +225,9 @@ varsel_context* varsel_create_context_fd(int fd, const char* encoding) {
   if (fd < 0)
     return nullptr;
   varsel_controller_init();
-  return make_context(xmlParserInputBufferCreateFd(fd, encoding_of(encoding)), 1);
+  return make_context(filling_buffer(reinterpret_cast<void*>(intptr_t(fd)), descriptor_read,
+                                     descriptor_close, encoding_of(encoding)),
+                      1);
 }
 
 varsel_context* varsel_create_context_io(void* io_context, varsel_read_callback read_callback,
@@ -153,8 +236,8 @@ varsel_context* varsel_create_context_io(void* io_context, varsel_read_callback 
   if (io_context == nullptr || read_callback == nullptr)
     return nullptr;
   varsel_controller_init();
-  return make_context(xmlParserInputBufferCreateIO(read_callback, close_callback, io_context,
-                                                   encoding_of(encoding)),
+  return make_context(filling_buffer(io_context, read_callback, close_callback,
+                                     encoding_of(encoding)),
                       1);
 }
 

@@ -1,0 +1,341 @@
+// sax2_varsel_handler_test.cpp - the shape the SAX2 layer gives a document, through every input source.
+//
+// One table of small documents with the trace each must produce, run through
+// every creation function (I/O callbacks down to one byte per read); then
+// the element stack, namespace interning, unit counting, stop requests and
+// exceptions from callbacks. Reader layer tests; C API only.
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ReaderTestSupport.hpp"
+
+using namespace reader_test;
+
+namespace {
+
+struct ShapeCase {
+  const char* name;
+  const char* document;
+  const char* trace;
+  bool fails;
+};
+
+const char* const single_unit_document =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
+    "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\" language=\"C\" filename=\"a.c\">\n"
+    "<macro-list token=\"EXPORT\" type=\"macro\"/>\n"
+    "<!-- lead --><?tessel mark?><cpp:include>#<cpp:directive>include</cpp:directive> "
+    "<cpp:file>&lt;stdio.h&gt;</cpp:file></cpp:include>\n"
+    "<decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>;</decl_stmt>\n"
+    "</unit>\n";
+
+const char* const archive_document =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
+    "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\">\n"
+    "<macro-list token=\"EXPORT\" type=\"macro\"/>\n"
+    "<!-- lead -->\n"
+    "<unit revision=\"1.0\" language=\"C\" filename=\"a.c\"><expr_stmt><expr><name>p</name>"
+    "</expr>;</expr_stmt>\n"
+    "</unit>\n"
+    "<?between units?>\n"
+    "<unit revision=\"1.0\" language=\"C++\" filename=\"b.cpp\"><comment type=\"line\">// b"
+    "</comment>\n"
+    "</unit>\n"
+    "</unit>\n";
+
+const ShapeCase shape_cases[] = {
+    // The two kinds of document, with everything that can precede the first unit.
+    {"SingleUnit", single_unit_document,
+     "sd c' lead ' pi:tessel'mark' sr:unit[revision=1.0,language=C,filename=a.c] "
+     "mt:macro-list[token=EXPORT,type=macro] su:unit[revision=1.0,language=C,filename=a.c] "
+     "cu'\\n\\n' se:cpp:include cu'#' se:cpp:directive cu'include' ee:cpp:directive cu' ' "
+     "se:cpp:file cu'<stdio.h>' ee:cpp:file ee:cpp:include cu'\\n' se:decl_stmt se:decl "
+     "se:type se:name cu'int' ee:name ee:type cu' ' se:name cu'x' ee:name ee:decl cu';' "
+     "ee:decl_stmt cu'\\n' eu:unit er:unit ed",
+     false},
+    {"Archive", archive_document,
+     "sd c' lead ' sr:unit[revision=1.0] mt:macro-list[token=EXPORT,type=macro] "
+     "cr'\\n\\n\\n' su:unit[revision=1.0,language=C,filename=a.c] se:expr_stmt se:expr "
+     "se:name cu'p' ee:name ee:expr cu';' ee:expr_stmt cu'\\n' eu:unit cr'\\n' "
+     "pi:between'units' cr'\\n' su:unit[revision=1.0,language=C++,filename=b.cpp] "
+     "se:comment[type=line] cu'// b' ee:comment cu'\\n' eu:unit cr'\\n' er:unit ed",
+     false},
+    {"MetaTagsInOrder",
+     "<unit><macro-list token=\"A\"/><macro-list token=\"B\"/><unit/></unit>",
+     "sd sr:unit mt:macro-list[token=A] mt:macro-list[token=B] cr'' su:unit eu:unit er:unit ed",
+     false},
+
+    // A root unit without child elements stands for its own unit.
+    {"RootUnitWithoutChildren", "<unit revision=\"1.0\"><macro-list token=\"A\"/>text</unit>",
+     "sd sr:unit[revision=1.0] mt:macro-list[token=A] su:unit[revision=1.0] cu'text' eu:unit "
+     "er:unit ed",
+     false},
+    {"EmptyRootUnit", "<unit/>", "sd sr:unit su:unit eu:unit er:unit ed", false},
+
+    // Roots not named "unit".
+    {"OtherRootWithChildren", "<doc><a>t</a></doc>",
+     "sd sr:doc su:doc se:a cu't' ee:a ee:doc er:doc ed", false},
+    {"OtherRootWithoutChildren", "<doc>t</doc>", "sd ee:doc er:doc ed", false},
+
+    // Archive details.
+    {"ArchiveWithoutLeadingText", "<unit><unit/></unit>",
+     "sd sr:unit cr'' su:unit eu:unit er:unit ed", false},
+    {"ElementBetweenUnits", "<unit><unit/><other/></unit>",
+     "sd sr:unit cr'' su:unit eu:unit su:other ee:other eu:unit er:unit ed", false},
+
+    // Inside a unit "macro-list" is an ordinary, balanced element.
+    {"MacroListInsideUnit", "<unit><a/><macro-list/><b/></unit>",
+     "sd sr:unit su:unit se:a ee:a se:macro-list ee:macro-list se:b ee:b eu:unit er:unit ed",
+     false},
+    {"CdataAndCommentInUnit", "<unit><a><![CDATA[x<y]]><!--k--></a></unit>",
+     "sd sr:unit su:unit se:a cd'x<y' c'k' ee:a eu:unit er:unit ed", false},
+
+    // Failures keep what was delivered before them.
+    // libxml2 still ends the document, so the root's end comes too.
+    {"Truncated", "<unit><a><b/>", "sd sr:unit su:unit se:a se:b ee:b er:unit ed", true},
+    {"DoctypeRefused", "<!DOCTYPE unit [<!ENTITY e \"boom\">]><unit>&e;</unit>", "sd", true},
+};
+
+void PrintTo(const ShapeCase& shape, std::ostream* out) { *out << shape.name; }
+
+class ShapeTest : public testing::TestWithParam<std::tuple<ShapeCase, SourceKind>> {};
+
+TEST_P(ShapeTest, EverySourceGivesTheExpectedTrace) {
+  const ShapeCase& shape = std::get<0>(GetParam());
+  InputSource source(std::get<1>(GetParam()), shape.document);
+  ASSERT_NE(source.context, nullptr);
+  Recorder recorder;
+  varsel_callbacks table = Recorder::callbacks();
+  source.context->data = &recorder;
+  int status = varsel_parse_handler(source.context, &table);
+  EXPECT_EQ(recorder.trace, shape.trace);
+  EXPECT_EQ(status != 0, shape.fails) << "status " << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ShapeTest,
+    testing::Combine(testing::ValuesIn(shape_cases),
+                     testing::Values(SourceKind::Memory, SourceKind::FileName, SourceKind::Stream,
+                                     SourceKind::Descriptor, SourceKind::Io1, SourceKind::Io7,
+                                     SourceKind::Io4096, SourceKind::InputBuffer)),
+    [](const testing::TestParamInfo<ShapeTest::ParamType>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" +
+             source_name(std::get<1>(info.param));
+    });
+
+TEST(Sax2VarselHandlerTest, ElementStackHoldsQualifiedNamesOfOpenElements) {
+  struct Row {
+    const char* document;
+    const char* trace;
+  };
+  const Row rows[] = {
+      {"<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\"><macro-list token=\"A\"/>"
+       "<unit><cpp:define><name>N</name></cpp:define></unit></unit>",
+       "sd sr:unit@unit mt:macro-list[token=A]@unit/macro-list cr'' su:unit@unit/unit "
+       "se:cpp:define@unit/unit/cpp:define se:name@unit/unit/cpp:define/name cu'N' "
+       "ee:name@unit/unit/cpp:define ee:cpp:define@unit/unit eu:unit@unit er:unit@ ed"},
+      {"<unit><a/></unit>", "sd sr:unit@unit su:unit@unit se:a@unit/a ee:a@unit eu:unit@ "
+                            "er:unit@ ed"},
+      // The stack stays balanced around "macro-list" inside a unit.
+      {"<unit><a/><macro-list><b/></macro-list><c/></unit>",
+       "sd sr:unit@unit su:unit@unit se:a@unit/a ee:a@unit se:macro-list@unit/macro-list "
+       "se:b@unit/macro-list/b ee:b@unit/macro-list ee:macro-list@unit se:c@unit/c ee:c@unit "
+       "eu:unit@ er:unit@ ed"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.document);
+    Recorder recorder;
+    recorder.with_stack = true;
+    EXPECT_EQ(parse_memory(row.document, recorder), 0);
+    EXPECT_EQ(recorder.trace, row.trace);
+  }
+}
+
+TEST(Sax2VarselHandlerTest, DeepNestingKeepsEveryStackEntry) {
+  std::string document = "<unit>";
+  const int depth = 20000;
+  for (int i = 0; i < depth; ++i)
+    document += i % 2 ? "<p:b xmlns:p=\"urn:p\">" : "<a>";
+  for (int i = depth - 1; i >= 0; --i)
+    document += i % 2 ? "</p:b>" : "</a>";
+  document += "</unit>";
+  Recorder recorder;
+  size_t deepest = 0;
+  bool names_right = true;
+  recorder.after = [&](varsel_context* context, const std::string& code) {
+    if (code != "se")
+      return;
+    deepest = std::max(deepest, context->stack_size);
+    size_t last = context->stack_size - 1;
+    const char* expected = last % 2 == 0 ? "p:b" : "a"; // entry 0 is the unit
+    names_right = names_right && std::strcmp(context->element_stack[last], expected) == 0 &&
+                  std::strcmp(context->element_stack[0], "unit") == 0;
+  };
+  EXPECT_EQ(parse_memory(document, recorder), 0);
+  EXPECT_EQ(deepest, size_t(depth) + 1);
+  EXPECT_TRUE(names_right);
+}
+
+TEST(Sax2VarselHandlerTest, CountsUnitsAndTellsArchives) {
+  struct Row {
+    const char* document;
+    int unit_count;
+    int is_archive;
+  };
+  const Row rows[] = {
+      {"<unit><a/></unit>", 1, 0},
+      {"<unit><unit/><unit/></unit>", 2, 1},
+      {"<unit>text only</unit>", 0, 0},
+      {"<unit><macro-list/></unit>", 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.document);
+    std::string document = row.document;
+    varsel_context* context =
+        varsel_create_context_memory(document.data(), document.size(), nullptr);
+    ASSERT_NE(context, nullptr);
+    varsel_callbacks none{};
+    EXPECT_EQ(varsel_parse_handler(context, &none), 0);
+    EXPECT_EQ(context->unit_count, row.unit_count);
+    EXPECT_EQ(context->is_archive, row.is_archive);
+    EXPECT_EQ(context->stack_size, 0u);
+    EXPECT_EQ(context->element_stack, nullptr);
+    varsel_free_context(context);
+  }
+}
+
+TEST(Sax2VarselHandlerTest, ArchiveWithoutLeadingTextGetsOneEmptyRootText) {
+  Recorder recorder;
+  EXPECT_EQ(parse_memory("<unit><unit/></unit>", recorder), 0);
+  EXPECT_EQ(recorder.characters_root_calls, 1);
+}
+
+// The prefix and URI of an element that repeat a declaration of the root are
+// handed over as the root's own strings, valid for the whole parse.
+struct InterningRecord {
+  const char* root_prefix_cpp = nullptr;
+  const char* root_uri_cpp = nullptr;
+  const char* root_uri_default = nullptr;
+  std::vector<std::pair<const char*, const char*>> elements; // prefix, URI
+};
+
+TEST(Sax2VarselHandlerTest, PrefixesAndUrisOfTheRootAreInterned) {
+  const std::string document =
+      "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\"><cpp:include/>"
+      "<name/><x:other xmlns:x=\"urn:other\"/></unit>";
+  varsel_context* context =
+      varsel_create_context_memory(document.data(), document.size(), nullptr);
+  ASSERT_NE(context, nullptr);
+  InterningRecord record;
+  context->data = &record;
+  varsel_callbacks table{};
+  table.start_root = [](varsel_context* c, const char*, const char*, const char*, int nb,
+                        const varsel_namespace* ns, int, const varsel_attribute*) {
+    auto& r = *static_cast<InterningRecord*>(c->data);
+    for (int i = 0; i < nb; ++i) {
+      if (ns[i].prefix == nullptr)
+        r.root_uri_default = ns[i].uri;
+      else if (std::strcmp(ns[i].prefix, "cpp") == 0) {
+        r.root_prefix_cpp = ns[i].prefix;
+        r.root_uri_cpp = ns[i].uri;
+      }
+    }
+  };
+  table.start_element = [](varsel_context* c, const char*, const char* prefix, const char* uri,
+                           int, const varsel_namespace*, int, const varsel_attribute*) {
+    static_cast<InterningRecord*>(c->data)->elements.emplace_back(prefix, uri);
+  };
+  EXPECT_EQ(varsel_parse_handler(context, &table), 0);
+  ASSERT_EQ(record.elements.size(), 3u);
+  ASSERT_NE(record.root_prefix_cpp, nullptr);
+  EXPECT_EQ(record.elements[0].first, record.root_prefix_cpp);
+  EXPECT_EQ(record.elements[0].second, record.root_uri_cpp);
+  EXPECT_EQ(record.elements[1].first, nullptr);
+  EXPECT_EQ(record.elements[1].second, record.root_uri_default);
+  // Not declared on the root: libxml2's own strings, with the same text.
+  EXPECT_STREQ(record.elements[2].first, "x");
+  EXPECT_STREQ(record.elements[2].second, "urn:other");
+  varsel_free_context(context);
+}
+
+TEST(Sax2VarselHandlerTest, AttributeValuesAreTerminatedCopies) {
+  const std::string document =
+      "<unit><a pos:line=\"12\" xmlns:pos=\"urn:tessel:position\" k=\"x&amp;y\" e=\"\"/></unit>";
+  varsel_context* context =
+      varsel_create_context_memory(document.data(), document.size(), nullptr);
+  ASSERT_NE(context, nullptr);
+  std::string seen;
+  context->data = &seen;
+  varsel_callbacks table{};
+  table.start_element = [](varsel_context* c, const char*, const char*, const char*, int nb_ns,
+                           const varsel_namespace* ns, int nb, const varsel_attribute* a) {
+    auto& out = *static_cast<std::string*>(c->data);
+    for (int i = 0; i < nb_ns; ++i)
+      out += std::string("ns ") + ns[i].prefix + "=" + ns[i].uri + ";";
+    for (int i = 0; i < nb; ++i)
+      out += qualified(a[i].prefix, a[i].localname) + "(" + (a[i].uri ? a[i].uri : "-") +
+             ")=" + a[i].value + ";";
+  };
+  EXPECT_EQ(varsel_parse_handler(context, &table), 0);
+  // libxml2 hands an escaped ampersand over as a character reference.
+  EXPECT_EQ(seen,
+            "ns pos=urn:tessel:position;pos:line(urn:tessel:position)=12;k(-)=x&#38;y;e(-)=;");
+  varsel_free_context(context);
+}
+
+TEST(Sax2VarselHandlerTest, StopRequestSilencesEverythingAfterIt) {
+  // Each row stops in the callback named; nothing may follow it.
+  struct Row {
+    const char* stop_at;
+    const char* document;
+    const char* trace;
+  };
+  const Row rows[] = {
+      {"su", "<unit><a>x</a><!--c--><?p d?></unit>", "sd sr:unit su:unit"},
+      {"su", archive_document,
+       "sd c' lead ' sr:unit[revision=1.0] mt:macro-list[token=EXPORT,type=macro] "
+       "cr'\\n\\n\\n' su:unit[revision=1.0,language=C,filename=a.c]"},
+      {"sr", "<unit>text<a/></unit>", "sd sr:unit"},
+      {"mt", "<unit><macro-list/><macro-list/><unit/></unit>", "sd sr:unit mt:macro-list"},
+      {"se", "<unit><a/><b/></unit>", "sd sr:unit su:unit se:a"},
+      {"eu", "<unit><unit/><unit/></unit>", "sd sr:unit cr'' su:unit eu:unit"},
+      {"sd", "<unit/>", "sd"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.stop_at) + " in " + row.document);
+    Recorder recorder;
+    std::string stop_at = row.stop_at;
+    recorder.after = [&](varsel_context* context, const std::string& code) {
+      if (code == stop_at)
+        varsel_stop_parser(context);
+    };
+    parse_memory(row.document, recorder);
+    EXPECT_EQ(recorder.trace, row.trace);
+  }
+}
+
+TEST(Sax2VarselHandlerTest, ExceptionFromCallbackEndsParseWithoutErrorCallback) {
+  const char* const stops[] = {"sd", "sr", "su", "se", "cu", "ee", "eu", "er", "ed", "c"};
+  for (const char* stop : stops) {
+    SCOPED_TRACE(stop);
+    Recorder recorder;
+    std::string stop_at = stop;
+    recorder.after = [&](varsel_context*, const std::string& code) {
+      if (code == stop_at)
+        throw std::runtime_error("handler failed");
+    };
+    last_error() = ErrorRecord();
+    EXPECT_EQ(parse_memory("<unit><!--k--><a>x</a></unit>", recorder), -1);
+    EXPECT_EQ(last_error().calls, 0);
+    // Nothing after the throwing callback.
+    std::string trace = recorder.trace;
+    std::string last = trace.substr(trace.rfind(' ') + 1);
+    EXPECT_EQ(last.substr(0, stop_at.size()), stop_at) << trace;
+  }
+}
+
+} // namespace

@@ -144,6 +144,12 @@ std::vector<AnalysisCase> AnalysisCases() {
       DeclStmt("int", "*", "p") + "</private><public>public:" +
       Function("void", "set", {Param("int", "*", "q")}, ExprStmt(Assign(Name("p"), Name("q")))) +
       "</public>}</block>;</class>\n";
+  // struct Inner { int *q; }; struct Outer { Inner in; Inner *pin; };
+  const std::string nested =
+      "<struct>struct " + Name("Inner") + " <block>{<public type=\"default\">" +
+      DeclStmt("int", "*", "q") + "</public>}</block>;</struct>\n<struct>struct " + Name("Outer") +
+      " <block>{<public type=\"default\">" + DeclStmt("Inner", "", "in") +
+      DeclStmt("Inner", "*", "pin") + "</public>}</block>;</struct>\n";
   return {
       // Declarations with initialisers.
       {"address of in a declaration", Unit(Main(x + DeclStmt("int", "*", "p", AddressOf("x")))),
@@ -217,6 +223,17 @@ std::vector<AnalysisCase> AnalysisCases() {
             Main(x + DeclStmt("int", "*", "px", AddressOf("x")) + DeclStmt("A", "", "a") +
                  ExprStmt(Call(Member("a", ".", "set"), {Name("px")})))),
        Report({{"int * p", {"int x"}}, {"int * px", {"int x"}}, {"int * q", {"int x"}}})},
+
+      {"members of class type are expanded around their class",
+       Unit(nested + Main(x + y + ExprStmt(Assign(Member("in", ".", "q"), AddressOf("x"))) +
+                          ExprStmt(Assign(Member("pin", "-&gt;", "q"), AddressOf("y"))))),
+       Report({{"int * in.q", {"int x"}}, {"int * pin->q", {"int y"}}})},
+      {"object expansion goes one level deep",
+       Unit(nested + Main(x + DeclStmt("Outer", "", "o") +
+                          ExprStmt(Assign("<name>" + Name("o") + Op(".") + Name("in") + Op(".") +
+                                              Name("q") + "</name>",
+                                          AddressOf("x"))))),
+       Report({})},
 
       // Calls.
       {"call binding skips literals but keeps their position",

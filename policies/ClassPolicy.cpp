@@ -23,7 +23,7 @@ ClassPolicy::~ClassPolicy() = default;
 
 void ClassPolicy::Notify(const PolicyDispatcher* policy, const VarselEventContext& ctx) {
   // The children only listen while a class is open, so the stack has a top;
-  // the test keeps a policy that was registered in mid-class safe anyway.
+  // the check keeps a policy that joined in mid-class safe all the same.
   if (classStack.empty()) return;
   if (dynamic_cast<const FunctionSignaturePolicy*>(policy)) {
     std::unique_ptr<FunctionSignaturePolicy::SignatureData> signature(

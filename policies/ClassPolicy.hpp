@@ -34,6 +34,9 @@
 ///   the first name inside it);
 /// - declarations inside an inline member function's body are not members;
 ///   those inside constructor and destructor bodies are.
+///
+/// A policy registered while a class is already open ignores that class
+/// (classes nested in it are still collected, each as its own batch).
 class ClassPolicy : public VarselEventDispatch::EventListener,
                     public VarselEventDispatch::PolicyDispatcher,
                     public VarselEventDispatch::PolicyListener {

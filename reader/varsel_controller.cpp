@@ -301,8 +301,7 @@ int varsel_parse(varsel_context* context) {
     ctxt->myDoc = nullptr;
   }
   // When libxml2 halts a parse on its own it releases the stream's buffer.
-  // varsel_stop_parser detaches the buffer before halting, so this can only
-  // be the parser's own doing.
+  // After a stop request varsel_stop_parser has settled this already.
   xmlParserInputPtr stream = main_stream(context);
   if (!context->stop_requested && (stream == nullptr || stream->buf != context->input))
     context->input = nullptr;
@@ -329,6 +328,7 @@ int varsel_parse_handler(varsel_context* context, varsel_callbacks* callbacks) {
 void varsel_stop_parser(varsel_context* context) {
   if (context == nullptr)
     return;
+  const bool first_request = context->stop_requested == 0;
   context->stop_requested = 1;
   xmlParserCtxtPtr ctxt = context->parser_context;
   if (ctxt == nullptr)
@@ -345,9 +345,15 @@ void varsel_stop_parser(varsel_context* context) {
   }
   // Halting releases the current stream's buffer, which is the context's (or
   // the caller's): detach it so that it stays alive and is released once.
+  // If it is gone already, libxml2 halted the parse on its own before (and
+  // still called a handler, as it does with endDocument).
   xmlParserInputPtr stream = main_stream(context);
-  if (stream != nullptr && stream->buf == context->input)
-    stream->buf = nullptr;
+  if (first_request && stream != nullptr) {
+    if (stream->buf == context->input)
+      stream->buf = nullptr;
+    else
+      context->input = nullptr;
+  }
   xmlStopParser(ctxt);
 }
 

@@ -133,7 +133,7 @@ struct varsel_context {
   /** The document's encoding, set when the document starts; stays readable
    *  until the context is freed. */
   const char* encoding;
-  /** The buffer the parser reads from. */
+  /** The buffer the parser reads from; null once libxml2 released it. */
   struct _xmlParserInputBuffer* input;
   /** 1 when varsel_free_context releases `input`. */
   int owns_input;
@@ -159,17 +159,24 @@ varsel_context* varsel_create_context_memory(const char* buffer, size_t size,
                                              const char* encoding);
 /** Null when `file` is null. The stream is not closed by the library. */
 varsel_context* varsel_create_context_FILE(FILE* file, const char* encoding);
-/** Null when `fd` is negative. The descriptor is not closed by the library. */
+/** Null when `fd` is negative. The descriptor is closed when the context is
+ *  freed (and when creation fails after the argument check). */
 varsel_context* varsel_create_context_fd(int fd, const char* encoding);
 /** Null when `io_context` or `read_callback` is null; `close_callback` may be
- *  null. The close function is called when the context is freed. */
+ *  null. Each read the parser asks for is filled by calling `read_callback`
+ *  until it is full or the callback reports the end, so short reads are
+ *  fine. The close function is called when the context is freed (and when
+ *  creation fails after the argument check). */
 varsel_context* varsel_create_context_io(void* io_context,
                                          varsel_read_callback read_callback,
                                          varsel_close_callback close_callback,
                                          const char* encoding);
 /** Null when `buffer` is null. The buffer stays the caller's: freeing the
- *  context leaves it usable. If creation fails after the argument check,
- *  the buffer is released. */
+ *  context leaves it usable, with one exception: on some malformed documents
+ *  libxml2 halts the parse by itself and releases the buffer; the context's
+ *  `input` is null after the parse then, and the buffer must not be used or
+ *  released again. If creation fails after the argument check, the buffer is
+ *  released. */
 varsel_context* varsel_create_context_parser_input_buffer(
     struct _xmlParserInputBuffer* buffer);
 /** @} */

@@ -257,6 +257,23 @@ TEST(VarselControllerFacadeTest, HandlerExceptionBecomesSAXError) {
   }
 }
 
+TEST(VarselControllerFacadeTest, HandlerExceptionAfterLibxml2HaltedIsOneSAXError) {
+  // libxml2 halts on this input by itself and still ends the document.
+  VarselController controller(std::string("<comment>\xff", 10));
+  TraceHandler handler;
+  handler.after = [](TraceHandler&, const std::string& event) {
+    if (event.compare(0, 2, "er") == 0)
+      throw std::runtime_error("late failure");
+  };
+  try {
+    controller.parse(&handler);
+    FAIL() << "no SAXError";
+  } catch (const SAXError& error) {
+    EXPECT_FALSE(error.message.empty());
+    EXPECT_NE(error.error_code, 0);
+  }
+}
+
 TEST(VarselControllerFacadeTest, DocumentTypeDeclarationThrowsSAXError) {
   VarselController controller(std::string("<!DOCTYPE unit><unit/>"));
   TraceHandler handler;

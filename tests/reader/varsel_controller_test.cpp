@@ -206,6 +206,28 @@ TEST(VarselControllerTest, OwnedInputSurvivesAStopUntilFreed) {
   }
 }
 
+TEST(VarselControllerTest, StopAfterLibxml2HaltedByItselfReleasesNothingTwice) {
+  // libxml2 halts on this input by itself (releasing the stream's buffer)
+  // and still ends the document; a stop request from end_root must not make
+  // the context release the buffer again.
+  const std::string document("<comment>\xff", 10);
+  for (SourceKind kind : {SourceKind::Memory, SourceKind::Io7, SourceKind::InputBuffer}) {
+    SCOPED_TRACE(source_name(kind));
+    InputSource source(kind, document);
+    ASSERT_NE(source.context, nullptr);
+    Recorder recorder;
+    recorder.after = [](varsel_context* c, const std::string& code) {
+      if (code == "er" || code == "ed")
+        varsel_stop_parser(c);
+    };
+    varsel_callbacks table = Recorder::callbacks();
+    source.context->data = &recorder;
+    EXPECT_NE(varsel_parse_handler(source.context, &table), 0);
+    if (source.context->input == nullptr)
+      source.buffer = nullptr; // libxml2 released the caller's buffer
+  }
+}
+
 TEST(VarselControllerTest, CloseFunctionRunsWhenTheContextIsFreed) {
   ChunkedReader reader;
   reader.text = "<unit/>";
@@ -273,8 +295,9 @@ TEST(VarselControllerTest, EncodingIsDeclaredDetectedOrGiven) {
         static_cast<EncodingSeen*>(c->data)->text.append(ch, size_t(len));
       };
       EXPECT_EQ(varsel_parse_handler(context, &table), 0);
-      if (row.encoding != nullptr)
+      if (row.encoding != nullptr) {
         EXPECT_EQ(seen.encoding, row.encoding);
+      }
       EXPECT_EQ(seen.text, row.text);
       varsel_free_context(context);
     }

@@ -191,11 +191,14 @@ public:
   /// @}
 
   /// Offers the event to every listener in list order, then clears the flag
-  /// of every listener still in the list. Never called from a handler.
+  /// of every listener still in the list. Must not be called from a handler:
+  /// dispatches do not nest. An exception from a handler passes out after
+  /// the flags have been cleared and the dispatch has ended.
   void DispatchEvent(ParserState state, ElementState elementState) override {
     dispatching = true;
     currentState = state;
     currentElementState = elementState;
+    const EndOfDispatch end{*this};
 
     // walkPosition is the entry visited last (end() before the first one) and
     // the next entry is looked up only after the handler has returned: an
@@ -214,10 +217,6 @@ public:
         listener->HandleEvent(state, elementState, context);
     }
 
-    for (EventListener* listener : listeners)
-      if (listener != nullptr)
-        listener->SetDispatched(false);
-    dispatching = false;
   }
 
   /// @name User-defined elements
@@ -604,6 +603,18 @@ protected:
   std::uint64_t ownedListenerCount;
 
 private:
+  /// Ends a dispatch, also when a handler throws: clears the flag of every
+  /// listener still in the list, then `dispatching`.
+  struct EndOfDispatch {
+    VarselEventDispatcher& dispatcher;
+    ~EndOfDispatch() {
+      for (EventListener* listener : dispatcher.listeners)
+        if (listener != nullptr)
+          listener->SetDispatched(false);
+      dispatcher.dispatching = false;
+    }
+  };
+
   /// The entry the walk of DispatchEvent visited last; end() before the first.
   ListenerList::iterator walkPosition = listeners.end();
   /// Depths of the open "type" elements that raised TypePrev, innermost last.

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
+#include "DispatchTestSupport.hpp"
 #include "dispatch/EventListener.hpp"
 #include "dispatch/VarselEventContext.hpp"
 #include "dispatch/VarselEventDispatcher.hpp"
@@ -220,9 +222,49 @@ TEST_F(ListenerOperationsTest, RemoveAbsentOrDuplicate) {
   EXPECT_EQ(log, "b+Call c+Call a+Call ");
 }
 
+TEST_F(ListenerOperationsTest, ThrowingHandlerEndsTheDispatch) {
+  b.once = [](VarselEventContext&) { throw std::runtime_error("handler failed"); };
+  EXPECT_THROW(Dispatch(S::Call), std::runtime_error);
+  EXPECT_FALSE(dispatcher.IsDispatching());
+  EXPECT_TRUE(AllCleared());
+  Dispatch(S::Name);
+  EXPECT_EQ(log, "a+Call b+Call a+Name b+Name c+Name ");
+}
+
 TEST_F(ListenerOperationsTest, ContextPointsToTheDispatcher) {
   EXPECT_EQ(dispatcher.GetContext().dispatcher, static_cast<EventDispatcher*>(&dispatcher));
   EXPECT_EQ(&dispatcher.GetContext().elementStack, &dispatcher.get_stack());
+}
+
+// --- the parent/child pattern of the policies, over a real document
+
+/// Attaches `child` on every DeclStmt open and detaches it on the close,
+/// both with the dispatching variants.
+class Parent : public EventListener {
+public:
+  explicit Parent(EventListener* child) {
+    openEventMap[S::DeclStmt] = [child](VarselEventContext& ctx) {
+      ctx.dispatcher->AddListenerDispatch(child);
+    };
+    closeEventMap[S::DeclStmt] = [child](VarselEventContext& ctx) {
+      ctx.dispatcher->RemoveListenerDispatch(child);
+    };
+  }
+};
+
+TEST(HandOverTest, ChildDetachedWhileMarkedMissesTheOpenThatReattachesIt) {
+  std::string log;
+  Probe child("c", &log);
+  VarselEventDispatcher<> dispatcher({new Parent(&child)}, false);
+  test::Parse(dispatcher,
+              test::UnitDocument("<decl_stmt><decl><name>x</name></decl>;</decl_stmt>\n"
+                                 "<decl_stmt><decl><name>y</name></decl>;</decl_stmt>"));
+  // The first statement is seen whole, exactly once per event. The child
+  // leaves during its own close event, still marked, so the open event that
+  // attaches it again is ignored; the rest of the statement is seen.
+  EXPECT_EQ(log, "c+DeclStmt c+Decl c+Name c-TokenString c-Name c-Decl c-TokenString c-DeclStmt "
+                 "c+Decl c+Name c-TokenString c-Name c-Decl c-TokenString c-DeclStmt ");
+  EXPECT_EQ(dispatcher.GetListeners().size(), 1u);
 }
 
 } // namespace

@@ -45,9 +45,26 @@ TEST(VarselControllerTest, InvalidArgumentsGiveNullAndLeaveLibxml2Alone) {
   varsel_free_context(context);
 }
 
-TEST(VarselControllerTest, FilesThatCannotBeOpenedGiveNull) {
+TEST(VarselControllerTest, FilesThatCannotBeOpenedGiveNullSilently) {
+  testing::internal::CaptureStderr();
   EXPECT_EQ(varsel_create_context_filename("/nonexistent/dir/file.xml", nullptr), nullptr);
   EXPECT_EQ(varsel_create_context_filename("", nullptr), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(VarselControllerTest, DirectoryOpensButFailsToParse) {
+  varsel_context* context = varsel_create_context_filename("/tmp", nullptr);
+  if (context == nullptr)
+    return; // refused at once: just as good
+  Recorder recorder;
+  varsel_callbacks table = Recorder::callbacks();
+  context->data = &recorder;
+  context->error_callback = record_error;
+  last_error() = ErrorRecord();
+  EXPECT_NE(varsel_parse_handler(context, &table), 0);
+  EXPECT_EQ(last_error().calls, 1);
+  EXPECT_FALSE(last_error().message.empty());
+  varsel_free_context(context);
 }
 
 TEST(VarselControllerTest, ParseNeedsContextAndCallbacks) {

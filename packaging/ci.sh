@@ -10,8 +10,9 @@
 #   4. builds the same example with nothing but pkg-config flags and runs it;
 #   5. builds the vantor and vantor-dev packages with CPack and checks their
 #      contents lists and dependencies;
-#   6. installs both with dpkg -i, runs vantor --help, --version and the
-#      example against /usr, then removes both again with dpkg -r.
+#   6. installs both with dpkg -i, runs vantor --help, --version and on
+#      the bundled examples/*.xml, builds the example against /usr, then
+#      removes both packages again with dpkg -r.
 # Step 6 needs root (or sudo) and is skipped when a vantor package is
 # already installed, so the machine is always left as it was found.
 set -euo pipefail
@@ -178,6 +179,16 @@ echo "vantor --help: $(wc -l <<<"$help") lines"
 version=$(/usr/bin/vantor --version)
 [ "$version" = "vantor $(dpkg-deb -f "$tool_deb" Version)" ] || fail "vantor --version printed '$version'"
 echo "vantor --version: $version"
+# The installed program gives the bundled examples' expected results.
+for xml in examples/*.xml; do
+  example=${xml%.xml}
+  [ -f "$example.txt" ] && [ -f "$example.dot" ] || continue
+  /usr/bin/vantor -a "$example.xml" | cmp -s - "$example.txt" ||
+    fail "the installed vantor -a $example.xml differs from $example.txt"
+  /usr/bin/vantor -a -g "$example.xml" | cmp -s - "$example.dot" ||
+    fail "the installed vantor -a -g $example.xml differs from $example.dot"
+  echo "vantor -a and -a -g on $xml give the expected results"
+done
 if grep -rqs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d; then
   echo "dpkg leaves manual pages out on this machine: vantor(1) not checked"
 elif command -v man >/dev/null; then

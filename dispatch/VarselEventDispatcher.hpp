@@ -216,7 +216,6 @@ public:
       if (EventListener* listener = *walkPosition)
         listener->HandleEvent(state, elementState, context);
     }
-
   }
 
   /// @name User-defined elements

@@ -99,7 +99,9 @@ public:
   /// Reads through caller-supplied I/O functions; `close` may be null.
   VarselController(void* io_context, varsel_read_callback read,
                    varsel_close_callback close, const char* encoding = nullptr);
-  /// Reads a caller's libxml2 input buffer, which stays the caller's.
+  /// Reads a caller's libxml2 input buffer, which stays the caller's, unless
+  /// libxml2 released it while halting a broken document by itself: then
+  /// `getContext()->input` is null after `parse`.
   explicit VarselController(struct _xmlParserInputBuffer* buffer);
 
   ~VarselController();
@@ -109,7 +111,7 @@ public:
 
   varsel_context* getContext() const { return context; }
 
-  /// Runs the whole parse, delivering every event to `handler`. Throws
+  /// Runs the whole parse, delivering every event to `handler` (not null). Throws
   /// SAXError when the document is not well-formed, contains a document type
   /// declaration, or a handler operation threw (its exception does not
   /// propagate as itself).

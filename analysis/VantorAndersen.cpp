@@ -1,8 +1,9 @@
 // VantorAndersen.cpp - inclusion-based points-to analysis and its output.
 #include "analysis/VantorAndersen.hpp"
 
-#include <algorithm>
+#include <functional>
 #include <ostream>
+#include <string>
 #include <utility>
 
 namespace {
@@ -15,10 +16,23 @@ void VantorAndersen::AddPointsToRelationship(Variable pointer, Variable target) 
   pointsTo[std::move(pointer)].insert(std::move(target));
 }
 
+std::size_t VantorAndersen::FullHash::operator()(const Variable& v) const {
+  std::hash<std::string> text;
+  std::size_t h = text(v.name);
+  auto mix = [&h](std::size_t value) { h ^= value + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  mix(text(v.typeName));
+  for (const std::string& qualifier : v.typeQualifiers) mix(text(qualifier));
+  mix(static_cast<std::size_t>(v.lineNumber));
+  mix((v.isConst ? 1u : 0u) | (v.isReference ? 2u : 0u) | (v.isPointer ? 4u : 0u) |
+      (v.isStatic ? 8u : 0u));
+  return h;
+}
+
 void VantorAndersen::AddAssignmentRelationship(Variable receiver, Variable source) {
-  std::vector<Variable>& sources = assignments[std::move(receiver)];
-  if (std::find(sources.begin(), sources.end(), source) == sources.end())
-    sources.push_back(std::move(source));
+  // The index and the list share the receiver's name as key.
+  std::unordered_set<Variable, FullHash>& listed = assignmentIndex[receiver];
+  if (!listed.insert(source).second) return;  // an equal source is listed already
+  assignments[std::move(receiver)].push_back(std::move(source));
 }
 
 VantorAndersen* VantorAndersen::Clone() const { return new VantorAndersen(*this); }
@@ -53,6 +67,7 @@ void VantorAndersen::FinalizeVar(Variable v, int depth) {
     MergeInto(v, w);
   }
   assignments[v].clear();
+  assignmentIndex.erase(v);
 }
 
 void VantorAndersen::MergeInto(const Variable& v, const Variable& w) {

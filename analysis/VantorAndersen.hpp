@@ -9,10 +9,12 @@
 #ifndef VANTOR_ANALYSIS_VANTORANDERSEN_HPP
 #define VANTOR_ANALYSIS_VANTORANDERSEN_HPP
 
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "analysis/Variable.hpp"
@@ -23,6 +25,12 @@
 /// declarations with one name share one entry, and the object inserted first
 /// is the one kept. Assignment lists instead avoid duplicates by full
 /// equality, so same-named sources from different lines are both listed.
+///
+/// The duplicate test is a hash lookup rather than a scan of the list, so
+/// that a receiver assigned from thousands of distinct sources stays cheap;
+/// the hash index mirrors the lists as AddAssignmentRelationship and
+/// FinalizeVar maintain them (code that edits `assignments` directly must
+/// not rely on it).
 class VantorAndersen {
  public:
   /// Recursion bound of FinalizeVar: a step entered at this depth does nothing.
@@ -63,6 +71,14 @@ class VantorAndersen {
   void PrintGraphViz(std::ostream& out = std::cout);
 
  private:
+  /// Hashes every field that Variable::operator== compares.
+  struct FullHash {
+    std::size_t operator()(const Variable& v) const;
+  };
+
+  /// For each receiver, the sources its list holds, for the duplicate test.
+  std::map<Variable, std::unordered_set<Variable, FullHash>> assignmentIndex;
+
   /// Inserts w's set into v's; v's entry is created only when w's set has
   /// something to give. Looking w up creates an empty entry for it.
   void MergeInto(const Variable& v, const Variable& w);

@@ -2,6 +2,7 @@
 #include "analysis/VantorAndersen.hpp"
 
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -75,7 +76,24 @@ void VantorAndersen::MergeInto(const Variable& v, const Variable& w) {
   if (from.empty()) return;
   std::set<Variable>& into = pointsTo[v];
   if (&into == &from) return;  // same name: merging a set into itself
-  into.insert(from.begin(), from.end());
+
+  // Both sets are sorted by name. When they are of comparable size, walk
+  // them side by side and insert each missing element right before the
+  // first larger one (constant time with that hint); a small set merged
+  // into a much larger one is inserted element by element instead.
+  if (from.size() * 16 < into.size()) {
+    for (const Variable& t : from) into.insert(t);
+    return;
+  }
+  auto next = into.begin();
+  for (const Variable& t : from) {
+    while (next != into.end() && *next < t) ++next;
+    if (next != into.end() && !(t < *next)) {
+      ++next;  // already there: the element inserted first stays
+      continue;
+    }
+    next = std::next(into.insert(next, t));
+  }
 }
 
 void VantorAndersen::Print(std::ostream& out) {

@@ -147,6 +147,36 @@ TEST(VantorAndersenTest, SameNamedVariablesShareOneEntryKeepingTheFirst) {
   EXPECT_EQ(entry.second.begin()->lineNumber, 1);  // the first x stays
 }
 
+TEST(VantorAndersenTest, MergingInterleavedSetsKeepsTheElementMergedFirst) {
+  VantorAndersen andersen;
+  for (const char* t : {"a", "c", "e"}) andersen.AddPointsToRelationship(Var("p"), Var(t, 1, false));
+  for (const char* t : {"a", "b", "d", "e", "f"})
+    andersen.AddPointsToRelationship(Var("q"), Var(t, 9, false));
+  andersen.AddAssignmentRelationship(Var("r"), Var("p"));
+  andersen.AddAssignmentRelationship(Var("r"), Var("q"));
+  andersen.Finalize();
+  EXPECT_EQ(TargetsOf(andersen, "r"), (Names{"a", "b", "c", "d", "e", "f"}));
+  std::vector<int> lines;
+  for (const Variable& t : andersen.pointsTo[Var("r")]) lines.push_back(t.lineNumber);
+  EXPECT_EQ(lines, (std::vector<int>{1, 9, 1, 9, 1, 9}));
+}
+
+TEST(VantorAndersenTest, MergingASmallSetIntoALargeOne) {
+  VantorAndersen andersen;
+  Names expected;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "t" + std::to_string(100 + i);
+    andersen.AddPointsToRelationship(Var("big"), Var(name, 0, false));
+    expected.push_back(name);
+  }
+  andersen.AddPointsToRelationship(Var("small"), Var("t100", 0, false));
+  andersen.AddPointsToRelationship(Var("small"), Var("t999", 0, false));
+  expected.push_back("t999");
+  andersen.AddAssignmentRelationship(Var("big"), Var("small"));
+  andersen.Finalize();
+  EXPECT_EQ(TargetsOf(andersen, "big"), expected);
+}
+
 TEST(VantorAndersenTest, SecondFinalizeAddsNothing) {
   VantorAndersen andersen;
   andersen.AddPointsToRelationship(Var("p"), Var("x", 0, false));

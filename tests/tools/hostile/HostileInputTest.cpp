@@ -134,6 +134,10 @@ std::vector<RejectedCase> RejectedCases() {
          std::string bad = doc;
          return bad.insert(bad.find("int</name>"), "\xC0\xAF");
        })},
+      {"UnsupportedEncoding", Generated("unsupported_encoding.xml", [doc] {
+         std::string bad = doc;
+         return bad.replace(bad.find("UTF-8"), 5, "X-NO-SUCH-CHARSET");
+       })},
       {"NulByte", Generated("nul_byte.xml", [doc] {
          std::string bad = doc;
          return bad.insert(bad.find("int</name>"), std::string(1, '\0'));
@@ -173,6 +177,17 @@ INSTANTIATE_TEST_SUITE_P(Hostile, RejectedInputTest, testing::ValuesIn(RejectedC
 
 // --- accepted input ------------------------------------------------------------------
 
+// The same document in UTF-16 (little endian, with byte order mark); `ascii` must be ASCII.
+std::string Utf16WithBom(std::string ascii) {
+  ascii.replace(ascii.find("UTF-8"), 5, "UTF-16");
+  std::string wide = "\xFF\xFE";
+  for (char c : ascii) {
+    wide += c;
+    wide += '\0';
+  }
+  return wide;
+}
+
 struct AcceptedCase {
   const char* name;
   Prepare prepare;
@@ -189,6 +204,7 @@ std::vector<AcceptedCase> AcceptedCases() {
       {"ArchiveWithZeroUnits", Data("archive_zero_units.xml"), {"-a"}, kEmptyReport},
       {"ArchiveWithOnlyMetaTags", Data("archive_zero_units_meta.xml"), {"-a"}, kEmptyReport},
       {"ArchiveWithTwoUnits", Data("archive_two_units.xml"), {"-a"}, kPointerReport},
+      {"Utf16Document", Generated("utf16.xml", [] { return Utf16WithBom(SingleUnit(PointerFunction())); }), {"-a"}, kPointerReport},
       {"ManyAttributes", Generated("many_attributes.xml", [] { return ManyAttributes(20000); }), {"-a"}, kPointerReport},
       {"ManyAttributesDigraph", Generated("many_attributes_g.xml", [] { return ManyAttributes(20000); }), {"-a", "-g"}, kPointerDigraph},
       // libxml2 2.9 lifts its nesting limit under XML_PARSE_HUGE; deep blocks must neither

@@ -110,6 +110,38 @@ INSTANTIATE_TEST_SUITE_P(Bundled, ExampleTest,
                          testing::Values("linked_list", "class_members", "call_arguments",
                                          "../tests/tools/data/worked_example"));
 
+/// The character data of a document's root element: tags removed, the
+/// entities the converter writes replaced.
+std::string SourceText(const std::string& document) {
+  const std::size_t root = document.find("<unit");
+  const std::size_t begin = document.find('>', root) + 1;
+  const std::size_t end = document.rfind("</unit>");
+  std::string text;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (document[i] == '<') {
+      i = document.find('>', i);
+      continue;
+    }
+    text += document[i];
+  }
+  for (const auto& entity : {std::make_pair("&lt;", "<"), std::make_pair("&gt;", ">"),
+                             std::make_pair("&quot;", "\""), std::make_pair("&amp;", "&")}) {
+    for (std::size_t at = text.find(entity.first); at != std::string::npos;
+         at = text.find(entity.first, at + 1))
+      text.replace(at, std::string(entity.first).size(), entity.second);
+  }
+  return text;
+}
+
+TEST(ExampleSourceTest, MarkupWrapsTheSourceFileUnchanged) {
+  for (const char* example : {"linked_list.c", "class_members.cpp", "call_arguments.c"}) {
+    SCOPED_TRACE(example);
+    const std::string source = SourcePath(std::string("examples/") + example);
+    const std::string markup = source.substr(0, source.rfind('.')) + ".xml";
+    EXPECT_EQ(SourceText(ReadFile(markup)), ReadFile(source));
+  }
+}
+
 TEST(WorkedExampleTest, ReportsByteForByte) {
   const std::string doc = SourcePath("tests/tools/data/worked_example.xml");
   ProgramRun text = RunVantor({"-a", doc});

@@ -11,6 +11,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/VantorAndersen.hpp"
@@ -66,39 +67,42 @@ void Parse(VarselController& controller, VarselHandler* handler) {
   }
 }
 
-/// The second pass with one algorithm: parse, then print when there is
-/// something to print. The dispatcher owns the policy and goes before the
-/// controller.
-template <typename Algorithm>
-void RunSecondPass(const ControllerFactory& open, const VantorDeclPolicy::VantorDeclData& decls,
-                   const RunOptions& options, std::ostream& out);
-
-template <>
-void RunSecondPass<VantorAndersen>(const ControllerFactory& open,
-                                   const VantorDeclPolicy::VantorDeclData& decls,
-                                   const RunOptions& options, std::ostream& out) {
-  std::unique_ptr<VarselController> controller = open();
-  auto* policy = new VantorPolicy<VantorAndersen>(decls, {});
-  std::unique_ptr<Dispatcher> dispatcher(new Dispatcher({policy}, false));
-  Parse(*controller, dispatcher.get());
-  VantorAndersen* result = policy->GetData();
+/// Writes what the second pass found: Andersen's result in the chosen form.
+void Report(VantorAndersen& result, const RunOptions& options, std::ostream& out) {
   if (options.graphviz)
-    result->PrintGraphViz(out);
+    result.PrintGraphViz(out);
   else
-    result->Print(out);
+    result.Print(out);
 }
 
-template <>
-void RunSecondPass<VantorEmptyAlgorithm>(const ControllerFactory& open,
-                                         const VantorDeclPolicy::VantorDeclData& decls,
-                                         const RunOptions&, std::ostream& out) {
-  std::unique_ptr<VarselController> controller = open();
-  auto* policy = new VantorPolicy<VantorEmptyAlgorithm>(decls, {});
-  std::unique_ptr<Dispatcher> dispatcher(new Dispatcher({policy}, false));
-  Parse(*controller, dispatcher.get());
+/// Without an algorithm nothing was collected; the graphviz switch has no effect.
+void Report(VantorEmptyAlgorithm&, const RunOptions&, std::ostream& out) {
   out << "You specified no algorithm so no pointer data was collected. Please specify an "
          "algorithm as defined in --help."
       << std::endl;
+}
+
+/// Builds a dispatcher whose only listener is policy and hands the policy to
+/// it; the policy is freed even when the dispatcher cannot be made.
+template <typename Policy>
+std::unique_ptr<Dispatcher> DispatcherOwning(std::unique_ptr<Policy> policy) {
+  std::unique_ptr<Dispatcher> dispatcher(new Dispatcher({policy.get()}, false));
+  policy.release();
+  return dispatcher;
+}
+
+/// The second pass with one algorithm, then its report. The dispatcher
+/// (which owns the policy) is destroyed before the controller, right after
+/// the report.
+template <typename Algorithm>
+void RunSecondPass(const ControllerFactory& open, const VantorDeclPolicy::VantorDeclData& decls,
+                   const RunOptions& options, std::ostream& out) {
+  std::unique_ptr<VarselController> controller = open();
+  std::unique_ptr<VantorPolicy<Algorithm>> owned(new VantorPolicy<Algorithm>(decls, {}));
+  VantorPolicy<Algorithm>* policy = owned.get();
+  std::unique_ptr<Dispatcher> dispatcher = DispatcherOwning(std::move(owned));
+  Parse(*controller, dispatcher.get());
+  Report(*policy->GetData(), options, out);
 }
 
 /// The options in their two groups, plus the version switch in a third.
@@ -134,8 +138,9 @@ void RunPasses(const ControllerFactory& open, const RunOptions& options, std::os
   // The first pass's controller and dispatcher (which owns the policy) live
   // to the end of the run.
   std::unique_ptr<VarselController> firstController = open();
-  auto* declPolicy = new VantorDeclPolicy({});
-  std::unique_ptr<Dispatcher> firstDispatcher(new Dispatcher({declPolicy}, false));
+  std::unique_ptr<VantorDeclPolicy> owned(new VantorDeclPolicy({}));
+  VantorDeclPolicy* declPolicy = owned.get();
+  std::unique_ptr<Dispatcher> firstDispatcher = DispatcherOwning(std::move(owned));
   Parse(*firstController, firstDispatcher.get());
 
   if (options.timer) {

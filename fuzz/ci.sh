@@ -55,7 +55,7 @@ for i in "${!targets[@]}"; do
   wait "${pids[$i]}" || status=$?
   log="$build/logs/$target.log"
   echo "== $target (exit $status)"
-  grep -E '^#[0-9]+ +DONE|^stat::' "$log" || true
+  grep -E '^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$log" || true
   if [ "$status" -ne 0 ] || grep -qE 'ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|runtime error:|ERROR: libFuzzer' "$log"; then
     echo "!! $target found a fault; log tail and artifacts follow"
     tail -n 60 "$log"

@@ -4,8 +4,11 @@
 // into. It keeps the event context current, runs the element table (open and
 // close actions by element local name, which raise and lower the counters and
 // emit events) and delivers every event to its ordered list of listeners,
-// which may join and leave the list while an event is under way. With the
-// writer switched on it also re-serialises the document through libxml2's
+// which may join and leave the list while an event is under way. Text that
+// libxml2 hands over in several pieces (at a non-ASCII character, a character
+// or entity reference, a buffer boundary) is gathered into one run and
+// reported as one TokenString event before the next element, unit or
+// document event. With the writer switched on it also re-serialises the document through libxml2's
 // text writer (see VarselEventContext). Dispatch layer, on top of the reader.
 // The dispatcher owns the listeners given to its constructor, its tables and
 // its context; listeners added later are borrowed.
@@ -88,11 +91,13 @@ public:
   /// @name Reader callbacks
   /// @{
   void startDocument() override {
+    FlushCharacters();
     if (writerEnabled)
       context.write_start_document();
   }
 
   void endDocument() override {
+    FlushCharacters();
     if (writerEnabled)
       context.write_end_document();
   }
@@ -100,6 +105,7 @@ public:
   void startRoot(const char* localname, const char* prefix, const char* URI,
                  int num_namespaces, const varsel_namespace* namespaces,
                  int num_attributes, const varsel_attribute* attributes) override {
+    FlushCharacters();
     // A single-unit document's root is written by startUnit.
     if (is_archive && writerEnabled)
       context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces,
@@ -110,6 +116,7 @@ public:
   void startUnit(const char* localname, const char* prefix, const char* URI,
                  int num_namespaces, const varsel_namespace* namespaces,
                  int num_attributes, const varsel_attribute* attributes) override {
+    FlushCharactersBeforeStart();
     if (writerEnabled)
       context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces,
                               num_attributes, attributes);
@@ -124,6 +131,7 @@ public:
   void startElement(const char* localname, const char* prefix, const char* URI,
                     int num_namespaces, const varsel_namespace* namespaces,
                     int num_attributes, const varsel_attribute* attributes) override {
+    FlushCharactersBeforeStart();
     if (writerEnabled)
       context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces,
                               num_attributes, attributes);
@@ -159,19 +167,21 @@ public:
 
   void endRoot(const char* /*localname*/, const char* /*prefix*/,
                const char* /*URI*/) override {
+    FlushCharacters();
     RunAction(closeHandlers, "unit");
     if (is_archive && writerEnabled)
       context.write_end_element();
   }
 
-  void endUnit(const char* /*localname*/, const char* /*prefix*/,
-               const char* /*URI*/) override {
+  void endUnit(const char* localname, const char* prefix, const char* /*URI*/) override {
+    FlushCharactersBeforeEnd(prefix, localname);
     RunAction(closeHandlers, "unit");
     if (writerEnabled)
       context.write_end_element();
   }
 
   void endElement(const char* localname, const char* prefix, const char* /*URI*/) override {
+    FlushCharactersBeforeEnd(prefix, localname);
     detail::AssignQualifiedName(context.elementName, prefix, localname);
     RunAction(closeHandlers, detail::View(localname));
     --context.depth;
@@ -179,16 +189,38 @@ public:
       context.write_end_element();
   }
 
+  /// Gathers the text; its TokenString event follows with the next other
+  /// callback (or FlushCharacters). A run that would outgrow
+  /// MaxTokenTextLength is reported in pieces of at most that length, so a
+  /// huge text is never buffered whole.
   void charactersUnit(const char* ch, int len) override {
-    if (len > 0)
-      context.tokenText.assign(ch, static_cast<std::size_t>(len));
-    else
-      context.tokenText.clear();
+    const std::size_t length = len > 0 ? static_cast<std::size_t>(len) : 0;
+    if (textPending && context.tokenText.size() + length > MaxTokenTextLength)
+      FlushCharacters();
+    if (!textPending) {
+      context.tokenText.assign(ch, length);
+      textPending = true;
+    } else {
+      context.tokenText.append(ch, length);
+    }
+  }
+  /// @}
+
+  /// Reports the text gathered since the last element, unit or document
+  /// callback, if any: tokenText holds it during its TokenString event; the
+  /// writer receives it afterwards. The reader callbacks call this
+  /// themselves; call it directly only when feeding callbacks by hand.
+  void FlushCharacters() {
+    if (!textPending)
+      return;
+    textPending = false;
     RunAction(closeHandlers, "tokenstring");
     if (writerEnabled)
       context.write_content(context.tokenText);
   }
-  /// @}
+
+  /// The longest text reported as one TokenString event.
+  static constexpr std::size_t MaxTokenTextLength = std::size_t(1) << 20;
 
   /// Offers the event to every listener in list order, then clears the flag
   /// of every listener still in the list. Must not be called from a handler:
@@ -602,6 +634,44 @@ protected:
   std::uint64_t ownedListenerCount;
 
 private:
+  /// Pending text is reported from inside the next element callback, but
+  /// listeners must see the reader's element stack as it stood when the text
+  /// arrived. On a start the reader has already pushed the new element: hide
+  /// it meanwhile. The strings are moved, never copied, so nothing allocates.
+  void FlushCharactersBeforeStart() {
+    if (!textPending)
+      return;
+    if (stack.empty()) {
+      FlushCharacters();
+      return;
+    }
+    struct Restore {
+      std::vector<std::string>& stack;
+      std::string entry;
+      ~Restore() { stack.push_back(std::move(entry)); }
+    } restore{stack, std::move(stack.back())};
+    stack.pop_back();
+    FlushCharacters();
+  }
+
+  /// On an end the reader has already removed the ending element: show it
+  /// again meanwhile, in storage kept for that purpose.
+  void FlushCharactersBeforeEnd(const char* prefix, const char* localname) {
+    if (!textPending)
+      return;
+    detail::AssignQualifiedName(spareStackEntry, prefix, localname);
+    stack.push_back(std::move(spareStackEntry));
+    struct Restore {
+      std::vector<std::string>& stack;
+      std::string& spare;
+      ~Restore() {
+        spare = std::move(stack.back());
+        stack.pop_back();
+      }
+    } restore{stack, spareStackEntry};
+    FlushCharacters();
+  }
+
   /// Ends a dispatch, also when a handler throws: clears the flag of every
   /// listener still in the list, then `dispatching`.
   struct EndOfDispatch {
@@ -618,6 +688,10 @@ private:
   ListenerList::iterator walkPosition = listeners.end();
   /// Depths of the open "type" elements that raised TypePrev, innermost last.
   std::vector<std::uint64_t> typePrevDepths;
+  /// Text received but not yet reported (it is in context.tokenText).
+  bool textPending = false;
+  /// Storage for the stack entry shown while text is flushed at an end.
+  std::string spareStackEntry;
   /// Owns the names registered by AddEvent, which key their table entries;
   /// a node-based set, so the strings never move.
   std::unordered_set<std::string> userEventNames;

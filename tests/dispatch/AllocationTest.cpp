@@ -124,6 +124,9 @@ void OneFunction(VarselEventDispatcher<>& d) {
   End(d, "expr_stmt"), End(d, "block_content"), Text(d, "}"), End(d, "block");
   Element(d, "stereotype"), Element(d, "noun"), End(d, "noun"), End(d, "stereotype");
   Element(d, "widget"), End(d, "widget"); // user-defined
+  // Runs libxml2 splits: before an end and before a start.
+  Element(d, "name"), Text(d, "caf"), Text(d, "\xC3\xA9"), End(d, "name");
+  Text(d, " <"), Text(d, "<"), Text(d, " "), Element(d, "name"), End(d, "name");
   End(d, "function");
 }
 

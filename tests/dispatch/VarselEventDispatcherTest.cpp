@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "DispatchTestSupport.hpp"
 
 // Every member of the dispatcher must compile, not only those a test uses.
@@ -188,6 +192,13 @@ std::vector<TraceCase> TraceCases() {
        {{S::Unit, S::DeclStmt, S::Decl, S::Type, S::Name}, {}, false, true},
        "+Unit{0} +Unit{0} +DeclStmt{1} +Decl{2} +Type{3} +Name{4} -Name{4} -Type{3} +Name{3} "
        "-Name{3} -Decl{2} -DeclStmt{1} -Unit{0} -Unit{0}"},
+      // --- text libxml2 splits is one token: non-ASCII, references, entities
+      {"SplitTextIsOneToken",
+       UnitDocument("<expr><name>caf\xC3\xA9</name> <operator>&amp;&amp;</operator> "
+                    "<name>caf&#233;s</name></expr>"),
+       {{S::Name, S::Operator, S::TokenString}},
+       "+Name -TokenString\"caf\xC3\xA9\" -Name -TokenString\" \" +Operator -TokenString\"&&\" "
+       "-Operator -TokenString\" \" +Name -TokenString\"caf\xC3\xA9s\" -Name"},
       // --- part-of-speech states lower before their close
       {"PartOfSpeechLowersFirst",
        UnitDocument("<stereotype><noun>list</noun> <verb>push</verb></stereotype>"),
@@ -300,6 +311,64 @@ TEST(VarselEventDispatcherTest, UnitAttributesNeedMoreThanTwo) {
   EXPECT_EQ(ctx.unitAttributeValue0, "1.0");
   EXPECT_EQ(ctx.unitAttributeValue1, "C");
   EXPECT_EQ(ctx.unitAttributeValue2, "a.c");
+}
+
+// --- runs of text
+
+TEST(VarselEventDispatcherTest, TokenEventSeesTheStackAsTheTextArrived) {
+  // The pieces of a split run are reported from the next element callback;
+  // the context still looks as it did when the text arrived.
+  auto* recorder = new RecordingListener({{S::TokenString}});
+  std::string seen;
+  recorder->after = [&seen](ParserState state, ElementState, VarselEventContext& ctx) {
+    if (state == S::TokenString)
+      seen += ctx.tokenText + "@" + ctx.elementStack.back() + "/" + ctx.elementName + "/" +
+              std::to_string(ctx.depth) + " ";
+  };
+  VarselEventDispatcher<> dispatcher({recorder}, false);
+  Parse(dispatcher, UnitDocument("<expr><name>caf&#233;</name> &lt;&lt; <cpp:if>x&#233;</cpp:if>"
+                                 "</expr>"));
+  EXPECT_EQ(seen, "caf\xC3\xA9@name/name/2  << @expr/name/1 x\xC3\xA9@cpp:if/cpp:if/2 ");
+  EXPECT_EQ(dispatcher.get_stack().size(), 0u);
+}
+
+TEST(VarselEventDispatcherTest, LongRunIsOneToken) {
+  const std::string identifier(4000, 'a');
+  std::vector<std::string> tokens;
+  auto* recorder = new RecordingListener({{S::TokenString}});
+  recorder->after = [&tokens](ParserState state, ElementState, VarselEventContext& ctx) {
+    if (state == S::TokenString)
+      tokens.push_back(ctx.tokenText);
+  };
+  VarselEventDispatcher<> dispatcher({recorder}, false);
+  Parse(dispatcher, UnitDocument("<name>" + identifier + "</name>"));
+  EXPECT_EQ(tokens, std::vector<std::string>{identifier});
+}
+
+TEST(VarselEventDispatcherTest, HugeRunIsReportedInBoundedPieces) {
+  const std::size_t limit = VarselEventDispatcher<>::MaxTokenTextLength;
+  std::string text;
+  for (std::size_t i = 0; text.size() < 2 * limit + limit / 2; ++i)
+    text += "line " + std::to_string(i) + " &amp; more\n";
+  std::string joined;
+  std::size_t pieces = 0, longest = 0;
+  auto* recorder = new RecordingListener({{S::TokenString}});
+  recorder->after = [&](ParserState state, ElementState, VarselEventContext& ctx) {
+    if (state != S::TokenString)
+      return;
+    ++pieces;
+    longest = std::max(longest, ctx.tokenText.size());
+    joined += ctx.tokenText;
+  };
+  VarselEventDispatcher<> dispatcher({recorder}, false);
+  Parse(dispatcher, UnitDocument("<comment type=\"block\">" + text + "</comment>"));
+  std::string expected = text;
+  for (std::size_t at = expected.find("&amp;"); at != std::string::npos;
+       at = expected.find("&amp;", at + 1))
+    expected.replace(at, 5, "&");
+  EXPECT_EQ(joined, expected);
+  EXPECT_LE(longest, limit);
+  EXPECT_EQ(pieces, 3u);
 }
 
 // --- line numbers

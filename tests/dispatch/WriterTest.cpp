@@ -37,6 +37,14 @@ TEST(WriterTest, ArchiveWritesTheRootOnce) {
             "<unit filename=\"a1.cpp\"/></unit>\n");
 }
 
+TEST(WriterTest, SplitTextIsWrittenOnceInPlace) {
+  EXPECT_EQ(Written(UnitDocument("<name>caf&#233;</name> &lt;&lt; <name>\"q\"</name>")),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
+            "xmlns:pos=\"urn:tessel:position\" filename=\"a.cpp\">"
+            "<name>caf\xC3\xA9</name> &lt;&lt; <name>\"q\"</name></unit>\n");
+}
+
 TEST(WriterTest, OffByDefault) {
   VarselEventDispatcher<> dispatcher({}, false);
   EXPECT_FALSE(dispatcher.IsWriterEnabled());

@@ -29,10 +29,15 @@ Variable DeclStack::GetPreviousVarOccurence(const std::string& name) {
 }
 
 Function DeclStack::GetPreviousFuncOccurence(const std::string& name, int parameterCount) {
+  const Function* found = FindPreviousFunc(name, parameterCount);
+  return found != nullptr ? *found : Function();
+}
+
+const Function* DeclStack::FindPreviousFunc(const std::string& name, int parameterCount) const {
   const std::string key = VantorAnalysis::FunctionKey(name, parameterCount);
   for (const DeclFrame& frame : frames) {
     auto found = frame.functions.find(key);
-    if (found != frame.functions.end()) return found->second;
+    if (found != frame.functions.end()) return &found->second;
   }
-  return Function();
+  return nullptr;
 }

@@ -42,6 +42,9 @@ class DeclStack {
   /// The function under that name and parameter count in the innermost
   /// frame that has the key; a default Function (empty name) otherwise.
   Function GetPreviousFuncOccurence(const std::string& name, int parameterCount);
+  /// The same search without copying: the stored function, or null when no
+  /// frame has the key. Valid until the frame holding it is popped.
+  const Function* FindPreviousFunc(const std::string& name, int parameterCount) const;
 };
 
 #endif  // VANTOR_ANALYSIS_DECLSTACK_HPP

@@ -23,6 +23,7 @@
 
 #include "analysis/DeclStack.hpp"
 #include "analysis/Function.hpp"
+#include "analysis/FunctionKey.hpp"
 #include "analysis/VantorAndersen.hpp"
 #include "analysis/VantorDeclPolicy.hpp"
 #include "analysis/VantorEmptyAlgorithm.hpp"
@@ -227,7 +228,8 @@ template <typename Algorithm>
 void VantorPolicy<Algorithm>::HandleClassName(const std::string& className) {
   // The name closes before the class body opens, so methods and members go
   // into the frame that encloses the class definition.
-  Class c = declData.classTracker.GetClass(className);
+  // Read in place; like GetClass, a missing name gets a default entry.
+  const Class& c = declData.classTracker.classes[className];
   if (!c.name.empty()) {
     for (const Function& f : c.methods) declStack.AddFuncToFrame(f);
     for (const Variable& v : c.members) {
@@ -244,7 +246,7 @@ void VantorPolicy<Algorithm>::ExpandObject(const std::string& typeName,
                                            const std::string& prefix,
                                            const std::string& separator) {
   // One level deep: the members of the object's members are not expanded.
-  Class objectClass = declData.classTracker.GetClass(typeName);
+  const Class& objectClass = declData.classTracker.classes[typeName];
   for (const Function& m : objectClass.methods)
     declStack.AddFuncToFrame(prefix + separator + m.name, m);
   for (const Variable& m : objectClass.members) {
@@ -318,9 +320,15 @@ void VantorPolicy<Algorithm>::BindCalls(const std::vector<std::string>& calls) {
 template <typename Algorithm>
 void VantorPolicy<Algorithm>::BindCall(const CallRecord& call) {
   const int count = static_cast<int>(call.arguments.size());
-  Function callee = declStack.GetPreviousFuncOccurence(call.callee, count);
-  if (callee.name.empty()) callee = declData.functionTracker.GetFunction(call.callee, count);
-  if (callee.name.empty()) return;
+  // The scopes first, then the document-wide tracker; a record with an empty
+  // name (a constructor's, or the default one a missed tracker lookup
+  // stores) counts as not found. Both are read in place: binding changes
+  // neither the scopes' functions nor the tracker.
+  const Function* found = declStack.FindPreviousFunc(call.callee, count);
+  if (found == nullptr || found->name.empty())
+    found = &declData.functionTracker.functions[VantorAnalysis::FunctionKey(call.callee, count)];
+  if (found->name.empty()) return;
+  const Function& callee = *found;
   // Keys can collide (f1 with one parameter, f with eleven), so the function
   // found may have fewer parameters than the call has arguments; the extra
   // arguments are ignored.

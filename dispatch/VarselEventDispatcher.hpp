@@ -8,8 +8,9 @@
 // libxml2 hands over in several pieces (at a non-ASCII character, a character
 // or entity reference, a buffer boundary) is gathered into one run and
 // reported as one TokenString event before the next element, unit or
-// document event. With the writer switched on it also re-serialises the document through libxml2's
-// text writer (see VarselEventContext). Dispatch layer, on top of the reader.
+// document event. With the writer switched on it also re-serialises the
+// document through libxml2's text writer (see VarselEventContext). Dispatch
+// layer, on top of the reader.
 // The dispatcher owns the listeners given to its constructor, its tables and
 // its context; listeners added later are borrowed.
 #ifndef VANTOR_DISPATCH_VARSEL_EVENT_DISPATCHER_HPP

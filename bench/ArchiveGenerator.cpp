@@ -314,8 +314,8 @@ void ArchiveGenerator::WriteGlobals(Random& random) {
     const std::string& name = globals_[random.Below(globals_.size())];
     out_.NewLine(0);
     out_.DeclStmtOpen();
-    out_.Declarator(0, TypeSpec("int", {}, TypeSpec::Base::Plain, {}, random.Chance(30) ? "static" : ""),
-                    name, nullptr);
+    const TypeSpec type("int", {}, TypeSpec::Base::Plain, {}, random.Chance(30) ? "static" : "");
+    out_.Declarator(0, type, name, nullptr);
     out_.DeclStmtClose();
     if (random.Chance(60)) {
       std::string pointer = "ptr_" + name;

@@ -13,6 +13,7 @@
 // The exit status is the child's, 128 + N for a signal, 124 after a timeout.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,10 +24,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 namespace {
+
+volatile sig_atomic_t gTimedOut = 0;
+pid_t gChild = -1;
+
+void OnTimeout(int) {
+  gTimedOut = 1;
+  if (gChild > 0) kill(gChild, SIGKILL);
+}
 
 int Usage() {
   std::fprintf(stderr,
@@ -88,29 +96,40 @@ int main(int argc, char** argv) {
     _exit(127);
   }
 
-  // Without a timeout, block in wait4; with one, poll every half millisecond, which keeps
-  // the error of the measured time well below what the benchmark resolves.
+  // Block in wait4 (no polling, so the meter costs nothing while the child runs); a timer
+  // signal kills the child when the timeout expires, and wait4 then reaps it.
+  gChild = child;
+  if (timeout > 0) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnTimeout;
+    sigaction(SIGALRM, &action, nullptr);
+    struct itimerval timer;
+    std::memset(&timer, 0, sizeof timer);
+    timer.it_value.tv_sec = static_cast<time_t>(timeout);
+    double fraction = timeout - static_cast<double>(timer.it_value.tv_sec);
+    timer.it_value.tv_usec = static_cast<suseconds_t>(fraction * 1e6);
+    if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0) timer.it_value.tv_usec = 1;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+  }
   int status = 0;
   struct rusage usage;
   std::memset(&usage, 0, sizeof usage);
-  bool timedOut = false;
   for (;;) {
-    pid_t done = wait4(child, &status, timeout > 0 ? WNOHANG : 0, &usage);
+    pid_t done = wait4(child, &status, 0, &usage);
     if (done == child) break;
     if (done < 0 && errno != EINTR) {
       std::perror("vantor_bench_measure: wait4");
       return 2;
     }
-    if (done == 0) {
-      std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-      if (elapsed.count() > timeout && !timedOut) {
-        kill(child, SIGKILL);
-        timedOut = true;
-      }
-      struct timespec pause = {0, 500000};
-      nanosleep(&pause, nullptr);
-    }
   }
+  if (timeout > 0) {
+    struct itimerval off;
+    std::memset(&off, 0, sizeof off);
+    setitimer(ITIMER_REAL, &off, nullptr);
+  }
+  gChild = -1;
+  bool timedOut = gTimedOut != 0;
   std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
 
   std::string state;

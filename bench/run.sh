@@ -95,7 +95,7 @@ for size in "${sizes[@]}"; do
       case $v in a) label="vantor -a";; ag) label="vantor -a -g";; none) label="vantor (no algorithm)";; esac
       eval "w=(\"\${${v}_wall[@]}\"); m=(\"\${${v}_rss[@]}\"); p1=(\"\${${v}_p1[@]}\"); p2=(\"\${${v}_p2[@]}\")"
       s=$(bench_median "${w[@]}")
-      detail_rows+=("| $mb | $label | $(bench_fixed "$s") | $(bench_ratio "$s" "$floor_s") | $(bench_ratio "$mb" "$s" %.1f) | $(bench_ratio "$(bench_median "${m[@]}")" 1024 %.1f) | $(bench_median "${p1[@]}") | $(bench_median "${p2[@]}") |")
+      detail_rows+=("| $mb | $label | $(bench_fixed "$s") | $(bench_ratio "$s" "$floor_s") | $(bench_ratio "$mb" "$s" %.1f) | $(bench_ratio "$(bench_median "${m[@]}")" 1024 %.1f) | $(bench_fixed "$(bench_median "${p1[@]}")" 1) | $(bench_fixed "$(bench_median "${p2[@]}")" 1) |")
     done
   else
     main_rows+=("| $mb | $(bench_fixed "$floor_s") | - | - | - | - | - | - |")

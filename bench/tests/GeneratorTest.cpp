@@ -122,7 +122,8 @@ TEST(TesselWriterTest, WritesTheGuideShapes) {
        "<name>x</name></expr>;</expr_stmt>"},
       {"p->next = q;",
        [](TesselWriter& w) {
-         w.Assignment(Operand{Operand::Kind::Arrow, "p", "next"}, Operand{Operand::Kind::Name, "q"});
+         w.Assignment(Operand{Operand::Kind::Arrow, "p", "next"},
+                      Operand{Operand::Kind::Name, "q"});
        },
        "<expr_stmt><expr><name><name>p</name><operator>-&gt;</operator><name>next</name></name> "
        "<operator>=</operator> <name>q</name></expr>;</expr_stmt>"},

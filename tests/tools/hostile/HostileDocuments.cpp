@@ -38,6 +38,21 @@ std::string PointerFunction() {
   return std::string(kFunctionHead) + kDeclarations + kAssignment + kFunctionTail;
 }
 
+std::string PointerFunctionTo(const std::string& markup) {
+  std::string text = PointerFunction();
+  const std::string x = "<name>x</name>";
+  for (std::size_t at = text.find(x); at != std::string::npos; at = text.find(x, at + 1))
+    text.replace(at, x.size(), "<name>" + markup + "</name>");
+  return text;
+}
+
+std::string PointerReportTo(const std::string& name) {
+  return "_____________________________________________________\n\n"
+         "0 - int * p\n\n"
+         "0 - int " + name + " \n"
+         "_____________________________________________________\n\n";
+}
+
 const char* const kPointerReport =
     "_____________________________________________________\n\n"
     "0 - int * p\n\n"

@@ -40,6 +40,12 @@ extern const char* const kRootNamespaces;
 /// A function `f` whose body declares int x and int *p and assigns p = &x, as Tessel.
 std::string PointerFunction();
 
+/// `PointerFunction()` with the target variable x named by `markup` (the element content of
+/// its two name elements, so character references and raw bytes may be used).
+std::string PointerFunctionTo(const std::string& markup);
+/// The text report for `PointerFunctionTo`, the target reported as `name`.
+std::string PointerReportTo(const std::string& name);
+
 /// The text report (`vantor -a`) for a document holding exactly `PointerFunction()`.
 extern const char* const kPointerReport;
 /// The GraphViz report (`vantor -a -g`) for the same document.

@@ -205,6 +205,19 @@ std::vector<AcceptedCase> AcceptedCases() {
       {"ArchiveWithOnlyMetaTags", Data("archive_zero_units_meta.xml"), {"-a"}, kEmptyReport},
       {"ArchiveWithTwoUnits", Data("archive_two_units.xml"), {"-a"}, kPointerReport},
       {"Utf16Document", Generated("utf16.xml", [] { return Utf16WithBom(SingleUnit(PointerFunction())); }), {"-a"}, kPointerReport},
+      // libxml2 splits one run of text at a non-ASCII character, at a character reference
+      // and where its read buffer ends; an identifier must still arrive whole.
+      {"NonAsciiIdentifier", Generated("non_ascii.xml", [] { return SingleUnit(PointerFunctionTo("caf\xC3\xA9_\xE2\x82\xAC")); }),
+       {"-a"}, PointerReportTo("caf\xC3\xA9_\xE2\x82\xAC")},
+      {"CharacterReferenceInIdentifier", Generated("char_ref.xml", [] { return SingleUnit(PointerFunctionTo("caf&#233;")); }),
+       {"-a"}, PointerReportTo("caf\xC3\xA9")},
+      {"Latin1Identifier", Generated("latin1.xml", [] {
+         std::string doc = SingleUnit(PointerFunctionTo("caf\xE9"));
+         return doc.replace(doc.find("UTF-8"), 5, "ISO-8859-1");
+       }),
+       {"-a"}, PointerReportTo("caf\xC3\xA9")},
+      {"IdentifierAcrossReadBuffers", Generated("long_identifier.xml", [] { return SingleUnit(PointerFunctionTo(std::string(20000, 'v'))); }),
+       {"-a"}, PointerReportTo(std::string(20000, 'v'))},
       {"ManyAttributes", Generated("many_attributes.xml", [] { return ManyAttributes(20000); }), {"-a"}, kPointerReport},
       {"ManyAttributesDigraph", Generated("many_attributes_g.xml", [] { return ManyAttributes(20000); }), {"-a", "-g"}, kPointerDigraph},
       // libxml2 2.9 lifts its nesting limit under XML_PARSE_HUGE; deep blocks must neither

@@ -288,7 +288,9 @@ TEST(LargeDocumentTest, HundredMegabyteTextRunIsStreamed) {
   EXPECT_EQ(run.out, kPointerReport);
 
   const long long growthKiB = run.maxResidentKiB - baseline.maxResidentKiB;
-  EXPECT_LT(growthKiB, static_cast<long long>(documentBytes / 1024 / 16))
+  // An eighth of the document: room for the dispatcher's bounded text buffer and, in
+  // sanitizer builds, the allocator's quarantine, yet nowhere near holding the document.
+  EXPECT_LT(growthKiB, static_cast<long long>(documentBytes / 1024 / 8))
       << "peak RSS " << run.maxResidentKiB << " KiB against " << baseline.maxResidentKiB
       << " KiB for the same document without the text run";
 }

@@ -63,6 +63,7 @@ run_variant() {
 }
 
 main_rows=()
+per_mb=()
 detail_rows=()
 for size in "${sizes[@]}"; do
   [[ "$size" =~ ^[0-9]+$ ]] || bench_die "size '$size' is not a whole number of MB"
@@ -90,6 +91,7 @@ for size in "${sizes[@]}"; do
   floor_rss=$(bench_ratio "$(bench_median "${floor_rss[@]}")" 1024 %.1f)
   if [ -n "$VANTOR" ]; then
     a_s=$(bench_median "${a_wall[@]}")
+    per_mb+=("$(bench_ratio "$a_s" "$mb" %.6f)")
     main_rows+=("| $mb | $(bench_fixed "$floor_s") | $(bench_fixed "$a_s") | $(bench_ratio "$a_s" "$floor_s") | $(bench_ratio "$mb" "$a_s" %.1f) | $(bench_ratio "$(bench_median "${a_rss[@]}")" 1024 %.1f) | $(bench_fixed "$(bench_median "${a_p1[@]}")" 1) | $(bench_fixed "$(bench_median "${a_p2[@]}")" 1) |")
     for v in a ag none; do
       case $v in a) label="vantor -a";; ag) label="vantor -a -g";; none) label="vantor (no algorithm)";; esac
@@ -115,4 +117,12 @@ done
   echo "|---:|---|---:|---:|---:|---:|---:|---:|"
   printf '%s\n' "${detail_rows[@]}"
   [ -n "$VANTOR" ] || { echo; echo "(vantor was not available: only the floor was measured)"; }
+  if [ ${#per_mb[@]} -gt 1 ]; then
+    echo
+    printf '%s\n' "${per_mb[@]}" | awk '{ v[NR] = $1; s += $1 } END {
+      m = s / NR; lo = hi = v[1]
+      for (i = 2; i <= NR; i++) { if (v[i] < lo) lo = v[i]; if (v[i] > hi) hi = v[i] }
+      printf "vantor -a seconds per MB: %.4f to %.4f, %+.1f%% / %+.1f%% around their mean %.4f\n",
+             lo, hi, (lo - m) / m * 100, (hi - m) / m * 100, m }'
+  fi
 } | tee "$out"

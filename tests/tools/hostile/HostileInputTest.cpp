@@ -7,14 +7,10 @@
 // report. Documents come from hostile/data or are generated into a scratch folder.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <functional>
-#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,8 +50,7 @@ Prepare Generated(const std::string& name, std::function<std::string()> content)
   return [name, content](const Workspace& w) { return w.Write(name, content()); };
 }
 
-// A document that refers to a named pipe through `reference`, where "@" stands for the
-// pipe's path. A reader that ever opens the pipe blocks there, so such a run can only end
+// A document `pattern` that refers to a named pipe, where "@" stands for the pipe's path. A reader that ever opens the pipe blocks there, so such a run can only end
 // by the time bound: finishing in time proves the pipe was never opened.
 Prepare ReferringToFifo(const std::string& name, const std::string& pattern) {
   return [name, pattern](const Workspace& w) {
@@ -263,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Hostile, AcceptedInputTest, testing::ValuesIn(AcceptedC
 
 // A 100 MB comment inside a function: the analysis streams it, so its peak memory grows by
 // far less than the document. The growth is measured against a run over the same document
-// without the comment, which absorbs whatever the program and its sanitizers need anyway.
+// with a 1 KB comment, which absorbs whatever the program and its sanitizers need anyway.
 TEST(LargeDocumentTest, HundredMegabyteTextRunIsStreamed) {
   const std::size_t textBytes = 100u << 20;
   const std::string small = Scratch().Path() + "/small_text_run.xml";

@@ -6,12 +6,18 @@
 // handler that does nothing decides whether the document itself is acceptable; the
 // analysis must then agree with it: it may not fail on a document the reader accepts
 // (that would be an exception escaping a policy), nor succeed on one the reader refuses.
-// The outputs must keep their fixed frame.
+// The outputs must keep their fixed frame. Finally an accepted document is written to a
+// file and analysed from there, as the program does: libxml2 then reads it in pieces and
+// splits its text elsewhere, and the report must not change.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "fuzz/FuzzChecks.hpp"
 #include "reader/VarselController.hpp"
@@ -54,9 +60,10 @@ void CheckFrame(const VantorDriver::RunOptions& options, const std::string& out)
   }
 }
 
-void Analyse(const std::string& text, Verdict verdict, const VantorDriver::RunOptions& options) {
+// Runs both passes over the controllers `open` makes; returns the standard output.
+std::string Analyse(const VantorDriver::ControllerFactory& open, Verdict verdict,
+                    const VantorDriver::RunOptions& options) {
   std::ostringstream out, err;
-  auto open = [&text] { return std::make_unique<VarselController>(text); };
   try {
     VantorDriver::RunPasses(open, options, out, err);
   } catch (const SAXError& error) {
@@ -65,14 +72,29 @@ void Analyse(const std::string& text, Verdict verdict, const VantorDriver::RunOp
     fuzz::TouchString(error.what());
     FUZZ_CHECK(verdict == Verdict::Refused);
     FUZZ_CHECK(out.str().empty());
-    return;
+    return std::string();
   } catch (const std::string&) {
     FUZZ_CHECK(verdict == Verdict::Missing);
-    return;
+    return std::string();
   }
   FUZZ_CHECK(verdict == Verdict::Accepted);
   FUZZ_CHECK(err.str().empty());
   CheckFrame(options, out.str());
+  return out.str();
+}
+
+// A scratch file reused for every input of the process.
+const std::string& ScratchFile() {
+  static const std::string path = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantor-fuzz-XXXXXX";
+    int fd = mkstemp(pattern.data());
+    FUZZ_CHECK(fd >= 0);
+    close(fd);
+    std::atexit([] { std::remove(ScratchFile().c_str()); });
+    return pattern;
+  }();
+  return path;
 }
 
 }  // namespace
@@ -87,8 +109,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   digraph.graphviz = true;
   VantorDriver::RunOptions noAlgorithm;
 
-  Analyse(text, verdict, report);
-  Analyse(text, verdict, digraph);
-  Analyse(text, verdict, noAlgorithm);
+  auto fromMemory = [&text] { return std::make_unique<VarselController>(text); };
+  const std::string memoryReport = Analyse(fromMemory, verdict, report);
+  Analyse(fromMemory, verdict, digraph);
+  Analyse(fromMemory, verdict, noAlgorithm);
+
+  if (verdict == Verdict::Accepted) {
+    const std::string& path = ScratchFile();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    FUZZ_CHECK(file != nullptr);
+    FUZZ_CHECK(std::fwrite(text.data(), 1, text.size(), file) == text.size());
+    std::fclose(file);
+    auto fromFile = [&path] { return std::make_unique<VarselController>(path.c_str()); };
+    FUZZ_CHECK(Analyse(fromFile, verdict, report) == memoryReport);
+  }
   return 0;
 }

@@ -67,14 +67,15 @@ bench_generate() {
 }
 
 # bench_measure REPORT STDOUT STDERR TIMEOUT COMMAND...: runs COMMAND through the meter.
-# Leaves "wall maxrss_kb status" in the variables M_WALL, M_RSS, M_STATUS; returns the
-# command's exit status.
+# Leaves wall seconds, CPU seconds, peak RSS and status in M_WALL, M_CPU, M_RSS and
+# M_STATUS; returns the command's exit status.
 bench_measure() {
   local report=$1 out=$2 err=$3 timeout=$4
   shift 4
   local rc=0
   "$MEASURE" --report "$report" --stdout "$out" --stderr "$err" --timeout "$timeout" -- "$@" || rc=$?
   M_WALL=$(sed -n 's/.*wall_s=\([0-9.]*\).*/\1/p' "$report")
+  M_CPU=$(sed -n 's/.*cpu_s=\([0-9.]*\).*/\1/p' "$report")
   M_RSS=$(sed -n 's/.*maxrss_kb=\([0-9]*\).*/\1/p' "$report")
   M_STATUS=$(sed -n 's/.*status=\([^ ]*\).*/\1/p' "$report")
   return $rc

@@ -9,7 +9,8 @@
 // usage: vantor_bench_measure [--stdout FILE] [--stderr FILE] [--timeout SECONDS]
 //                             [--report FILE] -- COMMAND [ARGS...]
 // The report is one line, written to FILE (or standard error):
-//   wall_s=<seconds> maxrss_kb=<kilobytes> status=<exit:N | signal:N | timeout>
+//   wall_s=<seconds> cpu_s=<user + system seconds> maxrss_kb=<kilobytes>
+//   status=<exit:N | signal:N | timeout>| signal:N | timeout>
 // The exit status is the child's, 128 + N for a signal, 124 after a timeout.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -150,8 +151,10 @@ int main(int argc, char** argv) {
     std::perror("vantor_bench_measure: report");
     return 2;
   }
-  std::fprintf(sink, "wall_s=%.6f maxrss_kb=%ld status=%s\n", wall.count(), usage.ru_maxrss,
-               state.c_str());
+  double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::fprintf(sink, "wall_s=%.6f cpu_s=%.6f maxrss_kb=%ld status=%s\n", wall.count(), cpu,
+               usage.ru_maxrss, state.c_str());
   if (sink != stderr) std::fclose(sink);
   return exitCode;
 }

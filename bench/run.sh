@@ -51,7 +51,7 @@ run_variant() {
     head -c 2000 "$work/$name.err" >&2 || true
     exit 1
   fi
-  eval "${name}_wall+=(\"$M_WALL\"); ${name}_rss+=(\"$M_RSS\")"
+  eval "${name}_wall+=(\"$M_WALL\"); ${name}_cpu+=(\"$M_CPU\"); ${name}_rss+=(\"$M_RSS\")"
   if [ "$name" != floor ]; then
     local p1 p2
     p1=$(bench_pass_ms "$work/$name.err" first)
@@ -73,7 +73,7 @@ for size in "${sizes[@]}"; do
   bench_say "== $mb MB ($file), $reps repetitions"
 
   for v in floor a ag none; do
-    eval "${v}_wall=(); ${v}_rss=(); ${v}_p1=(); ${v}_p2=()"
+    eval "${v}_wall=(); ${v}_cpu=(); ${v}_rss=(); ${v}_p1=(); ${v}_p2=()"
   done
   # One unmeasured pass brings the file into the page cache for every contender alike.
   "$FLOOR" "$file" || bench_die "the floor program failed on $file"
@@ -95,14 +95,14 @@ for size in "${sizes[@]}"; do
     main_rows+=("| $mb | $(bench_fixed "$floor_s") | $(bench_fixed "$a_s") | $(bench_ratio "$a_s" "$floor_s") | $(bench_ratio "$mb" "$a_s" %.1f) | $(bench_ratio "$(bench_median "${a_rss[@]}")" 1024 %.1f) | $(bench_fixed "$(bench_median "${a_p1[@]}")" 1) | $(bench_fixed "$(bench_median "${a_p2[@]}")" 1) |")
     for v in a ag none; do
       case $v in a) label="vantor -a";; ag) label="vantor -a -g";; none) label="vantor (no algorithm)";; esac
-      eval "w=(\"\${${v}_wall[@]}\"); m=(\"\${${v}_rss[@]}\"); p1=(\"\${${v}_p1[@]}\"); p2=(\"\${${v}_p2[@]}\")"
+      eval "w=(\"\${${v}_wall[@]}\"); c=(\"\${${v}_cpu[@]}\"); m=(\"\${${v}_rss[@]}\"); p1=(\"\${${v}_p1[@]}\"); p2=(\"\${${v}_p2[@]}\")"
       s=$(bench_median "${w[@]}")
-      detail_rows+=("| $mb | $label | $(bench_fixed "$s") | $(bench_ratio "$s" "$floor_s") | $(bench_ratio "$mb" "$s" %.1f) | $(bench_ratio "$(bench_median "${m[@]}")" 1024 %.1f) | $(bench_fixed "$(bench_median "${p1[@]}")" 1) | $(bench_fixed "$(bench_median "${p2[@]}")" 1) |")
+      detail_rows+=("| $mb | $label | $(bench_fixed "$s") | $(bench_fixed "$(bench_median "${c[@]}")") | $(bench_ratio "$s" "$floor_s") | $(bench_ratio "$mb" "$s" %.1f) | $(bench_ratio "$(bench_median "${m[@]}")" 1024 %.1f) | $(bench_fixed "$(bench_median "${p1[@]}")" 1) | $(bench_fixed "$(bench_median "${p2[@]}")" 1) |")
     done
   else
     main_rows+=("| $mb | $(bench_fixed "$floor_s") | - | - | - | - | - | - |")
   fi
-  detail_rows+=("| $mb | floor (1 SAX2 pass) | $(bench_fixed "$floor_s") | 1.00 | $(bench_ratio "$mb" "$floor_s" %.1f) | $floor_rss | - | - |")
+  detail_rows+=("| $mb | floor (1 SAX2 pass) | $(bench_fixed "$floor_s") | $(bench_fixed "$(bench_median "${floor_cpu[@]}")") | 1.00 | $(bench_ratio "$mb" "$floor_s" %.1f) | $floor_rss | - | - |")
 done
 
 {
@@ -113,8 +113,8 @@ done
   echo "|---:|---:|---:|---:|---:|---:|---:|---:|"
   printf '%s\n' "${main_rows[@]}"
   echo
-  echo "| size MB | program | wall s | ratio to floor | MB/s | peak RSS MB | pass 1 ms | pass 2 ms |"
-  echo "|---:|---|---:|---:|---:|---:|---:|---:|"
+  echo "| size MB | program | wall s | CPU s | ratio to floor | MB/s | peak RSS MB | pass 1 ms | pass 2 ms |"
+  echo "|---:|---|---:|---:|---:|---:|---:|---:|---:|"
   printf '%s\n' "${detail_rows[@]}"
   [ -n "$VANTOR" ] || { echo; echo "(vantor was not available: only the floor was measured)"; }
   if [ ${#per_mb[@]} -gt 1 ]; then

@@ -45,9 +45,8 @@ void EventListener::HandleEvent(ParserState state, ElementState elementState,
   if (map == nullptr)
     ThrowBadElementState();
 
-  const auto handler = map->find(state);
-  if (handler != map->end())
-    handler->second(ctx);
+  if (const EventHandler* handler = map->Lookup(state))
+    (*handler)(ctx);
 }
 
 void EventListener::NopOpenEvents(std::initializer_list<ParserState> states) {

@@ -8,11 +8,10 @@
 #ifndef VANTOR_DISPATCH_EVENT_LISTENER_HPP
 #define VANTOR_DISPATCH_EVENT_LISTENER_HPP
 
-#include <functional>       // handlers are closures over the policy
 #include <initializer_list>
-#include <unordered_map>
 
 #include "dispatch/ParserState.hpp"
+#include "dispatch/StateHandlerMap.hpp" // EventHandler, closures over the policy
 
 namespace VarselEventDispatch {
 
@@ -23,10 +22,9 @@ struct ParserStateHash {
   std::size_t operator()(ParserState state) const noexcept { return Index(state); }
 };
 
-/// A handler runs with the context of the parse and returns nothing.
-using EventHandler = std::function<void(VarselEventContext&)>;
-/// Handlers by state; one for open events and one for close events.
-using EventMap = std::unordered_map<ParserState, EventHandler, ParserStateHash>;
+/// Handlers by state; one for open events and one for close events. A map
+/// with one slot per state (see StateHandlerMap), used like a hash map.
+using EventMap = StateHandlerMap;
 
 /// Reacts to events. Subclasses assign their handlers to openEventMap[state]
 /// and closeEventMap[state] in their constructor (InitializeEventHandlers by

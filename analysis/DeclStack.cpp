@@ -21,11 +21,16 @@ void DeclStack::AddFuncToFrame(std::string name, Function f) {
 // (exactly what ContainsVariableName followed by GetVar gives), and frames
 // without it are left untouched, so a miss records nothing anywhere.
 Variable DeclStack::GetPreviousVarOccurence(const std::string& name) {
+  const Variable* found = FindPreviousVar(name);
+  return found != nullptr ? *found : Variable();
+}
+
+const Variable* DeclStack::FindPreviousVar(const std::string& name) const {
   for (const DeclFrame& frame : frames) {
     auto found = frame.variables.find(name);
-    if (found != frame.variables.end()) return found->second;
+    if (found != frame.variables.end()) return &found->second;
   }
-  return Variable();
+  return nullptr;
 }
 
 Function DeclStack::GetPreviousFuncOccurence(const std::string& name, int parameterCount) {
@@ -34,7 +39,10 @@ Function DeclStack::GetPreviousFuncOccurence(const std::string& name, int parame
 }
 
 const Function* DeclStack::FindPreviousFunc(const std::string& name, int parameterCount) const {
-  const std::string key = VantorAnalysis::FunctionKey(name, parameterCount);
+  return FindPreviousFuncByKey(VantorAnalysis::FunctionKey(name, parameterCount));
+}
+
+const Function* DeclStack::FindPreviousFuncByKey(const std::string& key) const {
   for (const DeclFrame& frame : frames) {
     auto found = frame.functions.find(key);
     if (found != frame.functions.end()) return &found->second;

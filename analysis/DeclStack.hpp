@@ -45,6 +45,12 @@ class DeclStack {
   /// The same search without copying: the stored function, or null when no
   /// frame has the key. Valid until the frame holding it is popped.
   const Function* FindPreviousFunc(const std::string& name, int parameterCount) const;
+  /// FindPreviousFunc for a key already built with VantorAnalysis::FunctionKey.
+  const Function* FindPreviousFuncByKey(const std::string& key) const;
+  /// The GetPreviousVarOccurence search without copying: the stored
+  /// variable, or null when no frame has the name. Valid until the frame
+  /// holding it is popped.
+  const Variable* FindPreviousVar(const std::string& name) const;
 };
 
 #endif  // VANTOR_ANALYSIS_DECLSTACK_HPP

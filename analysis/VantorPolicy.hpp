@@ -88,10 +88,11 @@ class VantorPolicy : public VarselEventDispatch::EventListener,
   Algorithm* GetData() { return &data; }
 
  private:
-  /// One call read from CallPolicy's flat marker list.
+  /// One call read from CallPolicy's flat marker list; the texts stay in
+  /// the list, which outlives the records.
   struct CallRecord {
-    std::string callee;
-    std::vector<std::string> arguments;
+    const std::string* callee = nullptr;
+    std::vector<const std::string*> arguments;
   };
 
   void InitializeEventHandlers();
@@ -100,6 +101,10 @@ class VantorPolicy : public VarselEventDispatch::EventListener,
                     const std::string& separator);
   void BindCalls(const std::vector<std::string>& calls);
   void BindCall(const CallRecord& call);
+  /// The rule of ResolveAssignment with both sides read in place: lhsStarred
+  /// stands for a left-hand modifier "*", rhsAddress for a right-hand "&".
+  /// Variables are copied only into a relation that is recorded.
+  void Relate(const Variable& lhs, bool lhsStarred, const std::string& rhsName, bool rhsAddress);
 
   Algorithm data;
   VantorDeclPolicy::VantorDeclData declData;
@@ -165,7 +170,12 @@ void VantorPolicy<Algorithm>::InitializeEventHandlers() {
   };
   closeEventMap[ParserState::Init] = [this](VarselEventContext&) { sawInit = true; };
   closeEventMap[ParserState::ExprStmt] = [this](VarselEventContext&) {
-    if (sawAssignment) ResolveAssignment(lhsName, lhsModifier, rhsName, rhsModifier);
+    // A left-hand name no scope declares stands for a default variable,
+    // which is neither pointer nor reference: nothing to relate.
+    if (sawAssignment) {
+      if (const Variable* lhs = declStack.FindPreviousVar(lhsName))
+        Relate(*lhs, lhsModifier == "*", rhsName, rhsModifier == "&");
+    }
     ResetVariables();
   };
   closeEventMap[ParserState::RootUnit] = [this](VarselEventContext& ctx) {
@@ -212,15 +222,22 @@ template <typename Algorithm>
 void VantorPolicy<Algorithm>::ResolveAssignment(Variable lhs, std::string lhsModifierArg,
                                                 std::string rhsNameArg,
                                                 std::string rhsModifierArg) {
-  Variable rhs = declStack.GetPreviousVarOccurence(std::move(rhsNameArg));
-  if (rhs.empty()) return;  // declared in no open scope, e.g. a global of another file
-  if (lhs.isPointer && lhsModifierArg != "*") {
-    if (rhsModifierArg == "&")
-      data.AddPointsToRelationship(std::move(lhs), std::move(rhs));
+  Relate(lhs, lhsModifierArg == "*", rhsNameArg, rhsModifierArg == "&");
+}
+
+template <typename Algorithm>
+void VantorPolicy<Algorithm>::Relate(const Variable& lhs, bool lhsStarred,
+                                     const std::string& rhsName, bool rhsAddress) {
+  const Variable* rhs = declStack.FindPreviousVar(rhsName);
+  // Declared in no open scope, e.g. a global of another file.
+  if (rhs == nullptr || rhs->empty()) return;
+  if (lhs.isPointer && !lhsStarred) {
+    if (rhsAddress)
+      data.AddPointsToRelationship(lhs, *rhs);
     else
-      data.AddAssignmentRelationship(std::move(lhs), std::move(rhs));
+      data.AddAssignmentRelationship(lhs, *rhs);
   } else if (lhs.isReference) {
-    data.AddPointsToRelationship(std::move(lhs), std::move(rhs));
+    data.AddPointsToRelationship(lhs, *rhs);
   }
 }
 
@@ -262,13 +279,17 @@ void VantorPolicy<Algorithm>::Notify(const VarselEventDispatch::PolicyDispatcher
   if (dynamic_cast<const DeclTypePolicy*>(policy)) {
     std::unique_ptr<DeclData> decl(policy->Data<DeclData>());
     Variable declared(*decl);
-    declStack.AddVarToFrame(declared);
+    // Without an initialiser only the frame needs the record.
+    if (sawInit)
+      declStack.AddVarToFrame(declared);
+    else
+      declStack.AddVarToFrame(std::move(declared));
     if (declData.classTracker.ContainsKey(decl->typeName))
       ExpandObject(decl->typeName, decl->name, decl->isPointer ? "->" : ".");
     // An initialiser's "=" is no operator element, so its tokens sit in the
     // left-hand slots: the declared variable receives lhsName.
     if (sawInit) {
-      ResolveAssignment(std::move(declared), "", lhsName, lhsModifier);
+      Relate(declared, false, lhsName, lhsModifier == "&");
       ResetVariables();
     }
     return;
@@ -302,7 +323,7 @@ void VantorPolicy<Algorithm>::BindCalls(const std::vector<std::string>& calls) {
       hasCallee = false;
     } else if (!hasCallee) {
       if (!open.empty()) {
-        open.back().callee = entry;
+        open.back().callee = &entry;
         hasCallee = true;
       }
     } else if (entry == ")") {
@@ -311,7 +332,7 @@ void VantorPolicy<Algorithm>::BindCalls(const std::vector<std::string>& calls) {
         open.pop_back();
       }
     } else if (!open.empty()) {
-      open.back().arguments.push_back(entry);
+      open.back().arguments.push_back(&entry);
     }
   }
   for (const CallRecord& call : finished) BindCall(call);
@@ -324,9 +345,11 @@ void VantorPolicy<Algorithm>::BindCall(const CallRecord& call) {
   // name (a constructor's, or the default one a missed tracker lookup
   // stores) counts as not found. Both are read in place: binding changes
   // neither the scopes' functions nor the tracker.
-  const Function* found = declStack.FindPreviousFunc(call.callee, count);
-  if (found == nullptr || found->name.empty())
-    found = &declData.functionTracker.functions[VantorAnalysis::FunctionKey(call.callee, count)];
+  static const std::string kNoCallee;  // a record whose "(" ended the list
+  const std::string key =
+      VantorAnalysis::FunctionKey(call.callee != nullptr ? *call.callee : kNoCallee, count);
+  const Function* found = declStack.FindPreviousFuncByKey(key);
+  if (found == nullptr || found->name.empty()) found = &declData.functionTracker.functions[key];
   if (found->name.empty()) return;
   const Function& callee = *found;
   // Keys can collide (f1 with one parameter, f with eleven), so the function
@@ -334,9 +357,9 @@ void VantorPolicy<Algorithm>::BindCall(const CallRecord& call) {
   // arguments are ignored.
   const std::size_t bound = std::min(call.arguments.size(), callee.parameters.size());
   for (std::size_t i = 0; i < bound; ++i) {
-    const std::string& argument = call.arguments[i];
+    const std::string& argument = *call.arguments[i];
     if (argument == "*LITERAL*") continue;  // skipped, but keeps its position
-    ResolveAssignment(callee.parameters[i], "", argument, "");
+    Relate(callee.parameters[i], false, argument, false);
   }
 }
 

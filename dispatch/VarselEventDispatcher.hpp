@@ -22,13 +22,13 @@
 #include <iterator>         // std::next, std::prev
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "dispatch/CreateListenersImpl.hpp"
 #include "dispatch/EventDispatcher.hpp"
 #include "dispatch/EventListener.hpp"
+#include "dispatch/NameTable.hpp"
 #include "dispatch/ParserState.hpp"
 #include "dispatch/VarselEventContext.hpp"
 #include "reader/VarselHandler.hpp"
@@ -61,9 +61,10 @@ public:
   /// that running one never allocates, and so that an action may remove its
   /// own entry while it runs.
   using Action = void (VarselEventDispatcher::*)(std::string_view name);
-  /// Actions by element local name. Keys view string literals or the names
+  /// Actions by element local name, with the interface of a hash map keyed
+  /// by string_view (see NameTable). Keys view string literals or the names
   /// kept in userEventNames.
-  using HandlerTable = std::unordered_map<std::string_view, Action>;
+  using HandlerTable = NameTable<Action>;
 
   /// Takes ownership of `listeners`, which become the list in this order.
   /// With `writerEnabled` the document is re-serialised into memory.
@@ -614,10 +615,10 @@ protected:
   /// Runs the action stored under `name`, if any. The action is copied out
   /// first: a handler may remove the entry (RemoveEvent) while it runs.
   void RunAction(const HandlerTable& table, std::string_view name) {
-    const auto found = table.find(name);
-    if (found == table.end())
+    const Action* found = table.Lookup(name);
+    if (found == nullptr)
       return;
-    const Action action = found->second;
+    const Action action = *found;
     (this->*action)(name);
   }
 

@@ -1,0 +1,198 @@
+// NameTable.hpp - a small hash map from element name to value, tuned for the element table.
+//
+// NameTable is the map type of the dispatcher's element table (actions by
+// element local name). It behaves as a hash map keyed by string_view (find,
+// count, emplace, erase, size, iteration over key/value pairs, assignment
+// from a list of pairs), and is built for the one lookup made for every
+// element, attribute and run of text: the entries sit in one array in
+// insertion order, and an open-addressing index of power-of-two size over
+// them is probed with a hash that reads a short name in one or two words, so
+// a lookup is a few instructions and one comparison. Erasing rebuilds the
+// index; it happens only when elements are unregistered. Dispatch layer; the
+// table owns its values and borrows the characters its keys view.
+#ifndef VANTOR_DISPATCH_NAME_TABLE_HPP
+#define VANTOR_DISPATCH_NAME_TABLE_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace VarselEventDispatch {
+
+/// Values by name. Keys are views: whoever inserts one keeps its characters
+/// alive for as long as the entry exists.
+template <typename Value> class NameTable {
+public:
+  using key_type = std::string_view;
+  using mapped_type = Value;
+  using value_type = std::pair<std::string_view, Value>;
+  using size_type = std::size_t;
+  using iterator = typename std::vector<value_type>::iterator;
+  using const_iterator = typename std::vector<value_type>::const_iterator;
+
+  NameTable() = default;
+  NameTable(std::initializer_list<value_type> init) { *this = init; }
+
+  /// Replaces the contents; of equal keys the first is kept, as a hash map
+  /// built from the same list would.
+  NameTable& operator=(std::initializer_list<value_type> init) {
+    entries.clear();
+    slots.clear();
+    reserve(init.size());
+    for (const value_type& entry : init)
+      emplace(entry.first, entry.second);
+    return *this;
+  }
+
+  /// Prepares room for `count` entries without growing the index.
+  void reserve(size_type count) {
+    entries.reserve(count);
+    if (SlotCountFor(count) > slots.size())
+      Rehash(SlotCountFor(count));
+  }
+
+  iterator find(std::string_view key) {
+    const std::int32_t i = Locate(key);
+    return i < 0 ? entries.end() : entries.begin() + i;
+  }
+  const_iterator find(std::string_view key) const {
+    const std::int32_t i = Locate(key);
+    return i < 0 ? entries.end() : entries.begin() + i;
+  }
+
+  /// The value under `key`, or null: the dispatch path's lookup.
+  const Value* Lookup(std::string_view key) const {
+    const std::int32_t i = Locate(key);
+    return i < 0 ? nullptr : &entries[std::size_t(i)].second;
+  }
+
+  size_type count(std::string_view key) const { return Locate(key) < 0 ? 0 : 1; }
+
+  /// Inserts unless `key` is present; returns the entry and whether it is new.
+  std::pair<iterator, bool> emplace(std::string_view key, Value value) {
+    const std::int32_t found = Locate(key);
+    if (found >= 0)
+      return {entries.begin() + found, false};
+    if (SlotCountFor(entries.size() + 1) > slots.size())
+      Rehash(SlotCountFor(entries.size() + 1));
+    entries.emplace_back(key, std::move(value));
+    Place(static_cast<std::int32_t>(entries.size() - 1));
+    return {entries.end() - 1, true};
+  }
+
+  /// Removes the entry under `key`; returns how many were removed (0 or 1).
+  /// The entries after it move down one place, keeping insertion order.
+  size_type erase(std::string_view key) {
+    const std::int32_t found = Locate(key);
+    if (found < 0)
+      return 0;
+    entries.erase(entries.begin() + found);
+    Rehash(slots.size());
+    return 1;
+  }
+
+  void clear() {
+    entries.clear();
+    slots.assign(slots.size(), Empty);
+  }
+
+  size_type size() const { return entries.size(); }
+  bool empty() const { return entries.empty(); }
+
+  iterator begin() { return entries.begin(); }
+  iterator end() { return entries.end(); }
+  const_iterator begin() const { return entries.begin(); }
+  const_iterator end() const { return entries.end(); }
+
+private:
+  static constexpr std::int32_t Empty = -1;
+
+  // At most half the slots are used, so probe runs stay short; at least 16.
+  static size_type SlotCountFor(size_type count) {
+    size_type slotCount = 16;
+    while (slotCount < 2 * count)
+      slotCount *= 2;
+    return slotCount;
+  }
+
+  // Element names are short: a name of 8 bytes or more is read as its first
+  // and its last 8 bytes (overlapping when shorter than 16), a shorter one
+  // byte by byte; the length is mixed in, so names differing only in the
+  // middle of a long name collide and are told apart by the comparison.
+  static std::uint64_t Hash(std::string_view key) {
+    constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = key.size() * Multiplier;
+    if (key.size() >= 8) {
+      std::uint64_t head;
+      std::uint64_t tail;
+      std::memcpy(&head, key.data(), 8);
+      std::memcpy(&tail, key.data() + key.size() - 8, 8);
+      h = (h ^ head) * Multiplier;
+      h = (h ^ tail) * Multiplier;
+    } else {
+      for (unsigned char c : key)
+        h = (h ^ c) * Multiplier;
+    }
+    return h ^ (h >> 32);
+  }
+
+  // Equal texts, compared without a library call for names of up to 16
+  // bytes: as the hash reads them, in two (possibly overlapping) words or
+  // byte by byte.
+  static bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+      return false;
+    const std::size_t n = a.size();
+    if (n >= 8 && n <= 16) {
+      std::uint64_t a0, a1, b0, b1;
+      std::memcpy(&a0, a.data(), 8);
+      std::memcpy(&b0, b.data(), 8);
+      std::memcpy(&a1, a.data() + n - 8, 8);
+      std::memcpy(&b1, b.data() + n - 8, 8);
+      return a0 == b0 && a1 == b1;
+    }
+    if (n < 8) {
+      for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+          return false;
+      return true;
+    }
+    return std::memcmp(a.data(), b.data(), n) == 0;
+  }
+
+  std::int32_t Locate(std::string_view key) const {
+    if (slots.empty())
+      return Empty;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t s = Hash(key) & mask;; s = (s + 1) & mask) {
+      const std::int32_t i = slots[s];
+      if (i == Empty || SameText(entries[std::size_t(i)].first, key))
+        return i;
+    }
+  }
+
+  void Place(std::int32_t index) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t s = Hash(entries[std::size_t(index)].first) & mask;
+    while (slots[s] != Empty)
+      s = (s + 1) & mask;
+    slots[s] = index;
+  }
+
+  void Rehash(size_type slotCount) {
+    slots.assign(slotCount, Empty);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      Place(static_cast<std::int32_t>(i));
+  }
+
+  std::vector<value_type> entries;
+  std::vector<std::int32_t> slots; // entry index per slot, or Empty
+};
+
+} // namespace VarselEventDispatch
+
+#endif // VANTOR_DISPATCH_NAME_TABLE_HPP

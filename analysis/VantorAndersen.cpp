@@ -40,43 +40,59 @@ VantorAndersen* VantorAndersen::Clone() const { return new VantorAndersen(*this)
 
 void VantorAndersen::Finalize() {
   // Both walks re-read end() at every step on purpose: the lookups inside
-  // FinalizeVar create entries, and an entry created after the current key
+  // the steps create entries, and an entry created after the current key
   // is visited by the same walk. std::map insertion never invalidates the
-  // walking iterator.
-  for (auto it = pointsTo.begin(); it != pointsTo.end(); ++it) {
-    Variable key = it->first;
-    FinalizeVar(key, 0);
-  }
-  for (auto it = assignments.begin(); it != assignments.end(); ++it) {
-    Variable key = it->first;
-    FinalizeVar(key, 0);
-  }
+  // walking iterator, nor moves a key, so each key is passed in place.
+  for (auto it = pointsTo.begin(); it != pointsTo.end(); ++it) FinalizeStep(it->first, 0);
+  for (auto it = assignments.begin(); it != assignments.end(); ++it) FinalizeStep(it->first, 0);
+  retired.clear();
 }
 
 void VantorAndersen::FinalizeVar(Variable v, int depth) {
+  FinalizeStep(v, depth);
+  retired.clear();
+}
+
+void VantorAndersen::FinalizeStep(const Variable& v, int depth) {
   if (depth >= maxDepth) return;
 
-  // Walk a copy of v's sources taken now: through a cycle this step can be
+  // Walk v's sources as they are now: through a cycle this step can be
   // re-entered for v, and the inner step empties the list the outer walk
-  // would otherwise still be reading.
-  const std::vector<Variable> sources = assignments[v];
-  for (const Variable& w : sources) {
+  // is still reading. Emptying moves the list's buffer to `retired`
+  // instead of destroying it, so the elements this walk reads (and the
+  // references passed down) stay valid and unchanged until Finalize ends:
+  // the walk sees exactly a copy taken when it began, without the copy.
+  std::vector<Variable>& list = assignments[v];
+  const Variable* const sources = list.data();
+  const std::size_t count = list.size();
+  std::set<Variable>* into = nullptr;  // v's set, looked up when first needed
+  for (std::size_t i = 0; i < count; ++i) {
+    const Variable& w = sources[i];
     if (!assignments[w].empty()) {
       ++depth;
-      FinalizeVar(w, depth);
+      FinalizeStep(w, depth);
     }
-    MergeInto(v, w);
+    MergeInto(v, into, w);
   }
-  assignments[v].clear();
+  // `list` is still v's entry: map nodes never move.
+  if (!list.empty()) {
+    retired.push_back(std::move(list));
+    list.clear();  // a moved-from vector is empty already; this says so
+  }
   assignmentIndex.erase(v);
 }
 
-void VantorAndersen::MergeInto(const Variable& v, const Variable& w) {
+void VantorAndersen::MergeInto(const Variable& v, std::set<Variable>*& into, const Variable& w) {
   const std::set<Variable>& from = pointsTo[w];
   if (from.empty()) return;
-  std::set<Variable>& into = pointsTo[v];
-  if (&into == &from) return;  // same name: merging a set into itself
+  // v's entry is created here, the first time a source has something to
+  // give; the pointer stays valid because map nodes never move.
+  if (into == nullptr) into = &pointsTo[v];
+  if (into == &from) return;  // same name: merging a set into itself
+  MergeSets(*into, from);
+}
 
+void VantorAndersen::MergeSets(std::set<Variable>& into, const std::set<Variable>& from) {
   // Both sets are sorted by name. When they are of comparable size, walk
   // them side by side and insert each missing element right before the
   // first larger one (constant time with that hint); a small set merged

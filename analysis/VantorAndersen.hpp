@@ -79,9 +79,19 @@ class VantorAndersen {
   /// For each receiver, the sources its list holds, for the duplicate test.
   std::map<Variable, std::unordered_set<Variable, FullHash>> assignmentIndex;
 
+  /// Sources lists emptied during Finalize, kept whole until it ends so
+  /// that the walks still reading them need no copy (see FinalizeStep).
+  std::vector<std::vector<Variable>> retired;
+
+  /// FinalizeVar without the copy of v; v must stay valid and unchanged
+  /// during the step (a map key or an element of a retired list is).
+  void FinalizeStep(const Variable& v, int depth);
   /// Inserts w's set into v's; v's entry is created only when w's set has
-  /// something to give. Looking w up creates an empty entry for it.
-  void MergeInto(const Variable& v, const Variable& w);
+  /// something to give, and `into` caches it (null until then). Looking w
+  /// up creates an empty entry for it.
+  void MergeInto(const Variable& v, std::set<Variable>*& into, const Variable& w);
+  /// Inserts every element of `from` missing by name from `into`.
+  static void MergeSets(std::set<Variable>& into, const std::set<Variable>& from);
 };
 
 #endif  // VANTOR_ANALYSIS_VANTORANDERSEN_HPP

@@ -13,6 +13,7 @@
 #ifndef VANTOR_DISPATCH_NAME_TABLE_HPP
 #define VANTOR_DISPATCH_NAME_TABLE_HPP
 
+#include <algorithm> // std::fill
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,12 +37,41 @@ public:
 
   NameTable() = default;
   NameTable(std::initializer_list<value_type> init) { *this = init; }
+  NameTable(const NameTable&) = default;
+  /// The source is left empty, with a version of its own beyond the old one.
+  NameTable(NameTable&& other) noexcept
+      : entries(std::move(other.entries)), slots(std::move(other.slots)),
+        version(other.version) {
+    other.clear();
+  }
+
+  /// An assigned table gets a version beyond both its own and the source's,
+  /// so that no lookup remembered from either matches it.
+  NameTable& operator=(const NameTable& other) {
+    if (this != &other) {
+      entries = other.entries;
+      slots = other.slots;
+      version = (version > other.version ? version : other.version) + 1;
+    }
+    return *this;
+  }
+  NameTable& operator=(NameTable&& other) noexcept {
+    if (this != &other) {
+      const std::uint64_t next = (version > other.version ? version : other.version) + 1;
+      entries = std::move(other.entries);
+      slots = std::move(other.slots);
+      version = next;
+      other.clear();
+    }
+    return *this;
+  }
 
   /// Replaces the contents; of equal keys the first is kept, as a hash map
   /// built from the same list would.
   NameTable& operator=(std::initializer_list<value_type> init) {
     entries.clear();
     slots.clear();
+    ++version;
     reserve(init.size());
     for (const value_type& entry : init)
       emplace(entry.first, entry.second);
@@ -80,6 +110,7 @@ public:
     if (SlotCountFor(entries.size() + 1) > slots.size())
       Rehash(SlotCountFor(entries.size() + 1));
     entries.emplace_back(key, std::move(value));
+    ++version;
     Place(static_cast<std::int32_t>(entries.size() - 1));
     return {entries.end() - 1, true};
   }
@@ -91,17 +122,25 @@ public:
     if (found < 0)
       return 0;
     entries.erase(entries.begin() + found);
+    ++version;
     Rehash(slots.size());
     return 1;
   }
 
   void clear() {
     entries.clear();
-    slots.assign(slots.size(), Empty);
+    ++version;
+    std::fill(slots.begin(), slots.end(), Empty);
   }
 
   size_type size() const { return entries.size(); }
   bool empty() const { return entries.empty(); }
+
+  /// Grows whenever an entry is added or removed or the table is assigned.
+  /// While it stays the same, a pointer returned by Lookup stays valid and
+  /// names the entry for the same key (values changed in place through an
+  /// iterator are read through it).
+  std::uint64_t Version() const { return version; }
 
   iterator begin() { return entries.begin(); }
   iterator end() { return entries.end(); }
@@ -191,6 +230,7 @@ private:
 
   std::vector<value_type> entries;
   std::vector<std::int32_t> slots; // entry index per slot, or Empty
+  std::uint64_t version = 0;
 };
 
 } // namespace VarselEventDispatch

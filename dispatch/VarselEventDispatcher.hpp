@@ -160,7 +160,7 @@ public:
       detail::AssignQualifiedName(context.attributeName, attributes[i].prefix,
                                   attributes[i].localname);
       context.attributeValue.assign(detail::View(attributes[i].value));
-      RunAction(closeHandlers, "xmlattribute");
+      RunAction(closeHandlers, xmlAttributeLookup);
     }
 
     context.isPrevType = false;
@@ -216,7 +216,7 @@ public:
     if (!textPending)
       return;
     textPending = false;
-    RunAction(closeHandlers, "tokenstring");
+    RunAction(closeHandlers, tokenStringLookup);
     if (writerEnabled)
       context.write_content(context.tokenText);
   }
@@ -622,6 +622,28 @@ protected:
     (this->*action)(name);
   }
 
+  /// The lookup of one fixed name (a pseudo-element), remembered for as long
+  /// as the table's version stays the same: those names are looked up for
+  /// every attribute and every run of text.
+  struct RememberedLookup {
+    std::string_view name;
+    std::uint64_t version = ~std::uint64_t(0); // no table reaches this version
+    const Action* action = nullptr;
+  };
+
+  /// RunAction for a remembered name; the same behaviour, without hashing
+  /// while the table is unchanged.
+  void RunAction(const HandlerTable& table, RememberedLookup& lookup) {
+    if (lookup.version != table.Version()) {
+      lookup.action = table.Lookup(lookup.name);
+      lookup.version = table.Version();
+    }
+    if (lookup.action == nullptr)
+      return;
+    const Action action = *lookup.action;
+    (this->*action)(lookup.name);
+  }
+
   HandlerTable openHandlers;
   HandlerTable closeHandlers;
   bool pendingClassBlock = false;
@@ -692,6 +714,9 @@ private:
   std::vector<std::uint64_t> typePrevDepths;
   /// Text received but not yet reported (it is in context.tokenText).
   bool textPending = false;
+  /// The pseudo-elements' entries in closeHandlers.
+  RememberedLookup xmlAttributeLookup{"xmlattribute"};
+  RememberedLookup tokenStringLookup{"tokenstring"};
   /// Storage for the stack entry shown while text is flushed at an end.
   std::string spareStackEntry;
   /// Owns the names registered by AddEvent, which key their table entries;

@@ -82,6 +82,25 @@ TEST_F(UserEventsTest, RemovedPseudoElementsAreSilent) {
   EXPECT_EQ(quiet.GetContext().tokenText, "3"); // the context still follows the text
 }
 
+TEST_F(UserEventsTest, PseudoElementsFollowTableChangesDuringTheParse) {
+  // The pseudo-elements' entries are looked up for every attribute and run of
+  // text; a change of the table in the middle of a parse takes effect at once.
+  auto* everything = new RecordingListener({{S::XmlAttribute, S::TokenString, S::UserDefined,
+                                             S::Literal}});
+  VarselEventDispatcher<> changing({everything}, false);
+  everything->after = [&changing](ParserState state, ElementState, VarselEventContext& ctx) {
+    if (state == S::Literal && ctx.tokenText == "1")
+      changing.RemoveEvents({"xmlattribute", "tokenstring"});
+    if (state == S::Literal && ctx.tokenText == "2")
+      changing.AddEvents({"xmlattribute", "tokenstring"});
+  };
+  Parse(changing, UnitDocument("<literal type=\"a\">1</literal><literal type=\"b\">2</literal>"
+                               "<literal type=\"c\">3</literal>"));
+  EXPECT_EQ(everything->trace,
+            "+Literal -XmlAttribute(type=a) -TokenString\"1\" -Literal +Literal -Literal "
+            "+Literal -UserDefined<xmlattribute> -UserDefined<tokenstring> -Literal");
+}
+
 TEST_F(UserEventsTest, AnActionMayRemoveItsOwnEntry) {
   // A handler of the block's open event removes "block" while that very
   // entry runs; the rest of the open action completes, the close is silent.

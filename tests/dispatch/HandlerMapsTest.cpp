@@ -1,0 +1,116 @@
+// HandlerMapsTest.cpp - the map types behind the handler tables: NameTable and StateHandlerMap.
+//
+// Both stand in for hash maps; these cases hold them to a hash map's
+// behaviour where the listeners and the dispatcher rely on it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dispatch/NameTable.hpp"
+#include "dispatch/StateHandlerMap.hpp"
+
+namespace VarselEventDispatch::test {
+namespace {
+
+using S = ParserState;
+
+TEST(NameTableTest, BehavesAsAMapOfNamesThroughGrowthAndErasure) {
+  // Names of every length class the hash and comparison treat apart (short,
+  // 8 to 16 bytes, longer, and longer ones that differ only in the middle),
+  // enough of them to grow the index several times.
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    names.push_back("n" + std::to_string(i));
+    names.push_back("element_" + std::to_string(i));
+    names.push_back("a_rather_long_" + std::to_string(i) + "_element_name");
+  }
+  NameTable<int> table;
+  std::map<std::string, int> reference;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_TRUE(table.emplace(names[i], int(i)).second);
+    reference.emplace(names[i], int(i));
+  }
+  EXPECT_FALSE(table.emplace(names[0], -1).second); // an existing entry is kept
+  for (std::size_t i = 0; i < names.size(); i += 3) {
+    EXPECT_EQ(table.erase(names[i]), 1u);
+    reference.erase(names[i]);
+  }
+  EXPECT_EQ(table.erase("absent"), 0u);
+  ASSERT_EQ(table.size(), reference.size());
+  for (const std::string& name : names) {
+    const auto found = reference.find(name);
+    EXPECT_EQ(table.count(name), found != reference.end() ? 1u : 0u) << name;
+    if (found != reference.end()) {
+      ASSERT_NE(table.find(name), table.end());
+      EXPECT_EQ(table.find(name)->second, found->second);
+    }
+  }
+  EXPECT_EQ(table.count(""), 0u);
+  EXPECT_EQ(table.count("element_"), 0u);
+}
+
+TEST(NameTableTest, EveryChangeMovesTheVersionOn) {
+  NameTable<int> table{{"decl", 1}, {"expr", 2}, {"decl", 3}};
+  EXPECT_EQ(table.size(), 2u);
+  EXPECT_EQ(table.find("decl")->second, 1); // the first of equal keys wins
+  auto version = table.Version();
+  table.emplace("name", 4);
+  EXPECT_GT(table.Version(), version);
+  version = table.Version();
+  table.emplace("name", 5); // present: no change
+  EXPECT_EQ(table.Version(), version);
+  table.erase("expr");
+  EXPECT_GT(table.Version(), version);
+
+  // An assigned table matches neither its own nor its source's old version.
+  NameTable<int> other{{"type", 6}};
+  other.emplace("init", 7);
+  other.emplace("index", 8);
+  other.emplace("block", 9);
+  version = table.Version();
+  const auto otherVersion = other.Version();
+  table = other;
+  EXPECT_GT(table.Version(), version);
+  EXPECT_GT(table.Version(), otherVersion);
+  EXPECT_EQ(table.count("decl"), 0u);
+  EXPECT_EQ(table.find("block")->second, 9);
+  const auto movedFrom = other.Version();
+  NameTable<int> taken(std::move(other));
+  EXPECT_EQ(taken.size(), 4u);
+  EXPECT_GT(other.Version(), movedFrom);
+}
+
+TEST(StateHandlerMapTest, BehavesAsAMapOfStates) {
+  StateHandlerMap map;
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(map.find(S::Block), map.end());
+  int calls = 0;
+  map[S::TokenString] = [&calls](VarselEventContext&) { ++calls; };
+  map[S::Decl] = nullptr; // an entry, even with an empty handler
+  map[S::Block];
+  EXPECT_EQ(map.size(), 3u);
+  EXPECT_EQ(map.count(S::Decl), 1u);
+  EXPECT_EQ(map.count(S::Expr), 0u);
+  EXPECT_EQ(map.Lookup(S::Expr), nullptr);
+  ASSERT_NE(map.Lookup(S::TokenString), nullptr);
+
+  std::vector<S> visited;
+  for (const auto& entry : map)
+    visited.push_back(entry.first);
+  EXPECT_EQ(visited, (std::vector<S>{S::Decl, S::Block, S::TokenString}));
+
+  EXPECT_EQ(map.erase(S::Block), 1u);
+  EXPECT_EQ(map.erase(S::Block), 0u);
+  EXPECT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.find(S::Block), map.end());
+  // A value outside the catalogue has no entry and never gets one by lookup.
+  EXPECT_EQ(map.count(static_cast<S>(200)), 0u);
+  map.clear();
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(map.begin(), map.end());
+}
+
+} // namespace
+} // namespace VarselEventDispatch::test

@@ -66,13 +66,14 @@ void VantorAndersen::FinalizeStep(const Variable& v, int depth) {
   const Variable* const sources = list.data();
   const std::size_t count = list.size();
   std::set<Variable>* into = nullptr;  // v's set, looked up when first needed
+  MergedSizes merged;                  // allocates only once a merge happens
   for (std::size_t i = 0; i < count; ++i) {
     const Variable& w = sources[i];
     if (!assignments[w].empty()) {
       ++depth;
       FinalizeStep(w, depth);
     }
-    MergeInto(v, into, w);
+    MergeInto(v, into, w, merged);
   }
   // `list` is still v's entry: map nodes never move.
   if (!list.empty()) {
@@ -82,14 +83,22 @@ void VantorAndersen::FinalizeStep(const Variable& v, int depth) {
   assignmentIndex.erase(v);
 }
 
-void VantorAndersen::MergeInto(const Variable& v, std::set<Variable>*& into, const Variable& w) {
+void VantorAndersen::MergeInto(const Variable& v, std::set<Variable>*& into, const Variable& w,
+                               MergedSizes& merged) {
   const std::set<Variable>& from = pointsTo[w];
   if (from.empty()) return;
   // v's entry is created here, the first time a source has something to
   // give; the pointer stays valid because map nodes never move.
   if (into == nullptr) into = &pointsTo[v];
   if (into == &from) return;  // same name: merging a set into itself
+  // Sources that share a name share one set, and a list holds many of them
+  // (one per declaration line). Sets never lose elements during Finalize,
+  // so a set that has not grown since it was last merged into `into` is
+  // contained in it already: merging again would insert nothing.
+  std::size_t& mergedSize = merged[&from];  // 0 when new; `from` is not empty
+  if (mergedSize == from.size()) return;
   MergeSets(*into, from);
+  mergedSize = from.size();
 }
 
 void VantorAndersen::MergeSets(std::set<Variable>& into, const std::set<Variable>& from) {

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -83,13 +84,18 @@ class VantorAndersen {
   /// that the walks still reading them need no copy (see FinalizeStep).
   std::vector<std::vector<Variable>> retired;
 
+  /// Per step: each source set merged into v's so far, with its size at
+  /// that merge (see MergeInto).
+  using MergedSizes = std::unordered_map<const std::set<Variable>*, std::size_t>;
+
   /// FinalizeVar without the copy of v; v must stay valid and unchanged
   /// during the step (a map key or an element of a retired list is).
   void FinalizeStep(const Variable& v, int depth);
   /// Inserts w's set into v's; v's entry is created only when w's set has
   /// something to give, and `into` caches it (null until then). Looking w
   /// up creates an empty entry for it.
-  void MergeInto(const Variable& v, std::set<Variable>*& into, const Variable& w);
+  void MergeInto(const Variable& v, std::set<Variable>*& into, const Variable& w,
+                 MergedSizes& merged);
   /// Inserts every element of `from` missing by name from `into`.
   static void MergeSets(std::set<Variable>& into, const std::set<Variable>& from);
 };

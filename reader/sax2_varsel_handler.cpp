@@ -28,8 +28,10 @@ enum class parse_mode { before_root, root_started, unit_started, unit_ended, roo
 
 inline const char* str(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 
+// The first characters are compared inline: most names differ from the
+// literal there, which saves the library call on every end tag.
 inline bool equals(const xmlChar* s, const char* literal) {
-  return s != nullptr && std::strcmp(str(s), literal) == 0;
+  return s != nullptr && str(s)[0] == literal[0] && std::strcmp(str(s), literal) == 0;
 }
 
 // NUL-terminated malloc copy of `length` bytes; null on exhausted memory.
@@ -284,6 +286,10 @@ struct sax2_varsel_handler {
   element_stack stack;
   parse_mode mode = parse_mode::before_root;
 
+  // The root entries that the last interned prefix and URI came out as.
+  const char* last_prefix = nullptr;
+  const char* last_URI = nullptr;
+
   converted_arrays current; // the element libxml2 just reported
   converted_arrays root_arrays;
   converted_arrays meta_arrays;
@@ -345,16 +351,44 @@ struct sax2_varsel_handler {
   }
 
   // Replaces the interned element's prefix and URI by the root's copies of
-  // the same text, which stay valid for the whole parse.
-  void intern(const xmlChar*& prefix, const xmlChar*& URI) const {
+  // the same text, which stay valid for the whole parse. The answer depends
+  // only on the text (the last root entry equal to it), so the root entry
+  // found last time is tried first: nearly every element of a document
+  // carries the same URI, and one comparison then replaces the walk.
+  void intern(const xmlChar*& prefix, const xmlChar*& URI) {
+    const bool prefix_known = prefix != nullptr && last_prefix != nullptr &&
+                              std::strcmp(str(prefix), last_prefix) == 0;
+    const bool URI_known =
+        URI != nullptr && last_URI != nullptr && std::strcmp(str(URI), last_URI) == 0;
+    if (prefix_known)
+      prefix = BAD_CAST last_prefix;
+    if (URI_known)
+      URI = BAD_CAST last_URI;
+    if ((prefix == nullptr || prefix_known) && (URI == nullptr || URI_known))
+      return;
     for (int i = 0; i < root.nb_namespaces; ++i) {
       const char* root_prefix = root.namespaces[2 * i];
       const char* root_URI = root.namespaces[2 * i + 1];
-      if (prefix != nullptr && root_prefix != nullptr && std::strcmp(str(prefix), root_prefix) == 0)
+      if (!prefix_known && prefix != nullptr && root_prefix != nullptr &&
+          std::strcmp(str(prefix), root_prefix) == 0)
         prefix = BAD_CAST root_prefix;
-      if (URI != nullptr && root_URI != nullptr && std::strcmp(str(URI), root_URI) == 0)
+      if (!URI_known && URI != nullptr && root_URI != nullptr &&
+          std::strcmp(str(URI), root_URI) == 0)
         URI = BAD_CAST root_URI;
     }
+    if (!prefix_known && is_root_entry(prefix))
+      last_prefix = str(prefix);
+    if (!URI_known && is_root_entry(URI))
+      last_URI = str(URI);
+  }
+
+  // Whether the string is one of the root's namespace entries (an interned
+  // result), as opposed to libxml2's own string left unchanged.
+  bool is_root_entry(const xmlChar* s) const {
+    for (int i = 0; i < 2 * root.nb_namespaces; ++i)
+      if (s != nullptr && str(s) == root.namespaces[i])
+        return true;
+    return false;
   }
 
   void report_start(varsel_start_callback varsel_callbacks::*member,
@@ -499,6 +533,8 @@ void start_root(void* ctx, const xmlChar* localname, const xmlChar* prefix, cons
     state->stack.push(state->context, str(prefix), str(localname));
     state->root = tessel_element(state->context, localname, prefix, URI, nb_namespaces,
                                  namespaces, nb_attributes, nb_defaulted, attributes);
+    state->last_prefix = nullptr; // they pointed into the root's entries
+    state->last_URI = nullptr;
     state->mode = parse_mode::root_started;
     state->parser()->sax->startElementNs = start_element_ns_first;
   });
@@ -612,8 +648,8 @@ void end_element_ns(void* ctx, const xmlChar* localname, const xmlChar* prefix,
     varsel_context* context = state->context;
     // A meta tag's end: its start was collected, not pushed. Once a unit has
     // started, "macro-list" is an ordinary element whose start was pushed.
-    if (equals(localname, "macro-list") &&
-        (state->mode == parse_mode::before_root || state->mode == parse_mode::root_started))
+    if ((state->mode == parse_mode::before_root || state->mode == parse_mode::root_started) &&
+        equals(localname, "macro-list"))
       return;
     if (!equals(localname, "unit")) {
       state->stack.pop(context);

@@ -262,6 +262,55 @@ TEST(Sax2VarselHandlerTest, PrefixesAndUrisOfTheRootAreInterned) {
   varsel_free_context(context);
 }
 
+// Interning depends only on the text: a URI or prefix that changes from one
+// element to the next, leaves the root's declarations and comes back is
+// handed over as the root's string each time it repeats one, the last
+// declaration winning when two carry the same text.
+TEST(Sax2VarselHandlerTest, InterningFollowsTheTextFromElementToElement) {
+  const std::string document =
+      "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" xmlns:dup=\"urn:tessel:src\">"
+      "<name/><cpp:include/><name/><x:other xmlns:x=\"urn:other\"/><name xmlns=\"urn:other\"/>"
+      "<cpp:include/><dup:name/><name/></unit>";
+  varsel_context* context =
+      varsel_create_context_memory(document.data(), document.size(), nullptr);
+  ASSERT_NE(context, nullptr);
+  struct Record {
+    std::vector<varsel_namespace> root; // as start_root hands them over
+    std::vector<std::pair<const char*, const char*>> elements;
+  } record;
+  context->data = &record;
+  varsel_callbacks table{};
+  table.start_root = [](varsel_context* c, const char*, const char*, const char*, int nb,
+                        const varsel_namespace* ns, int, const varsel_attribute*) {
+    static_cast<Record*>(c->data)->root.assign(ns, ns + nb);
+  };
+  table.start_element = [](varsel_context* c, const char*, const char* prefix, const char* uri,
+                           int, const varsel_namespace*, int, const varsel_attribute*) {
+    static_cast<Record*>(c->data)->elements.emplace_back(prefix, uri);
+  };
+  EXPECT_EQ(varsel_parse_handler(context, &table), 0);
+  ASSERT_EQ(record.root.size(), 3u);
+  ASSERT_EQ(record.elements.size(), 8u);
+  const char* cpp_prefix = record.root[1].prefix;
+  const char* cpp_uri = record.root[1].uri;
+  const char* dup_prefix = record.root[2].prefix;
+  const char* src_uri = record.root[2].uri; // the last declaration of "urn:tessel:src"
+  const auto& e = record.elements;
+  EXPECT_EQ(e[0], std::make_pair(static_cast<const char*>(nullptr), src_uri));
+  EXPECT_EQ(e[1], std::make_pair(cpp_prefix, cpp_uri));
+  EXPECT_EQ(e[2], std::make_pair(static_cast<const char*>(nullptr), src_uri));
+  EXPECT_STREQ(e[3].first, "x");
+  EXPECT_STREQ(e[3].second, "urn:other");
+  EXPECT_EQ(e[4].first, nullptr);
+  EXPECT_STREQ(e[4].second, "urn:other");
+  for (const varsel_namespace& ns : record.root)
+    EXPECT_NE(e[4].second, ns.uri);
+  EXPECT_EQ(e[5], std::make_pair(cpp_prefix, cpp_uri));
+  EXPECT_EQ(e[6], std::make_pair(dup_prefix, src_uri));
+  EXPECT_EQ(e[7], std::make_pair(static_cast<const char*>(nullptr), src_uri));
+  varsel_free_context(context);
+}
+
 TEST(Sax2VarselHandlerTest, AttributeValuesAreTerminatedCopies) {
   const std::string document =
       "<unit><a pos:line=\"12\" xmlns:pos=\"urn:tessel:position\" k=\"x&amp;y\" e=\"\"/></unit>";

@@ -43,11 +43,18 @@ inline std::string_view View(const char* text) {
 
 /// Stores "prefix:local", or "local" when there is no prefix, reusing the
 /// string's storage.
-inline void AssignQualifiedName(std::string& out, const char* prefix, const char* local) {
+inline void AssignQualifiedName(std::string& out, const char* prefix, std::string_view local) {
+  if (prefix == nullptr) {
+    out.assign(local.data(), local.size()); // the usual case: one copy
+    return;
+  }
   out.clear();
-  if (prefix != nullptr)
-    out.append(prefix).push_back(':');
-  out.append(View(local));
+  out.append(prefix).push_back(':');
+  out.append(local.data(), local.size());
+}
+
+inline void AssignQualifiedName(std::string& out, const char* prefix, const char* local) {
+  AssignQualifiedName(out, prefix, View(local));
 }
 } // namespace detail
 
@@ -138,7 +145,8 @@ public:
       context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces,
                               num_attributes, attributes);
     ++context.depth;
-    detail::AssignQualifiedName(context.elementName, prefix, localname);
+    const std::string_view local = detail::View(localname); // measured once
+    detail::AssignQualifiedName(context.elementName, prefix, local);
 
     // The attribute rules test the qualified name, the table the local name.
     const std::string_view qualified = context.elementName;
@@ -154,7 +162,7 @@ public:
       context.isOperatorFunction = true;
 
     if (!qualified.empty())
-      RunAction(openHandlers, detail::View(localname));
+      RunAction(openHandlers, local);
 
     for (int i = 0; i < num_attributes; ++i) {
       detail::AssignQualifiedName(context.attributeName, attributes[i].prefix,
@@ -184,8 +192,9 @@ public:
 
   void endElement(const char* localname, const char* prefix, const char* /*URI*/) override {
     FlushCharactersBeforeEnd(prefix, localname);
-    detail::AssignQualifiedName(context.elementName, prefix, localname);
-    RunAction(closeHandlers, detail::View(localname));
+    const std::string_view local = detail::View(localname); // measured once
+    detail::AssignQualifiedName(context.elementName, prefix, local);
+    RunAction(closeHandlers, local);
     --context.depth;
     if (writerEnabled)
       context.write_end_element();

@@ -53,12 +53,14 @@ varsel_callbacks cppCallbackAdapter::factory() {
 
 void cppCallbackAdapter::tessel_element_stack_push(const char* prefix, const char* localname) {
   std::vector<std::string>& stack = handler->get_stack();
+  if (prefix == nullptr) {
+    stack.emplace_back(localname); // the usual case: built in place in one copy
+    return;
+  }
   stack.emplace_back();
   std::string& name = stack.back();
-  if (prefix != nullptr) {
-    name.append(prefix);
-    name.push_back(':');
-  }
+  name.append(prefix);
+  name.push_back(':');
   name.append(localname);
 }
 

@@ -95,10 +95,12 @@ std::unique_ptr<Dispatcher> DispatcherOwning(std::unique_ptr<Policy> policy) {
 /// (which owns the policy) is destroyed before the controller, right after
 /// the report.
 template <typename Algorithm>
-void RunSecondPass(const ControllerFactory& open, const VantorDeclPolicy::VantorDeclData& decls,
+void RunSecondPass(const ControllerFactory& open, VantorDeclPolicy::VantorDeclData decls,
                    const RunOptions& options, std::ostream& out) {
   std::unique_ptr<VarselController> controller = open();
-  std::unique_ptr<VantorPolicy<Algorithm>> owned(new VantorPolicy<Algorithm>(decls, {}));
+  // The trackers move on into the policy: one copy of them fewer in memory.
+  std::unique_ptr<VantorPolicy<Algorithm>> owned(
+      new VantorPolicy<Algorithm>(std::move(decls), {}));
   VantorPolicy<Algorithm>* policy = owned.get();
   std::unique_ptr<Dispatcher> dispatcher = DispatcherOwning(std::move(owned));
   Parse(*controller, dispatcher.get());
@@ -149,11 +151,11 @@ void RunPasses(const ControllerFactory& open, const RunOptions& options, std::os
     start = Clock::now();
   }
 
-  const VantorDeclPolicy::VantorDeclData decls = declPolicy->GetData();
+  VantorDeclPolicy::VantorDeclData decls = declPolicy->GetData();
   if (options.andersen)
-    RunSecondPass<VantorAndersen>(open, decls, options, out);
+    RunSecondPass<VantorAndersen>(open, std::move(decls), options, out);
   else
-    RunSecondPass<VantorEmptyAlgorithm>(open, decls, options, out);
+    RunSecondPass<VantorEmptyAlgorithm>(open, std::move(decls), options, out);
 
   if (options.timer)
     err << "\n\n" << MillisecondsSince(start) << "ms passed from the second policy's execution."

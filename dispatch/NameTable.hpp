@@ -158,49 +158,58 @@ private:
     return slotCount;
   }
 
-  // Element names are short: a name of 8 bytes or more is read as its first
-  // and its last 8 bytes (overlapping when shorter than 16), a shorter one
-  // byte by byte; the length is mixed in, so names differing only in the
-  // middle of a long name collide and are told apart by the comparison.
+  // A name of up to 16 bytes read as one 64-bit word pair, without a loop
+  // over its bytes (whose trip count would vary from name to name and defeat
+  // branch prediction): 8 to 16 bytes as the first and last 8 (overlapping
+  // when shorter than 16), 4 to 7 as the first and last 4, 1 to 3 as the
+  // first, middle and last byte. Together with the length the pair holds
+  // every byte of the name, so equal pairs and lengths mean equal names. A
+  // longer name is read as its first and last 8 bytes too; those are only
+  // hashed, and compared in full.
+  struct Words {
+    std::uint64_t head;
+    std::uint64_t tail;
+  };
+
+  static Words Read(std::string_view key) {
+    const char* p = key.data();
+    const std::size_t n = key.size();
+    Words w{0, 0};
+    if (n >= 8) {
+      std::memcpy(&w.head, p, 8);
+      std::memcpy(&w.tail, p + n - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t head;
+      std::uint32_t tail;
+      std::memcpy(&head, p, 4);
+      std::memcpy(&tail, p + n - 4, 4);
+      w.head = head;
+      w.tail = tail;
+    } else if (n > 0) {
+      w.head = static_cast<unsigned char>(p[0]) |
+               std::uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
+               std::uint64_t(static_cast<unsigned char>(p[n - 1])) << 16;
+    }
+    return w;
+  }
+
   static std::uint64_t Hash(std::string_view key) {
     constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ull;
-    std::uint64_t h = key.size() * Multiplier;
-    if (key.size() >= 8) {
-      std::uint64_t head;
-      std::uint64_t tail;
-      std::memcpy(&head, key.data(), 8);
-      std::memcpy(&tail, key.data() + key.size() - 8, 8);
-      h = (h ^ head) * Multiplier;
-      h = (h ^ tail) * Multiplier;
-    } else {
-      for (unsigned char c : key)
-        h = (h ^ c) * Multiplier;
-    }
+    const Words w = Read(key);
+    std::uint64_t h = (key.size() * Multiplier) ^ w.head;
+    h = (h * Multiplier) ^ w.tail;
+    h *= Multiplier;
     return h ^ (h >> 32);
   }
 
-  // Equal texts, compared without a library call for names of up to 16
-  // bytes: as the hash reads them, in two (possibly overlapping) words or
-  // byte by byte.
   static bool SameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
       return false;
-    const std::size_t n = a.size();
-    if (n >= 8 && n <= 16) {
-      std::uint64_t a0, a1, b0, b1;
-      std::memcpy(&a0, a.data(), 8);
-      std::memcpy(&b0, b.data(), 8);
-      std::memcpy(&a1, a.data() + n - 8, 8);
-      std::memcpy(&b1, b.data() + n - 8, 8);
-      return a0 == b0 && a1 == b1;
-    }
-    if (n < 8) {
-      for (std::size_t i = 0; i < n; ++i)
-        if (a[i] != b[i])
-          return false;
-      return true;
-    }
-    return std::memcmp(a.data(), b.data(), n) == 0;
+    if (a.size() > 16)
+      return std::memcmp(a.data(), b.data(), a.size()) == 0;
+    const Words wa = Read(a);
+    const Words wb = Read(b);
+    return wa.head == wb.head && wa.tail == wb.tail;
   }
 
   std::int32_t Locate(std::string_view key) const {

@@ -8,8 +8,6 @@
 namespace VarselEventDispatch {
 
 namespace {
-void DoNothing(VarselEventContext&) {}
-
 // The one failure of the framework: an element state that is neither open
 // nor close.
 [[noreturn]] void ThrowBadElementState() {
@@ -45,18 +43,19 @@ void EventListener::HandleEvent(ParserState state, ElementState elementState,
   if (map == nullptr)
     ThrowBadElementState();
 
-  if (const EventHandler* handler = map->Lookup(state))
+  // Runnable skips the do-nothing defaults: calling one has no effect.
+  if (const EventHandler* handler = map->Runnable(state))
     (*handler)(ctx);
 }
 
 void EventListener::NopOpenEvents(std::initializer_list<ParserState> states) {
   for (ParserState state : states)
-    openEventMap[state] = DoNothing;
+    openEventMap.InsertDoNothing(state);
 }
 
 void EventListener::NopCloseEvents(std::initializer_list<ParserState> states) {
   for (ParserState state : states)
-    closeEventMap[state] = DoNothing;
+    closeEventMap.InsertDoNothing(state);
 }
 
 // The sets come from the Defaults column of the catalogue.

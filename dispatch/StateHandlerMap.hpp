@@ -6,8 +6,9 @@
 // of state and handler), but keeps one slot per state in a fixed array
 // indexed by the state's number, so that the lookup made for every listener
 // and every event is an index and a flag test instead of hashing and a
-// bucket walk. Entries are visited in state order. Dispatch layer; the map
-// owns its handlers.
+// bucket walk; the do-nothing defaults are marked, so that delivering an
+// event to one costs no call. Entries are visited in state order. Dispatch
+// layer; the map owns its handlers.
 #ifndef VANTOR_DISPATCH_STATE_HANDLER_MAP_HPP
 #define VANTOR_DISPATCH_STATE_HANDLER_MAP_HPP
 
@@ -27,6 +28,9 @@ class VarselEventContext;
 using EventHandler = std::function<void(VarselEventContext&)>;
 
 /// Handlers by state, with the interface of a hash map keyed by ParserState.
+/// Entries installed by InsertDoNothing are known to do nothing, so that the
+/// dispatch path can skip calling them; any access that could replace such a
+/// handler (operator[], mutable find or iteration) forgets that.
 class StateHandlerMap {
 public:
   using key_type = ParserState;
@@ -85,11 +89,22 @@ public:
       present[i] = true;
       ++count_;
     }
+    doesNothing[i] = false; // the caller may assign through the reference
     return slots[i].second;
   }
 
+  /// Installs, replacing any entry, a handler that does nothing, and
+  /// remembers that it does nothing, so that Runnable can skip calling it.
+  void InsertDoNothing(ParserState state) {
+    (*this)[state] = DoNothing;
+    doesNothing[Index(state)] = true;
+  }
+
   iterator find(ParserState state) {
-    return Has(state) ? iterator(this, Index(state)) : end();
+    if (!Has(state))
+      return end();
+    doesNothing[Index(state)] = false; // the caller may assign through the iterator
+    return iterator(this, Index(state));
   }
   const_iterator find(ParserState state) const {
     return Has(state) ? const_iterator(this, Index(state)) : end();
@@ -101,6 +116,13 @@ public:
     return Has(state) ? &slots[Index(state)].second : nullptr;
   }
 
+  /// The handler under `state` when running it can have an effect: null
+  /// when there is no entry or the entry was installed by InsertDoNothing
+  /// (and not replaced since). The dispatch path's lookup.
+  const EventHandler* Runnable(ParserState state) const {
+    return Has(state) && !doesNothing[Index(state)] ? &slots[Index(state)].second : nullptr;
+  }
+
   size_type count(ParserState state) const { return Has(state) ? 1 : 0; }
 
   /// Removes the entry under `state`; returns how many were removed (0 or 1).
@@ -109,6 +131,7 @@ public:
       return 0;
     const std::size_t i = Index(state);
     present[i] = false;
+    doesNothing[i] = false;
     slots[i].second = nullptr;
     --count_;
     return 1;
@@ -117,6 +140,7 @@ public:
   void clear() {
     for (std::size_t i = 0; i < ParserStateCount; ++i) {
       present[i] = false;
+      doesNothing[i] = false;
       slots[i].second = nullptr;
     }
     count_ = 0;
@@ -125,7 +149,12 @@ public:
   size_type size() const { return count_; }
   bool empty() const { return count_ == 0; }
 
-  iterator begin() { return iterator(this, NextPresent(0)); }
+  /// Mutable iteration may assign any handler: no entry is known to do
+  /// nothing afterwards.
+  iterator begin() {
+    doesNothing.fill(false);
+    return iterator(this, NextPresent(0));
+  }
   iterator end() { return iterator(this, ParserStateCount); }
   const_iterator begin() const { return const_iterator(this, NextPresent(0)); }
   const_iterator end() const { return const_iterator(this, ParserStateCount); }
@@ -152,7 +181,11 @@ private:
   }
 
   std::array<value_type, ParserStateCount> slots;
+  static void DoNothing(VarselEventContext&) {}
+
   std::array<bool, ParserStateCount> present{};
+  /// Slots whose handler is InsertDoNothing's, untouched since.
+  std::array<bool, ParserStateCount> doesNothing{};
   size_type count_ = 0;
 };
 

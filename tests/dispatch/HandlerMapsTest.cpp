@@ -112,5 +112,32 @@ TEST(StateHandlerMapTest, BehavesAsAMapOfStates) {
   EXPECT_EQ(map.begin(), map.end());
 }
 
+TEST(StateHandlerMapTest, DoNothingEntriesAreSkippedUntilReplaceable) {
+  StateHandlerMap map;
+  map.InsertDoNothing(S::Decl);
+  map.InsertDoNothing(S::Expr);
+  map.InsertDoNothing(S::Name);
+  EXPECT_EQ(map.size(), 3u);
+  EXPECT_EQ(map.count(S::Decl), 1u);
+  EXPECT_NE(map.Lookup(S::Decl), nullptr); // an entry all the same
+  EXPECT_EQ(map.Runnable(S::Decl), nullptr);
+
+  int calls = 0;
+  map[S::Decl] = [&calls](VarselEventContext&) { ++calls; };
+  ASSERT_NE(map.Runnable(S::Decl), nullptr);
+  map.find(S::Expr)->second = [&calls](VarselEventContext&) { calls += 10; };
+  ASSERT_NE(map.Runnable(S::Expr), nullptr);
+  EXPECT_EQ(map.Runnable(S::Name), nullptr);
+  for (auto& entry : map) // mutable iteration could replace any of them
+    (void)entry;
+  EXPECT_NE(map.Runnable(S::Name), nullptr);
+  map.InsertDoNothing(S::Decl); // installed again: skipped again
+  EXPECT_EQ(map.Runnable(S::Decl), nullptr);
+  map.erase(S::Decl);
+  EXPECT_EQ(map.Runnable(S::Decl), nullptr);
+  map[S::Decl];
+  EXPECT_NE(map.Runnable(S::Decl), nullptr);
+}
+
 } // namespace
 } // namespace VarselEventDispatch::test

@@ -41,15 +41,20 @@ inline std::string_view View(const char* text) {
   return text != nullptr ? std::string_view(text) : std::string_view();
 }
 
+/// Replaces the string's text, reusing its storage. Clearing and appending
+/// is the cheaper route in libstdc++: assign goes through the general
+/// replace, which also handles a source inside the string itself.
+inline void AssignText(std::string& out, std::string_view text) {
+  out.clear();
+  out.append(text.data(), text.size());
+}
+
 /// Stores "prefix:local", or "local" when there is no prefix, reusing the
 /// string's storage.
 inline void AssignQualifiedName(std::string& out, const char* prefix, std::string_view local) {
-  if (prefix == nullptr) {
-    out.assign(local.data(), local.size()); // the usual case: one copy
-    return;
-  }
   out.clear();
-  out.append(prefix).push_back(':');
+  if (prefix != nullptr)
+    out.append(prefix).push_back(':');
   out.append(local.data(), local.size());
 }
 
@@ -167,7 +172,7 @@ public:
     for (int i = 0; i < num_attributes; ++i) {
       detail::AssignQualifiedName(context.attributeName, attributes[i].prefix,
                                   attributes[i].localname);
-      context.attributeValue.assign(detail::View(attributes[i].value));
+      detail::AssignText(context.attributeValue, detail::View(attributes[i].value));
       RunAction(closeHandlers, xmlAttributeLookup);
     }
 
@@ -209,7 +214,7 @@ public:
     if (textPending && context.tokenText.size() + length > MaxTokenTextLength)
       FlushCharacters();
     if (!textPending) {
-      context.tokenText.assign(ch, length);
+      detail::AssignText(context.tokenText, std::string_view(ch, length));
       textPending = true;
     } else {
       context.tokenText.append(ch, length);

@@ -66,7 +66,7 @@ void VantorAndersen::FinalizeStep(const Variable& v, int depth) {
   const Variable* const sources = list.data();
   const std::size_t count = list.size();
   std::set<Variable>* into = nullptr;  // v's set, looked up when first needed
-  MergedSizes merged;                  // allocates only once a merge happens
+  MergedSizes merged;
   for (std::size_t i = 0; i < count; ++i) {
     const Variable& w = sources[i];
     if (!assignments[w].empty()) {
@@ -95,10 +95,10 @@ void VantorAndersen::MergeInto(const Variable& v, std::set<Variable>*& into, con
   // (one per declaration line). Sets never lose elements during Finalize,
   // so a set that has not grown since it was last merged into `into` is
   // contained in it already: merging again would insert nothing.
-  std::size_t& mergedSize = merged[&from];  // 0 when new; `from` is not empty
-  if (mergedSize == from.size()) return;
+  std::size_t* mergedSize = merged.Find(&from);  // 0 when new; `from` is not empty
+  if (mergedSize != nullptr && *mergedSize == from.size()) return;
   MergeSets(*into, from);
-  mergedSize = from.size();
+  if (mergedSize != nullptr) *mergedSize = from.size();
 }
 
 void VantorAndersen::MergeSets(std::set<Variable>& into, const std::set<Variable>& from) {

@@ -14,8 +14,8 @@
 #include <iostream>
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "analysis/Variable.hpp"
@@ -84,9 +84,27 @@ class VantorAndersen {
   /// that the walks still reading them need no copy (see FinalizeStep).
   std::vector<std::vector<Variable>> retired;
 
-  /// Per step: each source set merged into v's so far, with its size at
-  /// that merge (see MergeInto).
-  using MergedSizes = std::unordered_map<const std::set<Variable>*, std::size_t>;
+  /// Per step: the first few source sets merged into v's, each with its
+  /// size at its latest merge (see MergeInto). A fixed handful, searched
+  /// linearly: receivers draw their sources from few names, and a step
+  /// whose sources have many names (dense cycles) is not slowed by
+  /// bookkeeping for sets that never repeat; sets beyond the handful are
+  /// simply merged every time.
+  struct MergedSizes {
+    static constexpr std::size_t kCapacity = 8;
+    std::pair<const std::set<Variable>*, std::size_t> entries[kCapacity];
+    std::size_t used = 0;
+
+    /// The size recorded for `set`, a new zero entry when there is room,
+    /// or null when the set is not recorded and the handful is full.
+    std::size_t* Find(const std::set<Variable>* set) {
+      for (std::size_t i = 0; i < used; ++i)
+        if (entries[i].first == set) return &entries[i].second;
+      if (used == kCapacity) return nullptr;
+      entries[used] = {set, 0};
+      return &entries[used++].second;
+    }
+  };
 
   /// FinalizeVar without the copy of v; v must stay valid and unchanged
   /// during the step (a map key or an element of a retired list is).

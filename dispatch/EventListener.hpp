@@ -17,11 +17,6 @@ namespace VarselEventDispatch {
 
 class VarselEventContext;
 
-/// Hashes a ParserState by its integer value.
-struct ParserStateHash {
-  std::size_t operator()(ParserState state) const noexcept { return Index(state); }
-};
-
 /// Handlers by state; one for open events and one for close events. A map
 /// with one slot per state (see StateHandlerMap), used like a hash map.
 using EventMap = StateHandlerMap;

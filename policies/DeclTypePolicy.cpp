@@ -6,19 +6,12 @@
 #include "policies/DeclTypePolicy.hpp"
 
 #include "dispatch/ParserState.hpp"
+#include "policies/TokenText.hpp"
 
 using VarselEventDispatch::ParserState;
 using VarselEventDispatch::PolicyDispatcher;
 using VarselEventDispatch::PolicyListener;
 using VarselEventDispatch::VarselEventContext;
-
-namespace {
-
-// Runs of text that count as tokens: non-empty and not starting with a space.
-// Tabs and line breaks are not filtered.
-bool IsToken(const std::string& text) { return !text.empty() && text[0] != ' '; }
-
-}  // namespace
 
 DeclTypePolicy::DeclTypePolicy(std::initializer_list<PolicyListener*> listeners)
     : EventListener(), PolicyDispatcher(listeners), PolicyListener() {

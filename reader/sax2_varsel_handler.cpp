@@ -69,17 +69,12 @@ struct tessel_element {
       : context(context), nb_defaulted(nb_defaulted) {
     if (!copy_from(str(localname), str(prefix), str(URI), nb_namespaces,
                    reinterpret_cast<const char* const*>(namespaces), nb_attributes,
-                   reinterpret_cast<const char* const*>(attributes), true))
+                   reinterpret_cast<const char* const*>(attributes)))
       out_of_memory();
   }
 
-  tessel_element(const tessel_element& other)
-      : context(other.context), nb_defaulted(other.nb_defaulted) {
-    if (!copy_from(other.localname, other.prefix, other.URI, other.nb_namespaces,
-                   other.namespaces, other.nb_attributes, other.attributes, false))
-      out_of_memory();
-  }
-
+  // Moved into place, never copied.
+  tessel_element(const tessel_element&) = delete;
   tessel_element(tessel_element&& other) noexcept : context(other.context) { swap(other); }
 
   tessel_element& operator=(tessel_element other) noexcept {
@@ -121,11 +116,11 @@ private:
     return into != nullptr;
   }
 
-  // With `share`, a namespace entry equal to the prefix (or, failing that, to
-  // the URI) is the very same pointer, as in libxml2's own data.
+  // A namespace entry equal to the prefix (or, failing that, to the URI) is
+  // the very same pointer, as in libxml2's own data.
   bool copy_from(const char* localname_in, const char* prefix_in, const char* URI_in,
                  int nb_namespaces_in, const char* const* namespaces_in,
-                 int nb_attributes_in, const char* const* attributes_in, bool share) {
+                 int nb_attributes_in, const char* const* attributes_in) {
     if (!copy_string(localname_in, localname) || !copy_string(prefix_in, prefix) ||
         !copy_string(URI_in, URI))
       return false;
@@ -138,9 +133,9 @@ private:
         const char* entry = namespaces_in[i];
         if (entry == nullptr)
           continue;
-        if (share && prefix != nullptr && std::strcmp(entry, prefix) == 0)
+        if (prefix != nullptr && std::strcmp(entry, prefix) == 0)
           namespaces[i] = prefix;
-        else if (share && URI != nullptr && std::strcmp(entry, URI) == 0)
+        else if (URI != nullptr && std::strcmp(entry, URI) == 0)
           namespaces[i] = URI;
         else if (!copy_string(entry, namespaces[i]))
           return false;

@@ -186,7 +186,7 @@ void VantorPolicy<Algorithm>::InitializeEventHandlers() {
   };
   closeEventMap[ParserState::Name] = [this](VarselEventContext& ctx) {
     if (ctx.IsOpen(ParserState::Class) && !classNameHandled.empty() && !classNameHandled.top())
-      HandleClassName(std::string(ctx.tokenText));
+      HandleClassName(ctx.tokenText);
   };
   openEventMap[ParserState::Class] = [this](VarselEventContext&) { classNameHandled.push(false); };
   closeEventMap[ParserState::Class] = [this](VarselEventContext&) {

@@ -14,6 +14,7 @@
 #include "analysis/VantorPolicy.hpp"
 #include "dispatch/VarselEventDispatcher.hpp"
 #include "reader/VarselController.hpp"
+#include "tests/tools/TesselMarkup.hpp"
 
 namespace {
 
@@ -32,13 +33,7 @@ struct RecordingAlgorithm {
   RecordingAlgorithm* Clone() const { return new RecordingAlgorithm(*this); }
 };
 
-std::string Unit(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
-         "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\" language=\"C++\" "
-         "filename=\"t.cpp\">" +
-         body + "\n</unit>\n";
-}
+using tessel::Unit;
 
 std::string Archive(const std::vector<std::string>& units) {
   std::string doc =

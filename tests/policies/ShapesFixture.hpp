@@ -22,17 +22,12 @@
 #include "dispatch/VarselEventContext.hpp"
 #include "dispatch/VarselEventDispatcher.hpp"
 #include "reader/VarselController.hpp"
+#include "tests/tools/TesselMarkup.hpp"
 
 namespace shapes_test {
 
-/// A single-unit Tessel document around `body`.
-inline std::string Unit(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
-         "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\" language=\"C++\" "
-         "filename=\"t.cpp\">" +
-         body + "\n</unit>\n";
-}
+/// A single-unit C++ document around the given markup.
+using tessel::Unit;
 
 /// Keeps a copy of every record the policies it listens to report.
 template <typename Record>

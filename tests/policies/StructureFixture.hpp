@@ -23,17 +23,12 @@
 #include "policies/DeclData.hpp"
 #include "policies/SignatureData.hpp"
 #include "reader/VarselController.hpp"
+#include "tests/tools/TesselMarkup.hpp"
 
 namespace structure_test {
 
-/// Wraps a fragment in a single-unit C++ document.
-inline std::string Unit(const std::string& fragment) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
-         "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\" language=\"C++\" "
-         "filename=\"t.cpp\">" +
-         fragment + "\n</unit>\n";
-}
+/// A single-unit C++ document around the given markup.
+using tessel::Unit;
 
 /// A position mark for source line `line`.
 inline std::string Line(int line) {

@@ -1,4 +1,4 @@
-// TesselMarkup.hpp - small builders for Tessel fixtures of the driver tests.
+// TesselMarkup.hpp - small builders for Tessel fixtures of the tests.
 //
 // Each helper returns the markup of one construct exactly in the converter's
 // shapes (operators in "operator", identifiers in "name", literals in

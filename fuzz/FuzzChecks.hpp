@@ -42,4 +42,24 @@ inline void TouchBytes(const char* bytes, long length) {
 #define FUZZ_CHECK(condition) \
   ((condition) ? static_cast<void>(0) : ::fuzz::FuzzFailure(#condition, __FILE__, __LINE__))
 
+namespace fuzz {
+
+/// Reads the name an element callback receives: the local name is never null, the prefix
+/// and the namespace URI may be.
+inline void TouchName(const char* localname, const char* prefix, const char* uri) {
+  FUZZ_CHECK(localname != nullptr);
+  TouchString(localname);
+  TouchString(prefix);
+  TouchString(uri);
+}
+
+/// Reads a run of text handed over as pointer and length; an empty run may come with null.
+inline void TouchText(const char* characters, int length) {
+  FUZZ_CHECK(length >= 0);
+  FUZZ_CHECK(length == 0 || characters != nullptr);
+  TouchBytes(characters, length);
+}
+
+}  // namespace fuzz
+
 #endif

@@ -75,10 +75,8 @@ private:
   void Start(const char* localname, const char* prefix, const char* uri, int nsCount,
              const varsel_namespace* ns, int attrCount, const varsel_attribute* attrs,
              bool ownNameOnStack) {
-    FUZZ_CHECK(localname != nullptr && nsCount >= 0 && attrCount >= 0);
-    fuzz::TouchString(localname);
-    fuzz::TouchString(prefix);
-    fuzz::TouchString(uri);
+    fuzz::TouchName(localname, prefix, uri);
+    FUZZ_CHECK(nsCount >= 0 && attrCount >= 0);
     for (int i = 0; i < nsCount; ++i) {
       fuzz::TouchString(ns[i].prefix);
       fuzz::TouchString(ns[i].uri);
@@ -99,16 +97,12 @@ private:
   }
 
   void End(const char* localname, const char* prefix, const char* uri) {
-    FUZZ_CHECK(localname != nullptr);
-    fuzz::TouchString(localname);
-    fuzz::TouchString(prefix);
-    fuzz::TouchString(uri);
+    fuzz::TouchName(localname, prefix, uri);
     Event();
   }
 
   void Text(const char* ch, int len) {
-    FUZZ_CHECK(len >= 0 && (len == 0 || ch != nullptr));
-    fuzz::TouchBytes(ch, len);
+    fuzz::TouchText(ch, len);
     Event();
   }
 

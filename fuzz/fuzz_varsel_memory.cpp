@@ -44,10 +44,7 @@ void TouchContext(varsel_context* context) {
 void TouchElement(varsel_context* context, const char* localname, const char* prefix,
                   const char* uri, int namespaceCount, const varsel_namespace* namespaces,
                   int attributeCount, const varsel_attribute* attributes) {
-  FUZZ_CHECK(localname != nullptr);
-  fuzz::TouchString(localname);
-  fuzz::TouchString(prefix);
-  fuzz::TouchString(uri);
+  fuzz::TouchName(localname, prefix, uri);
   FUZZ_CHECK(namespaceCount >= 0 && attributeCount >= 0);
   FUZZ_CHECK(namespaceCount == 0 || namespaces != nullptr);
   FUZZ_CHECK(attributeCount == 0 || attributes != nullptr);
@@ -70,17 +67,12 @@ void TouchElement(varsel_context* context, const char* localname, const char* pr
 void OnDocument(varsel_context* context) { TouchContext(context); }
 
 void OnEnd(varsel_context* context, const char* localname, const char* prefix, const char* uri) {
-  FUZZ_CHECK(localname != nullptr);
-  fuzz::TouchString(localname);
-  fuzz::TouchString(prefix);
-  fuzz::TouchString(uri);
+  fuzz::TouchName(localname, prefix, uri);
   TouchContext(context);
 }
 
 void OnCharacters(varsel_context* context, const char* characters, int length) {
-  FUZZ_CHECK(length >= 0);
-  FUZZ_CHECK(length == 0 || characters != nullptr);
-  fuzz::TouchBytes(characters, length);
+  fuzz::TouchText(characters, length);
   TouchContext(context);
 }
 

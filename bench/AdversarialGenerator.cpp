@@ -20,11 +20,6 @@ unsigned DigitsOf(std::uint64_t value) {
   return digits;
 }
 
-Operand NameOf(std::string_view name) { return Operand{Operand::Kind::Name, name, {}, 0}; }
-Operand AddressOf(std::string_view name) {
-  return Operand{Operand::Kind::AddressOf, name, {}, 0};
-}
-
 }  // namespace
 
 bool ParseAdversarialMode(std::string_view text, AdversarialOptions::Mode& mode) {

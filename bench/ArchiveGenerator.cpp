@@ -36,10 +36,6 @@ constexpr const char* kWords[8] = {"keep the list sorted", "caller owns the resu
 const TypeSpec kInt{};
 const TypeSpec kIntPtr("int", "*");
 
-Operand NameOf(std::string_view name) { return Operand{Operand::Kind::Name, name, {}, 0}; }
-Operand AddressOf(std::string_view name) {
-  return Operand{Operand::Kind::AddressOf, name, {}, 0};
-}
 Operand NumberOf(std::uint64_t value) { return Operand{Operand::Kind::Number, {}, {}, value}; }
 
 }  // namespace

@@ -61,6 +61,11 @@ struct Operand {
   std::uint64_t number;
 };
 
+/// The operand `name`.
+inline Operand NameOf(std::string_view name) { return Operand(Operand::Kind::Name, name); }
+/// The operand `&name`.
+inline Operand AddressOf(std::string_view name) { return Operand(Operand::Kind::AddressOf, name); }
+
 class TesselWriter {
  public:
   /// `positions` chooses whether position marks are written.

@@ -6,7 +6,7 @@
 #include "policies/DeclTypePolicy.hpp"
 
 #include "dispatch/ParserState.hpp"
-#include "policies/TokenText.hpp"
+#include "policies/TokenTextPrivate.hpp"
 
 using VarselEventDispatch::ParserState;
 using VarselEventDispatch::PolicyDispatcher;

@@ -1,4 +1,4 @@
-// TokenText.hpp - the test that tells a token from a separator in a run of text.
+// TokenTextPrivate.hpp - the test that tells a token from a separator in a run of text.
 //
 // A private helper of the policies layer, shared by the declaration and
 // parameter policies, whose TokenString handlers skip the same runs. Header

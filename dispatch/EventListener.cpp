@@ -10,7 +10,8 @@ namespace VarselEventDispatch {
 namespace {
 // The one failure of the framework: an element state that is neither open
 // nor close.
-[[noreturn]] void ThrowBadElementState() {
+// Out of line, so that HandleEvent's fast path saves no registers for it.
+[[noreturn]] [[gnu::noinline]] void ThrowBadElementState() {
   throw std::runtime_error("Something went terribly, terribly wrong");
 }
 } // namespace
@@ -31,20 +32,15 @@ void EventListener::HandleEvent(ParserState state, ElementState elementState,
     return;
   dispatched = true;
 
-  const EventMap* map = nullptr;
-  switch (elementState) {
-  case ElementState::Open:
-    map = &openEventMap;
-    break;
-  case ElementState::Close:
-    map = &closeEventMap;
-    break;
-  }
-  if (map == nullptr)
-    ThrowBadElementState();
-
   // Runnable skips the do-nothing defaults: calling one has no effect.
-  if (const EventHandler* handler = map->Runnable(state))
+  const EventHandler* handler;
+  if (elementState == ElementState::Open)
+    handler = openEventMap.Runnable(state);
+  else if (elementState == ElementState::Close)
+    handler = closeEventMap.Runnable(state);
+  else
+    ThrowBadElementState();
+  if (handler != nullptr)
     (*handler)(ctx);
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -85,11 +86,9 @@ public:
   /// The handler under `state`, inserting an empty one when there is none.
   EventHandler& operator[](ParserState state) {
     const std::size_t i = Index(state);
-    if (!present[i]) {
-      present[i] = true;
+    if (flags[i] == 0)
       ++count_;
-    }
-    doesNothing[i] = false; // the caller may assign through the reference
+    flags[i] = Present; // the caller may assign through the reference
     return slots[i].second;
   }
 
@@ -97,13 +96,13 @@ public:
   /// remembers that it does nothing, so that Runnable can skip calling it.
   void InsertDoNothing(ParserState state) {
     (*this)[state] = DoNothing;
-    doesNothing[Index(state)] = true;
+    flags[Index(state)] = Present | DoesNothing;
   }
 
   iterator find(ParserState state) {
     if (!Has(state))
       return end();
-    doesNothing[Index(state)] = false; // the caller may assign through the iterator
+    flags[Index(state)] = Present; // the caller may assign through the iterator
     return iterator(this, Index(state));
   }
   const_iterator find(ParserState state) const {
@@ -120,7 +119,8 @@ public:
   /// when there is no entry or the entry was installed by InsertDoNothing
   /// (and not replaced since). The dispatch path's lookup.
   const EventHandler* Runnable(ParserState state) const {
-    return Has(state) && !doesNothing[Index(state)] ? &slots[Index(state)].second : nullptr;
+    const std::size_t i = Index(state);
+    return i < ParserStateCount && flags[i] == Present ? &slots[i].second : nullptr;
   }
 
   size_type count(ParserState state) const { return Has(state) ? 1 : 0; }
@@ -130,8 +130,7 @@ public:
     if (!Has(state))
       return 0;
     const std::size_t i = Index(state);
-    present[i] = false;
-    doesNothing[i] = false;
+    flags[i] = 0;
     slots[i].second = nullptr;
     --count_;
     return 1;
@@ -139,8 +138,7 @@ public:
 
   void clear() {
     for (std::size_t i = 0; i < ParserStateCount; ++i) {
-      present[i] = false;
-      doesNothing[i] = false;
+      flags[i] = 0;
       slots[i].second = nullptr;
     }
     count_ = 0;
@@ -152,7 +150,8 @@ public:
   /// Mutable iteration may assign any handler: no entry is known to do
   /// nothing afterwards.
   iterator begin() {
-    doesNothing.fill(false);
+    for (std::uint8_t& slotFlags : flags)
+      slotFlags &= Present;
     return iterator(this, NextPresent(0));
   }
   iterator end() { return iterator(this, ParserStateCount); }
@@ -165,11 +164,11 @@ private:
   // A value outside the catalogue has no slot and so never an entry.
   bool Has(ParserState state) const {
     const std::size_t i = Index(state);
-    return i < ParserStateCount && present[i];
+    return i < ParserStateCount && (flags[i] & Present) != 0;
   }
 
   std::size_t NextPresent(std::size_t i) const {
-    while (i < ParserStateCount && !present[i])
+    while (i < ParserStateCount && (flags[i] & Present) == 0)
       ++i;
     return i;
   }
@@ -183,9 +182,11 @@ private:
   std::array<value_type, ParserStateCount> slots;
   static void DoNothing(VarselEventContext&) {}
 
-  std::array<bool, ParserStateCount> present{};
-  /// Slots whose handler is InsertDoNothing's, untouched since.
-  std::array<bool, ParserStateCount> doesNothing{};
+  /// Per slot: Present when it holds an entry, with DoesNothing while that
+  /// entry is InsertDoNothing's, untouched since. One byte, so that Runnable
+  /// tests both with one comparison.
+  enum : std::uint8_t { Present = 1, DoesNothing = 2 };
+  std::array<std::uint8_t, ParserStateCount> flags{};
   size_type count_ = 0;
 };
 

@@ -37,7 +37,20 @@ VarselEventContext::~VarselEventContext() {
 int ParseLineNumber(const char* text) {
   if (text == nullptr)
     return 0;
-  // Base 0 is C notation: 0x/0X hexadecimal, a leading 0 octal, else decimal.
+  // Nearly every value is a plain decimal number of a few digits: read it
+  // here, without the library's locale and base handling. Anything else
+  // (blanks, a sign, 0x/0X hexadecimal, a leading 0 for octal, trailing
+  // text, more digits than fit in 32 bits) goes to strtoul with base 0,
+  // which is C notation and gives the same result for the plain case.
+  if (text[0] >= '1' && text[0] <= '9') {
+    unsigned value = 0;
+    int digits = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9' && digits < 9; ++p, ++digits)
+      value = value * 10 + unsigned(*p - '0');
+    if (*p == '\0')
+      return static_cast<int>(value);
+  }
   return static_cast<int>(std::strtoul(text, nullptr, 0));
 }
 

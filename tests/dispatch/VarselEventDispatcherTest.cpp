@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -420,6 +421,16 @@ TEST(ParseLineNumberTest, CNotation) {
   EXPECT_EQ(ParseLineNumber(""), 0);
   EXPECT_EQ(ParseLineNumber("x"), 0);
   EXPECT_EQ(ParseLineNumber(nullptr), 0);
+}
+
+// Plain decimals take a shortcut; every value must still read as C notation.
+TEST(ParseLineNumberTest, AgreesWithStrtoulOnEveryShape) {
+  for (const char* text : {"1", "7", "42", "100", "999999999", "1234567890", "2147483647",
+                           "2147483648", "4294967296", "99999999999999999999", "7 ", " 7",
+                           "+5", "-1", "3.5", "12abc", "0", "00", "0x10", "1e3"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ParseLineNumber(text), static_cast<int>(std::strtoul(text, nullptr, 0)));
+  }
 }
 
 // --- failure handling

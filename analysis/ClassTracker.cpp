@@ -5,7 +5,7 @@
 
 void ClassTracker::AddClass(Class c) {
   std::string key = c.name;
-  classes[key] = std::move(c);
+  classes.insert_or_assign(std::move(key), std::move(c));
 }
 
 Class ClassTracker::GetClass(const std::string& name) { return classes[name]; }

@@ -1,20 +1,22 @@
 // ClassTracker.hpp - every class and struct of the document.
 //
 // Filled by the first pass and read by the second, which gets its own copy.
-// Classes are keyed by name; the last one added under a name wins. Part of
-// the analysis layer; it holds Class records by value.
+// Classes are keyed by name; the last one added under a name wins. A hash
+// map: nothing walks the classes in name order, and the second pass asks it
+// about the type of every declaration. Part of the analysis layer; it holds
+// Class records by value.
 #ifndef VANTOR_ANALYSIS_CLASSTRACKER_HPP
 #define VANTOR_ANALYSIS_CLASSTRACKER_HPP
 
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "analysis/Class.hpp"
 
 /// The document-wide class store.
 class ClassTracker {
  public:
-  std::map<std::string, Class> classes;  ///< keyed by Class::name
+  std::unordered_map<std::string, Class> classes;  ///< keyed by Class::name
 
   ClassTracker() = default;
 

@@ -18,8 +18,9 @@ Variable DeclFrame::GetVar(const std::string& name) {
 }
 
 void DeclFrame::AddVar(Variable v) {
-  std::string key = v.SimpleIdentifier();
-  variables.emplace(std::move(key), std::move(v));
+  // try_emplace builds nothing when the name is taken; when it is not, the
+  // key is copied from v.name before v is moved into the entry.
+  variables.try_emplace(v.name, std::move(v));
 }
 
 bool DeclFrame::ContainsFunctionName(const std::string& name, int parameterCount) const {
@@ -32,9 +33,11 @@ Function DeclFrame::GetFunc(const std::string& name, int parameterCount) {
 
 void DeclFrame::AddFunc(Function f) {
   std::string key = FunctionKey(f.name, f.parameters.size());
-  functions.emplace(std::move(key), std::move(f));
+  functions.try_emplace(std::move(key), std::move(f));
 }
 
 void DeclFrame::AddFunc(std::string name, Function f) {
-  functions.emplace(FunctionKey(name, f.parameters.size()), std::move(f));
+  // The composed name becomes the key itself: only the digits are appended.
+  VantorAnalysis::AppendParameterCount(name, f.parameters.size());
+  functions.try_emplace(std::move(name), std::move(f));
 }

@@ -3,13 +3,15 @@
 // A frame holds the variables and functions declared in one block (or at
 // file level), by value, keyed by the variable's name and by the function
 // key (name followed by parameter count). Within a frame the first entry
-// under a key stays; later ones are dropped. Part of the analysis layer;
-// DeclStack keeps a stack of frames.
+// under a key stays; later ones are dropped. The maps are hash maps: no
+// caller walks a frame in key order, and the file-level frame grows with
+// the document, where a hashed lookup stays cheap. Part of the analysis
+// layer; DeclStack keeps a stack of frames.
 #ifndef VANTOR_ANALYSIS_DECLFRAME_HPP
 #define VANTOR_ANALYSIS_DECLFRAME_HPP
 
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "analysis/Function.hpp"
 #include "analysis/Variable.hpp"
@@ -17,8 +19,8 @@
 /// The declarations of one scope. Lookups copy the stored records.
 class DeclFrame {
  public:
-  std::map<std::string, Variable> variables;  ///< keyed by Variable::SimpleIdentifier()
-  std::map<std::string, Function> functions;  ///< keyed by function key
+  std::unordered_map<std::string, Variable> variables;  ///< keyed by Variable::SimpleIdentifier()
+  std::unordered_map<std::string, Function> functions;  ///< keyed by function key
 
   DeclFrame() = default;
 

@@ -9,7 +9,7 @@ using VantorAnalysis::FunctionKey;
 
 void FunctionTracker::AddFunction(Function f) {
   std::string key = FunctionKey(f.name, f.parameters.size());
-  functions[key] = std::move(f);
+  functions.insert_or_assign(std::move(key), std::move(f));
 }
 
 Function FunctionTracker::GetFunction(const std::string& name, int parameterCount) {

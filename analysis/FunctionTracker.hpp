@@ -2,20 +2,22 @@
 //
 // Filled by the first pass and read by the second, which gets its own copy.
 // Functions are keyed by name followed by parameter count ("f2"); the last
-// one added under a key wins. Part of the analysis layer; it holds Function
-// records by value.
+// one added under a key wins. A hash map: nothing walks the functions in
+// key order, and the store grows with the document while every call of the
+// second pass looks a key up in it. Part of the analysis layer; it holds
+// Function records by value.
 #ifndef VANTOR_ANALYSIS_FUNCTIONTRACKER_HPP
 #define VANTOR_ANALYSIS_FUNCTIONTRACKER_HPP
 
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "analysis/Function.hpp"
 
 /// The document-wide function store.
 class FunctionTracker {
  public:
-  std::map<std::string, Function> functions;  ///< keyed by function key
+  std::unordered_map<std::string, Function> functions;  ///< keyed by function key
 
   FunctionTracker() = default;
 

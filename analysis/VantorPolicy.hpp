@@ -119,6 +119,7 @@ class VantorPolicy : public VarselEventDispatch::EventListener,
   bool sawAssignment = false;  ///< an "=" closed while lhsName was not empty
   bool sawInit = false;        ///< an initialiser closed
   std::stack<bool> classNameHandled;  ///< per open class or struct: its name was handled
+  std::string callKey;  ///< function key of the call being bound; its buffer is reused
 };
 
 template <typename Algorithm>
@@ -346,10 +347,11 @@ void VantorPolicy<Algorithm>::BindCall(const CallRecord& call) {
   // stores) counts as not found. Both are read in place: binding changes
   // neither the scopes' functions nor the tracker.
   static const std::string kNoCallee;  // a record whose "(" ended the list
-  const std::string key =
-      VantorAnalysis::FunctionKey(call.callee != nullptr ? *call.callee : kNoCallee, count);
-  const Function* found = declStack.FindPreviousFuncByKey(key);
-  if (found == nullptr || found->name.empty()) found = &declData.functionTracker.functions[key];
+  VantorAnalysis::AssignFunctionKey(callKey, call.callee != nullptr ? *call.callee : kNoCallee,
+                                    count);
+  const Function* found = declStack.FindPreviousFuncByKey(callKey);
+  if (found == nullptr || found->name.empty())
+    found = &declData.functionTracker.functions[callKey];
   if (found->name.empty()) return;
   const Function& callee = *found;
   // Keys can collide (f1 with one parameter, f with eleven), so the function

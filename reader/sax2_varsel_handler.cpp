@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include <libxml/dict.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
@@ -220,6 +221,51 @@ struct converted_arrays {
   }
 };
 
+// Remembers which string a prefix or URI pointer was interned as, so that
+// the usual element costs a few pointer comparisons instead of a walk over
+// the root's declarations with a text comparison each.
+//
+// Keyed by pointer, the cache is right only while the string behind a key
+// keeps its text. libxml2 hands an element's prefix and URI over as strings
+// of the parser context's dictionary (names are interned there, and so are
+// the URIs of the namespace declarations), and a dictionary frees none of
+// its strings before it is itself freed with the parser context, after the
+// parse. The same pointer therefore means the same text, and so the same
+// answer, for the whole parse; a pointer cannot be freed and come back with
+// other text. That is checked rather than assumed: only strings the
+// dictionary owns are remembered, anything else (say, libxml2's static
+// string for the "xml" namespace) is looked up every time. The answers also
+// depend on the root's declarations, so the cache is cleared when the root
+// is copied. A miss costs the walk the cache saves, plus the ownership
+// check; the few entries are replaced in turn.
+class intern_cache {
+public:
+  template <typename Lookup>
+  const xmlChar* find(const xmlChar* raw, Lookup lookup, xmlDictPtr dict) {
+    for (int i = 0; i < used; ++i)
+      if (keys[i] == raw)
+        return values[i];
+    const xmlChar* interned = lookup(raw);
+    if (dict != nullptr && xmlDictOwns(dict, raw) == 1) {
+      keys[next] = raw;
+      values[next] = interned;
+      next = (next + 1) % capacity;
+      if (used < capacity)
+        ++used;
+    }
+    return interned;
+  }
+
+  void clear() { used = next = 0; }
+
+private:
+  static constexpr int capacity = 8;
+  const xmlChar* keys[capacity] = {};
+  const xmlChar* values[capacity] = {};
+  int used = 0;
+  int next = 0;
+};
+
 // The qualified names of the open elements, mirrored into the context's
 // `stack_size` and `element_stack`. Entries above the top are kept and
 // overwritten by later pushes, so steady-state pushes do not allocate.
@@ -281,9 +327,9 @@ struct sax2_varsel_handler {
   element_stack stack;
   parse_mode mode = parse_mode::before_root;
 
-  // The root entries that the last interned prefix and URI came out as.
-  const char* last_prefix = nullptr;
-  const char* last_URI = nullptr;
+  // What the prefixes and URIs seen so far were interned as.
+  intern_cache prefixes;
+  intern_cache URIs;
 
   converted_arrays current; // the element libxml2 just reported
   converted_arrays root_arrays;
@@ -345,45 +391,26 @@ struct sax2_varsel_handler {
     }
   }
 
-  // Replaces the interned element's prefix and URI by the root's copies of
-  // the same text, which stay valid for the whole parse. The answer depends
-  // only on the text (the last root entry equal to it), so the root entry
-  // found last time is tried first: nearly every element of a document
-  // carries the same URI, and one comparison then replaces the walk.
+  // Replaces the element's prefix and URI by the root's copies of the same
+  // text, which stay valid for the whole parse (the last equal entry wins).
   void intern(const xmlChar*& prefix, const xmlChar*& URI) {
-    const bool prefix_known = prefix != nullptr && last_prefix != nullptr &&
-                              std::strcmp(str(prefix), last_prefix) == 0;
-    const bool URI_known =
-        URI != nullptr && last_URI != nullptr && std::strcmp(str(URI), last_URI) == 0;
-    if (prefix_known)
-      prefix = BAD_CAST last_prefix;
-    if (URI_known)
-      URI = BAD_CAST last_URI;
-    if ((prefix == nullptr || prefix_known) && (URI == nullptr || URI_known))
-      return;
-    for (int i = 0; i < root.nb_namespaces; ++i) {
-      const char* root_prefix = root.namespaces[2 * i];
-      const char* root_URI = root.namespaces[2 * i + 1];
-      if (!prefix_known && prefix != nullptr && root_prefix != nullptr &&
-          std::strcmp(str(prefix), root_prefix) == 0)
-        prefix = BAD_CAST root_prefix;
-      if (!URI_known && URI != nullptr && root_URI != nullptr &&
-          std::strcmp(str(URI), root_URI) == 0)
-        URI = BAD_CAST root_URI;
-    }
-    if (!prefix_known && is_root_entry(prefix))
-      last_prefix = str(prefix);
-    if (!URI_known && is_root_entry(URI))
-      last_URI = str(URI);
+    if (prefix != nullptr)
+      prefix = prefixes.find(prefix, [&](const xmlChar* s) { return root_entry(s, 0); },
+                             parser()->dict);
+    if (URI != nullptr)
+      URI = URIs.find(URI, [&](const xmlChar* s) { return root_entry(s, 1); }, parser()->dict);
   }
 
-  // Whether the string is one of the root's namespace entries (an interned
-  // result), as opposed to libxml2's own string left unchanged.
-  bool is_root_entry(const xmlChar* s) const {
-    for (int i = 0; i < 2 * root.nb_namespaces; ++i)
-      if (s != nullptr && str(s) == root.namespaces[i])
-        return true;
-    return false;
+  // The last root namespace entry at `position` (0 prefix, 1 URI) whose text
+  // equals `s`, or `s` itself when there is none.
+  const xmlChar* root_entry(const xmlChar* s, int position) const {
+    const xmlChar* result = s;
+    for (int i = 0; i < root.nb_namespaces; ++i) {
+      const char* entry = root.namespaces[2 * i + position];
+      if (entry != nullptr && std::strcmp(str(s), entry) == 0)
+        result = BAD_CAST entry;
+    }
+    return result;
   }
 
   void report_start(varsel_start_callback varsel_callbacks::*member,
@@ -528,8 +555,8 @@ void start_root(void* ctx, const xmlChar* localname, const xmlChar* prefix, cons
     state->stack.push(state->context, str(prefix), str(localname));
     state->root = tessel_element(state->context, localname, prefix, URI, nb_namespaces,
                                  namespaces, nb_attributes, nb_defaulted, attributes);
-    state->last_prefix = nullptr; // they pointed into the root's entries
-    state->last_URI = nullptr;
+    state->prefixes.clear(); // the answers depend on the root's entries
+    state->URIs.clear();
     state->mode = parse_mode::root_started;
     state->parser()->sax->startElementNs = start_element_ns_first;
   });

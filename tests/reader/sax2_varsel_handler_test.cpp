@@ -311,6 +311,101 @@ TEST(Sax2VarselHandlerTest, InterningFollowsTheTextFromElementToElement) {
   varsel_free_context(context);
 }
 
+// Interning is a matter of text, however often the pointers libxml2 hands
+// over repeat: the same prefix bound to other URIs in inner scopes, other
+// prefixes bound to a URI of the root, two root declarations of one URI,
+// more namespaces in turn than a handful, and the "xml" namespace, whose URI
+// is none of the parser's own strings. Each element's prefix and URI are
+// written as the root declaration whose string it is (p2 is the prefix of
+// the root's third declaration, u2 its URI) or as 'text' when it is none.
+struct InterningCase {
+  const char* name;
+  const char* document;
+  const char* trace;
+};
+
+const InterningCase interning_cases[] = {
+    {"PrefixRedeclaredInAnInnerScope",
+     "<unit xmlns:p=\"urn:a\"><unit><p:x/><p:y xmlns:p=\"urn:b\"><p:z/></p:y><p:w/>"
+     "<q:v xmlns:q=\"urn:a\"/><p:x/></unit></unit>",
+     "unit(-,-) p:x(p0,u0) p:y(p0,'urn:b') p:z(p0,'urn:b') p:w(p0,u0) q:v('q',u0) "
+     "p:x(p0,u0)"},
+    {"TwoDeclarationsWithOneText",
+     "<unit xmlns:a=\"urn:s\" xmlns:b=\"urn:s\"><a:x/><b:x/><c:x xmlns:c=\"urn:s\"/>"
+     "<a:x xmlns:a=\"urn:t\"/><a:x/><b:x/></unit>",
+     "unit(-,-) a:x(p0,u1) b:x(p1,u1) c:x('c',u1) a:x(p0,'urn:t') a:x(p0,u1) b:x(p1,u1)"},
+    {"DefaultNamespaceChangesAndReturns",
+     "<unit xmlns=\"urn:s\"><unit><a/><b xmlns=\"urn:o\"><c/></b><d xmlns=\"urn:s\"/><e/>"
+     "</unit></unit>",
+     "unit(-,u0) a(-,u0) b(-,'urn:o') c(-,'urn:o') d(-,u0) e(-,u0)"},
+    {"MoreNamespacesThanAHandful",
+     "<unit xmlns:n0=\"urn:0\" xmlns:n1=\"urn:1\" xmlns:n2=\"urn:2\" xmlns:n3=\"urn:3\" "
+     "xmlns:n4=\"urn:4\" xmlns:n5=\"urn:5\" xmlns:n6=\"urn:6\" xmlns:n7=\"urn:7\" "
+     "xmlns:n8=\"urn:8\" xmlns:n9=\"urn:9\"><a/>"
+     "<n0:e/><n1:e/><n2:e/><n3:e/><n4:e/><n5:e/><n6:e/><n7:e/><n8:e/><n9:e/>"
+     "<n0:e/><n1:e/><n2:e/><n3:e/><n4:e/><n5:e/><n6:e/><n7:e/><n8:e/><n9:e/><n3:e/></unit>",
+     "unit(-,-) a(-,-) n0:e(p0,u0) n1:e(p1,u1) n2:e(p2,u2) n3:e(p3,u3) n4:e(p4,u4) n5:e(p5,u5) "
+     "n6:e(p6,u6) n7:e(p7,u7) n8:e(p8,u8) n9:e(p9,u9) n0:e(p0,u0) n1:e(p1,u1) n2:e(p2,u2) "
+     "n3:e(p3,u3) n4:e(p4,u4) n5:e(p5,u5) n6:e(p6,u6) n7:e(p7,u7) n8:e(p8,u8) n9:e(p9,u9) "
+     "n3:e(p3,u3)"},
+    {"XmlNamespace",
+     "<unit xmlns:k=\"urn:k\"><a/><xml:a/><k:a/><xml:b/><k:b/></unit>",
+     "unit(-,-) a(-,-) xml:a('xml','http://www.w3.org/XML/1998/namespace') k:a(p0,u0) "
+     "xml:b('xml','http://www.w3.org/XML/1998/namespace') k:b(p0,u0)"},
+};
+
+void PrintTo(const InterningCase& row, std::ostream* out) { *out << row.name; }
+
+class InterningTest : public testing::TestWithParam<InterningCase> {};
+
+TEST_P(InterningTest, ElementsGetTheRootsStringForEqualText) {
+  const std::string document = GetParam().document;
+  varsel_context* context =
+      varsel_create_context_memory(document.data(), document.size(), nullptr);
+  ASSERT_NE(context, nullptr);
+  struct Record {
+    std::vector<varsel_namespace> root;
+    std::string trace;
+
+    // The last root declaration whose string this is, else the text.
+    std::string describe(const char* s, bool uri) const {
+      if (s == nullptr)
+        return "-";
+      for (size_t i = root.size(); i-- > 0;)
+        if ((uri ? root[i].uri : root[i].prefix) == s)
+          return (uri ? "u" : "p") + std::to_string(i);
+      return "'" + std::string(s) + "'";
+    }
+    void add(const char* localname, const char* prefix, const char* uri) {
+      if (!trace.empty())
+        trace += ' ';
+      trace += qualified(prefix, localname) + "(" + describe(prefix, false) + "," +
+               describe(uri, true) + ")";
+    }
+  } record;
+  context->data = &record;
+  varsel_callbacks table{};
+  table.start_root = [](varsel_context* c, const char*, const char*, const char*, int nb,
+                        const varsel_namespace* ns, int, const varsel_attribute*) {
+    static_cast<Record*>(c->data)->root.assign(ns, ns + nb);
+  };
+  auto element = [](varsel_context* c, const char* localname, const char* prefix,
+                    const char* uri, int, const varsel_namespace*, int,
+                    const varsel_attribute*) {
+    static_cast<Record*>(c->data)->add(localname, prefix, uri);
+  };
+  table.start_element = element;
+  table.start_unit = element;
+  EXPECT_EQ(varsel_parse_handler(context, &table), 0);
+  EXPECT_EQ(record.trace, GetParam().trace);
+  varsel_free_context(context);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, InterningTest, testing::ValuesIn(interning_cases),
+                         [](const testing::TestParamInfo<InterningCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST(Sax2VarselHandlerTest, AttributeValuesAreTerminatedCopies) {
   const std::string document =
       "<unit><a pos:line=\"12\" xmlns:pos=\"urn:tessel:position\" k=\"x&amp;y\" e=\"\"/></unit>";

@@ -29,11 +29,60 @@ std::size_t VantorAndersen::FullHash::operator()(const Variable& v) const {
   return h;
 }
 
+VantorAndersen::VantorAndersen(const VantorAndersen& other)
+    : maxDepth(other.maxDepth), pointsTo(other.pointsTo), assignments(other.assignments) {}
+
+VantorAndersen& VantorAndersen::operator=(const VantorAndersen& other) {
+  if (this == &other) return *this;
+  maxDepth = other.maxDepth;
+  pointsTo = other.pointsTo;
+  assignments = other.assignments;
+  assignmentIndex.clear();  // it pointed into the lists just replaced
+  retired.clear();
+  return *this;
+}
+
 void VantorAndersen::AddAssignmentRelationship(Variable receiver, Variable source) {
-  // The index and the list share the receiver's name as key.
-  std::unordered_set<Variable, FullHash>& listed = assignmentIndex[receiver];
-  if (!listed.insert(source).second) return;  // an equal source is listed already
-  assignments[std::move(receiver)].push_back(std::move(source));
+  // The index and the list share the receiver's name as key. The list is
+  // looked up (and created, keyed by this receiver) only when the name has
+  // no index yet; map nodes never move, so the index keeps its address.
+  SourceIndex& index = assignmentIndex[receiver.name];
+  if (index.list == nullptr) {
+    index.list = &assignments[receiver];
+    for (std::size_t i = 0; i < index.list->size(); ++i) {
+      if (2 * (index.used + 1) > index.slots.size()) index.Grow();
+      index.Insert(FullHash()((*index.list)[i]), i);
+    }
+  }
+  const std::size_t hash = FullHash()(source);
+  index.Add(std::move(source), hash);
+}
+
+void VantorAndersen::SourceIndex::Add(Variable&& source, std::size_t hash) {
+  const std::size_t mask = slots.size() - 1;  // unused while the table is empty
+  if (!slots.empty()) {
+    for (std::size_t i = hash & mask; slots[i].second != 0; i = (i + 1) & mask)
+      if (slots[i].first == hash && (*list)[slots[i].second - 1] == source) return;
+  }
+  if (2 * (used + 1) > slots.size()) Grow();
+  Insert(hash, list->size());
+  list->push_back(std::move(source));
+}
+
+void VantorAndersen::SourceIndex::Insert(std::size_t hash, std::size_t position) {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots[i].second != 0) i = (i + 1) & mask;
+  slots[i] = {hash, position + 1};
+  ++used;
+}
+
+void VantorAndersen::SourceIndex::Grow() {
+  std::vector<std::pair<std::size_t, std::size_t>> old(slots.empty() ? 8 : 2 * slots.size());
+  old.swap(slots);
+  used = 0;
+  for (const auto& slot : old)
+    if (slot.second != 0) Insert(slot.first, slot.second - 1);
 }
 
 VantorAndersen* VantorAndersen::Clone() const { return new VantorAndersen(*this); }
@@ -80,7 +129,7 @@ void VantorAndersen::FinalizeStep(const Variable& v, int depth) {
     retired.push_back(std::move(list));
     list.clear();  // a moved-from vector is empty already; this says so
   }
-  assignmentIndex.erase(v);
+  assignmentIndex.erase(v.name);
 }
 
 void VantorAndersen::MergeInto(const Variable& v, std::set<Variable>*& into, const Variable& w,

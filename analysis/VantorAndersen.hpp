@@ -14,7 +14,8 @@
 #include <iostream>
 #include <map>
 #include <set>
-#include <unordered_set>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,8 @@
 /// that a receiver assigned from thousands of distinct sources stays cheap;
 /// the hash index mirrors the lists as AddAssignmentRelationship and
 /// FinalizeVar maintain them (code that edits `assignments` directly must
-/// not rely on it).
+/// not rely on it). The index is a cache: a copy starts without one and
+/// rebuilds each receiver's part from its list when it is first needed.
 class VantorAndersen {
  public:
   /// Recursion bound of FinalizeVar: a step entered at this depth does nothing.
@@ -42,8 +44,10 @@ class VantorAndersen {
   std::map<Variable, std::vector<Variable>> assignments;
 
   VantorAndersen() = default;
-  VantorAndersen(const VantorAndersen&) = default;
-  VantorAndersen& operator=(const VantorAndersen&) = default;
+  /// Copies maxDepth and both maps; the duplicate index, which points into
+  /// the source's lists, is not copied but rebuilt on demand.
+  VantorAndersen(const VantorAndersen& other);
+  VantorAndersen& operator=(const VantorAndersen& other);
 
   /// Records target in pointer's set (once per target name).
   void AddPointsToRelationship(Variable pointer, Variable target);
@@ -77,8 +81,26 @@ class VantorAndersen {
     std::size_t operator()(const Variable& v) const;
   };
 
-  /// For each receiver, the sources its list holds, for the duplicate test.
-  std::map<Variable, std::unordered_set<Variable, FullHash>> assignmentIndex;
+  /// The sources one receiver's list holds, for the duplicate test: an
+  /// open-addressing table of (hash, position in the list + 1) pairs, 0 for
+  /// a free slot. Only a source whose full hash matches is compared with
+  /// the list entry, so a test touches one slot and at most the entries
+  /// that hash alike; the table itself holds no copies of the variables.
+  struct SourceIndex {
+    std::vector<Variable>* list = nullptr;  ///< the receiver's entry of `assignments`
+    std::vector<std::pair<std::size_t, std::size_t>> slots;  ///< size a power of two, or 0
+    std::size_t used = 0;
+
+    /// Appends `source` to the list unless an equal variable is listed.
+    void Add(Variable&& source, std::size_t hash);
+    /// Records list entry `position` under `hash`; the table has room.
+    void Insert(std::size_t hash, std::size_t position);
+    /// Doubles the table (or creates it) and re-inserts every entry.
+    void Grow();
+  };
+
+  /// Receivers' duplicate tables, by receiver name (the key of the list).
+  std::unordered_map<std::string, SourceIndex> assignmentIndex;
 
   /// Sources lists emptied during Finalize, kept whole until it ends so
   /// that the walks still reading them need no copy (see FinalizeStep).

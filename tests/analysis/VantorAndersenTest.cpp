@@ -135,6 +135,39 @@ TEST(VantorAndersenTest, AssignmentListsAvoidDuplicatesByFullEquality) {
   EXPECT_EQ(TargetsOf(andersen, "q"), Names{"x"});
 }
 
+// The duplicate test keeps its own index of each list: it must agree with
+// the list after the index grows, in a copy (which starts without one), in a
+// copy assigned over an object that had one, and after Finalize empties
+// the lists.
+TEST(VantorAndersenTest, DuplicateTestFollowsTheListsThroughGrowthCopiesAndFinalize) {
+  VantorAndersen andersen;
+  for (int round = 0; round < 2; ++round)
+    for (int line = 0; line < 100; ++line) {
+      andersen.AddAssignmentRelationship(Var("q"), Var("p", line));
+      andersen.AddAssignmentRelationship(Var("q"), Var("p", line, true, "char"));
+    }
+  EXPECT_EQ(andersen.assignments[Var("q")].size(), 200u);
+
+  VantorAndersen copy(andersen);
+  copy.AddAssignmentRelationship(Var("q"), Var("p", 7));
+  copy.AddAssignmentRelationship(Var("q"), Var("p", 100));
+  EXPECT_EQ(copy.assignments[Var("q")].size(), 201u);
+  EXPECT_EQ(andersen.assignments[Var("q")].size(), 200u);
+
+  VantorAndersen assigned;
+  assigned.AddAssignmentRelationship(Var("q"), Var("r"));
+  assigned = andersen;
+  assigned.AddAssignmentRelationship(Var("q"), Var("r"));
+  assigned.AddAssignmentRelationship(Var("q"), Var("p", 99, true, "char"));
+  EXPECT_EQ(assigned.assignments[Var("q")].size(), 201u);
+
+  andersen.Finalize();
+  EXPECT_TRUE(andersen.assignments[Var("q")].empty());
+  andersen.AddAssignmentRelationship(Var("q"), Var("p", 7));
+  andersen.AddAssignmentRelationship(Var("q"), Var("p", 7));
+  EXPECT_EQ(andersen.assignments[Var("q")].size(), 1u);
+}
+
 TEST(VantorAndersenTest, SameNamedVariablesShareOneEntryKeepingTheFirst) {
   VantorAndersen andersen;
   andersen.AddPointsToRelationship(Var("p", 3), Var("x", 1, false));

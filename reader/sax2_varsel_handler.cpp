@@ -166,39 +166,77 @@ private:
   void out_of_memory();
 };
 
+// Storage for records that are rebuilt for every element: it only grows, and
+// its old contents are not kept when it does. Throws std::bad_alloc when
+// memory runs out, which the handlers report as exhausted memory.
+template <typename T>
+class scratch {
+public:
+  scratch() = default;
+  scratch(const scratch&) = delete;
+  scratch& operator=(const scratch&) = delete;
+  ~scratch() { std::free(items); }
+
+  // Room for at least `count` records, uninitialised.
+  T* room(size_t count) {
+    if (count > capacity) {
+      size_t wanted = count > 2 * capacity ? count : 2 * capacity;
+      T* more = static_cast<T*>(std::malloc(wanted * sizeof(T)));
+      if (more == nullptr)
+        throw std::bad_alloc();
+      std::free(items);
+      items = more;
+      capacity = wanted;
+    }
+    return items;
+  }
+
+private:
+  T* items = nullptr;
+  size_t capacity = 0;
+};
+
 // The converted arrays of one element: varsel records over libxml2's strings
 // (values as NUL-terminated copies). Built just before a callback and valid
 // only during it; the storage is kept and reused, so a warm parse builds them
-// without touching the heap.
+// without touching the heap, and an element without namespace declarations
+// or attributes (most of them) costs two counts.
 struct converted_arrays {
-  std::vector<varsel_namespace> namespaces;
-  std::vector<varsel_attribute> attributes;
-  std::vector<char> values;
+  const varsel_namespace* namespaces = nullptr;
+  const varsel_attribute* attributes = nullptr;
   int nb_namespaces = 0;
   int nb_attributes = 0;
 
   void build(int nb_namespaces_in, const char* const* namespaces_in, int nb_attributes_in,
              const char* const* attributes_in) {
-    nb_namespaces = nb_namespaces_in > 0 ? nb_namespaces_in : 0;
-    nb_attributes = nb_attributes_in > 0 ? nb_attributes_in : 0;
-    namespaces.resize(size_t(nb_namespaces));
-    for (int i = 0; i < nb_namespaces; ++i)
-      namespaces[size_t(i)] = varsel_namespace{namespaces_in[2 * i], namespaces_in[2 * i + 1]};
-
-    size_t total = 0;
-    for (int i = 0; i < nb_attributes; ++i)
-      total += size_t(attributes_in[5 * i + 4] - attributes_in[5 * i + 3]) + 1;
-    values.resize(total);
-    attributes.resize(size_t(nb_attributes));
-    char* out = values.data();
-    for (int i = 0; i < nb_attributes; ++i) {
-      const char* const* in = attributes_in + 5 * i;
-      size_t length = size_t(in[4] - in[3]);
-      if (length != 0)
-        std::memcpy(out, in[3], length);
-      out[length] = '\0';
-      attributes[size_t(i)] = varsel_attribute{in[0], in[1], in[2], out};
-      out += length + 1;
+    namespaces = nullptr;
+    attributes = nullptr;
+    nb_namespaces = 0;
+    nb_attributes = 0;
+    if (nb_namespaces_in > 0) {
+      varsel_namespace* out = namespace_room.room(size_t(nb_namespaces_in));
+      for (int i = 0; i < nb_namespaces_in; ++i)
+        out[i] = varsel_namespace{namespaces_in[2 * i], namespaces_in[2 * i + 1]};
+      namespaces = out;
+      nb_namespaces = nb_namespaces_in;
+    }
+    if (nb_attributes_in > 0) {
+      size_t total = 0;
+      for (int i = 0; i < nb_attributes_in; ++i)
+        total += size_t(attributes_in[5 * i + 4] - attributes_in[5 * i + 3]) + 1;
+      char* text = value_room.room(total);
+      varsel_attribute* out = attribute_room.room(size_t(nb_attributes_in));
+      for (int i = 0; i < nb_attributes_in; ++i) {
+        const char* const* in = attributes_in + 5 * i;
+        size_t length = size_t(in[4] - in[3]);
+        if (length != 0)
+          std::memcpy(text, in[3], length);
+        text[length] = '\0';
+        out[i] = varsel_attribute{in[0], in[1], in[2], text};
+        text += length + 1;
+      }
+      attributes = out;
+      nb_attributes = nb_attributes_in;
     }
   }
 
@@ -213,12 +251,13 @@ struct converted_arrays {
           element.attributes);
   }
 
-  const varsel_namespace* namespace_data() const {
-    return nb_namespaces != 0 ? namespaces.data() : nullptr;
-  }
-  const varsel_attribute* attribute_data() const {
-    return nb_attributes != 0 ? attributes.data() : nullptr;
-  }
+  const varsel_namespace* namespace_data() const { return namespaces; }
+  const varsel_attribute* attribute_data() const { return attributes; }
+
+private:
+  scratch<varsel_namespace> namespace_room;
+  scratch<varsel_attribute> attribute_room;
+  scratch<char> value_room;
 };
 
 // Remembers which string a prefix or URI pointer was interned as, so that
@@ -267,27 +306,43 @@ private:
 };
 
 // The qualified names of the open elements, mirrored into the context's
-// `stack_size` and `element_stack`. Entries above the top are kept and
-// overwritten by later pushes, so steady-state pushes do not allocate.
+// `stack_size` and `element_stack`. The names lie one after the other in a
+// single block of text, so a push copies the name's characters behind the
+// top entry and a pop moves the end of the text back to where the popped
+// entry began; neither touches the heap once the document's deepest nesting
+// has been seen. When a block grows, the entries are moved along and the
+// context is updated at once, so it never holds a pointer into freed memory,
+// even when a later allocation of the same push fails. Throws std::bad_alloc
+// when memory runs out.
 class element_stack {
 public:
+  element_stack() = default;
+  element_stack(const element_stack&) = delete;
+  element_stack& operator=(const element_stack&) = delete;
+  ~element_stack() {
+    std::free(text);
+    std::free(entries);
+  }
+
   void push(varsel_context* context, const char* prefix, const char* localname) {
-    if (size == names.size()) {
-      const std::string* before = names.data();
-      names.emplace_back();
-      if (names.data() != before) // the strings moved: short ones carry their characters along
-        for (size_t i = 0; i < size; ++i)
-          pointers[i] = names[i].c_str();
-    }
-    std::string& name = names[size];
-    name.clear();
+    const size_t prefix_length = prefix != nullptr ? std::strlen(prefix) : 0;
+    const size_t local_length = std::strlen(localname);
+    // "prefix:" when there is a prefix, then the local name and its NUL.
+    const size_t needed = (prefix != nullptr ? prefix_length + 1 : 0) + local_length + 1;
+    if (size == entry_capacity)
+      grow_entries(context);
+    if (text_capacity - text_used < needed)
+      grow_text(context, needed);
+    char* name = text + text_used;
+    char* out = name;
     if (prefix != nullptr) {
-      name.append(prefix);
-      name.push_back(':');
+      std::memcpy(out, prefix, prefix_length);
+      out += prefix_length;
+      *out++ = ':';
     }
-    name.append(localname);
-    pointers.push_back(name.c_str());
-    ++size;
+    std::memcpy(out, localname, local_length + 1);
+    entries[size++] = name;
+    text_used += needed;
     publish(context);
   }
 
@@ -295,19 +350,52 @@ public:
     if (size == 0)
       return;
     --size;
-    pointers.pop_back();
+    text_used = size_t(entries[size] - text);
     publish(context);
   }
 
 private:
   void publish(varsel_context* context) const {
     context->stack_size = size;
-    context->element_stack = size != 0 ? const_cast<const char**>(pointers.data()) : nullptr;
+    context->element_stack = size != 0 ? entries : nullptr;
   }
 
-  std::vector<std::string> names;
-  std::vector<const char*> pointers;
+  void grow_entries(varsel_context* context) {
+    const size_t wanted = entry_capacity != 0 ? 2 * entry_capacity : 32;
+    auto* more = static_cast<const char**>(std::malloc(wanted * sizeof(const char*)));
+    if (more == nullptr)
+      throw std::bad_alloc();
+    if (size != 0)
+      std::memcpy(more, entries, size * sizeof(const char*));
+    std::free(entries);
+    entries = more;
+    entry_capacity = wanted;
+    publish(context);
+  }
+
+  void grow_text(varsel_context* context, size_t needed) {
+    size_t wanted = text_capacity != 0 ? 2 * text_capacity : 512;
+    if (wanted - text_used < needed)
+      wanted = text_used + needed;
+    auto* more = static_cast<char*>(std::malloc(wanted));
+    if (more == nullptr)
+      throw std::bad_alloc();
+    if (text_used != 0)
+      std::memcpy(more, text, text_used);
+    for (size_t i = 0; i < size; ++i)
+      entries[i] = more + (entries[i] - text);
+    std::free(text);
+    text = more;
+    text_capacity = wanted;
+    publish(context);
+  }
+
+  char* text = nullptr; // the names, each NUL-terminated, outermost first
+  size_t text_used = 0;
+  size_t text_capacity = 0;
+  const char** entries = nullptr; // where each name starts
   size_t size = 0;
+  size_t entry_capacity = 0;
 };
 
 const char* const refused_doctype_message = "document type declarations are not allowed\n";

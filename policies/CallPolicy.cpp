@@ -30,9 +30,11 @@ void CallPolicy::InitializeEventHandlers() {
     pendingName.clear();
   };
 
-  // No token is filtered; all three tests stay outside template arguments.
+  // No token is filtered; all three tests stay outside template arguments,
+  // and each needs an open call (the first a call depth above the argument
+  // list depth, the others an equal depth with an argument list open).
   closeEventMap[ParserState::TokenString] = [this](VarselEventContext& ctx) {
-    if (ctx.IsOpen(ParserState::GenericArgumentList)) return;
+    if (ctx.IsClosed(ParserState::Call) || ctx.IsOpen(ParserState::GenericArgumentList)) return;
     // The name part of a call whose argument list has not opened yet.
     if (ctx.IsOpen(ParserState::Name) &&
         ctx.IsGreaterThan(ParserState::Call, ParserState::ArgumentList)) {

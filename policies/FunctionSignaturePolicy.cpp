@@ -2,10 +2,13 @@
 //
 // Every handler tests the context's open counters (And and Nor over brace
 // lists build no vector); nothing allocates per event except where the record
-// keeps text or parameters and the copy handed to listeners.
+// keeps text or parameters and the copy handed to listeners. Buffers are
+// compared with literals through string_view, which the compiler reduces to
+// a length test and a fixed-size compare.
 #include "policies/FunctionSignaturePolicy.hpp"
 
 #include <memory>
+#include <string_view>
 
 #include "dispatch/EventDispatcher.hpp"
 #include "dispatch/ParserState.hpp"
@@ -56,33 +59,27 @@ void FunctionSignaturePolicy::InitializeEventHandlers() {
   };
 
   // No token is filtered here: only tokens inside name, modifier and
-  // specifier elements reach the record.
+  // specifier elements reach the record. Every target needs an open function
+  // outside its body, its parameter lists and template argument lists; past
+  // that common test the targets differ only in name, type, modifier and
+  // specifier, and each receives the token independently of the others.
   closeEventMap[ParserState::TokenString] = [this](VarselEventContext& ctx) {
-    if (ctx.IsClosed(ParserState::Function)) return;  // every test needs it
-    if (ctx.IsOpen(ParserState::Name) &&
-        ctx.Nor({ParserState::FunctionBlock, ParserState::Type, ParserState::ParameterList,
-                 ParserState::GenericArgumentList}))
-      data.name = ctx.tokenText;
-    if (ctx.And({ParserState::Name, ParserState::Type}) &&
-        ctx.Nor({ParserState::FunctionBlock, ParserState::ParameterList,
-                 ParserState::GenericArgumentList}))
-      data.returnType = ctx.tokenText;
-    if (ctx.And({ParserState::Modifier, ParserState::Type}) &&
-        ctx.Nor({ParserState::FunctionBlock, ParserState::ParameterList,
-                 ParserState::GenericArgumentList}))
-      data.returnTypeModifier = ctx.tokenText;
-    if (ctx.IsOpen(ParserState::Specifier) &&
-        ctx.Nor({ParserState::ParameterList, ParserState::FunctionBlock,
-                 ParserState::GenericArgumentList}))
-      currentSpecifier = ctx.tokenText;
-    if (ctx.IsOpen(ParserState::Modifier) &&
-        ctx.Nor({ParserState::ParameterList, ParserState::FunctionBlock,
-                 ParserState::GenericArgumentList}))
+    if (ctx.IsClosed(ParserState::Function) ||
+        !ctx.Nor({ParserState::FunctionBlock, ParserState::ParameterList,
+                  ParserState::GenericArgumentList}))
+      return;
+    const bool inType = ctx.IsOpen(ParserState::Type);
+    if (ctx.IsOpen(ParserState::Name)) (inType ? data.returnType : data.name) = ctx.tokenText;
+    if (ctx.IsOpen(ParserState::Modifier)) {
+      if (inType) data.returnTypeModifier = ctx.tokenText;
       currentModifier = ctx.tokenText;
+    }
+    if (ctx.IsOpen(ParserState::Specifier)) currentSpecifier = ctx.tokenText;
   };
 
   closeEventMap[ParserState::Modifier] = [this](VarselEventContext& ctx) {
-    if (currentModifier == "*" && ctx.And({ParserState::Type, ParserState::Function}) &&
+    if (std::string_view(currentModifier) == "*" &&
+        ctx.And({ParserState::Type, ParserState::Function}) &&
         ctx.Nor({ParserState::ParameterList, ParserState::FunctionBlock})) {
       returnPointerSeen = true;
       data.returnsPointer = true;
@@ -90,7 +87,8 @@ void FunctionSignaturePolicy::InitializeEventHandlers() {
   };
 
   closeEventMap[ParserState::Specifier] = [this](VarselEventContext& ctx) {
-    const bool isConstSpecifier = currentSpecifier == "const";
+    const std::string_view specifier = currentSpecifier;
+    const bool isConstSpecifier = specifier == "const";
     if (isConstSpecifier && ctx.Nor({ParserState::ParameterList, ParserState::Type}))
       data.isConst = true;
     if (isConstSpecifier && ctx.And({ParserState::Function, ParserState::Type})) {
@@ -99,7 +97,7 @@ void FunctionSignaturePolicy::InitializeEventHandlers() {
       else
         data.returnsConstPointer = true;
     }
-    if (currentSpecifier == "static" && ctx.Nor({ParserState::ParameterList, ParserState::Type}))
+    if (specifier == "static" && ctx.Nor({ParserState::ParameterList, ParserState::Type}))
       data.isStatic = true;
     currentSpecifier.clear();
   };

@@ -2,8 +2,12 @@
 //
 // Every handler tests the context's open counters (And and Nor over brace
 // lists build no vector); nothing allocates per event except where a record
-// keeps text (qualifiers) and the copy handed to listeners.
+// keeps text (qualifiers) and the copy handed to listeners. Buffers are
+// compared with literals through string_view, which the compiler reduces to
+// a length test and a fixed-size compare.
 #include "policies/ParamTypePolicy.hpp"
+
+#include <string_view>
 
 #include "dispatch/ParserState.hpp"
 #include "policies/TokenTextPrivate.hpp"
@@ -32,8 +36,8 @@ void ParamTypePolicy::InitializeEventHandlers() {
 
   closeEventMap[ParserState::TokenString] = [this](VarselEventContext& ctx) {
     // Separators such as the space between type and name start with a space.
-    if (!IsToken(ctx.tokenText)) return;
     if (ctx.IsClosed(ParserState::Parameter)) return;  // every test needs it
+    if (!IsToken(ctx.tokenText)) return;
     if (ctx.And(
             {ParserState::Name, ParserState::Type, ParserState::Decl, ParserState::Parameter}) &&
         ctx.Nor({ParserState::Specifier, ParserState::Modifier, ParserState::GenericArgumentList}))
@@ -57,16 +61,18 @@ void ParamTypePolicy::InitializeEventHandlers() {
 
   closeEventMap[ParserState::Modifier] = [this](VarselEventContext& ctx) {
     if (ctx.IsClosed(ParserState::Parameter)) return;
-    if (currentModifier == "*")
+    const std::string_view modifier = currentModifier;
+    if (modifier == "*")
       data.isPointer = true;
-    else if (currentModifier == "&")
+    else if (modifier == "&")
       data.isReference = true;
   };
 
   closeEventMap[ParserState::Specifier] = [this](VarselEventContext& ctx) {
     if (ctx.IsOpen(ParserState::Parameter)) {
-      if (currentSpecifier == "static") data.isStatic = true;
-      if (currentSpecifier == "const") data.isConst = true;
+      const std::string_view specifier = currentSpecifier;
+      if (specifier == "static") data.isStatic = true;
+      if (specifier == "const") data.isConst = true;
     }
     currentSpecifier.clear();
   };

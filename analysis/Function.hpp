@@ -39,6 +39,9 @@ class Function {
   /// Copies every field of the same name; each parameter record becomes a
   /// Variable, in order.
   explicit Function(const FunctionSignatureData& signature);
+  /// The same, taking the strings and vectors over from a record that is
+  /// not needed afterwards (a fresh copy received from a policy).
+  explicit Function(FunctionSignatureData&& signature);
 };
 
 #endif  // VANTOR_ANALYSIS_FUNCTION_HPP

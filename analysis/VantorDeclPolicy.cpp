@@ -36,13 +36,15 @@ void VantorDeclPolicy::InitializeEventHandlers() {
 }
 
 void VantorDeclPolicy::Notify(const PolicyDispatcher* policy, const VarselEventContext&) {
-  if (dynamic_cast<const FunctionSignaturePolicy*>(policy)) {
+  // The own children are recognised by address, which spares the type test
+  // for every report; any other notifier is told apart by its dynamic type.
+  if (policy == signaturePolicy.get() || dynamic_cast<const FunctionSignaturePolicy*>(policy)) {
     std::unique_ptr<FunctionSignaturePolicy::SignatureData> signature(
         policy->Data<FunctionSignaturePolicy::SignatureData>());
-    data.functionTracker.AddFunction(Function(*signature));
+    data.functionTracker.AddFunction(Function(std::move(*signature)));
     return;
   }
-  if (dynamic_cast<const ClassPolicy*>(policy)) {
+  if (policy == classPolicy.get() || dynamic_cast<const ClassPolicy*>(policy)) {
     std::unique_ptr<std::vector<Class>> batch(policy->Data<std::vector<Class>>());
     for (Class& c : *batch) data.classTracker.AddClass(std::move(c));
   }

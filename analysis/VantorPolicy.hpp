@@ -18,6 +18,7 @@
 #include <memory>
 #include <stack>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -162,7 +163,7 @@ void VantorPolicy<Algorithm>::InitializeEventHandlers() {
   };
   closeEventMap[ParserState::Operator] = [this](VarselEventContext& ctx) {
     const auto& text = ctx.tokenText;
-    if (text == "=" && !lhsName.empty())
+    if (std::string_view(text) == "=" && !lhsName.empty())
       sawAssignment = true;
     else if (lhsName.empty())
       lhsModifier = text;
@@ -175,7 +176,8 @@ void VantorPolicy<Algorithm>::InitializeEventHandlers() {
     // which is neither pointer nor reference: nothing to relate.
     if (sawAssignment) {
       if (const Variable* lhs = declStack.FindPreviousVar(lhsName))
-        Relate(*lhs, lhsModifier == "*", rhsName, rhsModifier == "&");
+        Relate(*lhs, std::string_view(lhsModifier) == "*", rhsName,
+               std::string_view(rhsModifier) == "&");
     }
     ResetVariables();
   };
@@ -223,7 +225,8 @@ template <typename Algorithm>
 void VantorPolicy<Algorithm>::ResolveAssignment(Variable lhs, std::string lhsModifierArg,
                                                 std::string rhsNameArg,
                                                 std::string rhsModifierArg) {
-  Relate(lhs, lhsModifierArg == "*", rhsNameArg, rhsModifierArg == "&");
+  Relate(lhs, std::string_view(lhsModifierArg) == "*", rhsNameArg,
+         std::string_view(rhsModifierArg) == "&");
 }
 
 template <typename Algorithm>
@@ -277,36 +280,41 @@ void VantorPolicy<Algorithm>::ExpandObject(const std::string& typeName,
 template <typename Algorithm>
 void VantorPolicy<Algorithm>::Notify(const VarselEventDispatch::PolicyDispatcher* policy,
                                      const VarselEventDispatch::VarselEventContext&) {
-  if (dynamic_cast<const DeclTypePolicy*>(policy)) {
+  // The own children are recognised by address, which spares the type test
+  // for every report; any other notifier is told apart by its dynamic type.
+  if (policy == declPolicy.get() || dynamic_cast<const DeclTypePolicy*>(policy)) {
     std::unique_ptr<DeclData> decl(policy->Data<DeclData>());
+    // Asking first changes nothing: filing a variable leaves the tracker be.
+    const bool isObject = declData.classTracker.ContainsKey(decl->typeName);
+    if (!isObject && !sawInit) {
+      // Only the frame needs the record: it takes the received copy over.
+      declStack.AddVarToFrame(Variable(std::move(*decl)));
+      return;
+    }
     Variable declared(*decl);
-    // Without an initialiser only the frame needs the record.
-    if (sawInit)
-      declStack.AddVarToFrame(declared);
-    else
-      declStack.AddVarToFrame(std::move(declared));
-    if (declData.classTracker.ContainsKey(decl->typeName))
-      ExpandObject(decl->typeName, decl->name, decl->isPointer ? "->" : ".");
+    declStack.AddVarToFrame(declared);
+    if (isObject) ExpandObject(decl->typeName, decl->name, decl->isPointer ? "->" : ".");
     // An initialiser's "=" is no operator element, so its tokens sit in the
     // left-hand slots: the declared variable receives lhsName.
     if (sawInit) {
-      Relate(declared, false, lhsName, lhsModifier == "&");
+      Relate(declared, false, lhsName, std::string_view(lhsModifier) == "&");
       ResetVariables();
     }
     return;
   }
-  if (dynamic_cast<const CallPolicy*>(policy)) {
+  if (policy == callPolicy.get() || dynamic_cast<const CallPolicy*>(policy)) {
     std::unique_ptr<CallPolicy::CallData> call(policy->Data<CallPolicy::CallData>());
     BindCalls(call->calls);
     return;
   }
-  if (dynamic_cast<const FunctionSignaturePolicy*>(policy)) {
+  if (policy == signaturePolicy.get() || dynamic_cast<const FunctionSignaturePolicy*>(policy)) {
     // Reported as the body opens, before its block does: the parameters land
-    // in the frame that encloses the body.
+    // in the frame that encloses the body. Only they are needed of the
+    // Function the record stands for, each made from its record in order.
     std::unique_ptr<FunctionSignaturePolicy::SignatureData> signature(
         policy->Data<FunctionSignaturePolicy::SignatureData>());
-    Function function(*signature);
-    for (Variable& parameter : function.parameters) declStack.AddVarToFrame(std::move(parameter));
+    for (DeclData& parameter : signature->parameters)
+      declStack.AddVarToFrame(Variable(std::move(parameter)));
   }
 }
 
@@ -319,7 +327,8 @@ void VantorPolicy<Algorithm>::BindCalls(const std::vector<std::string>& calls) {
   std::vector<CallRecord> finished;
   bool hasCallee = false;
   for (const std::string& entry : calls) {
-    if (entry == "(") {
+    const std::string_view text = entry;
+    if (text == "(") {
       open.emplace_back();
       hasCallee = false;
     } else if (!hasCallee) {
@@ -327,7 +336,7 @@ void VantorPolicy<Algorithm>::BindCalls(const std::vector<std::string>& calls) {
         open.back().callee = &entry;
         hasCallee = true;
       }
-    } else if (entry == ")") {
+    } else if (text == ")") {
       if (!open.empty()) {
         finished.push_back(std::move(open.back()));
         open.pop_back();
@@ -360,7 +369,7 @@ void VantorPolicy<Algorithm>::BindCall(const CallRecord& call) {
   const std::size_t bound = std::min(call.arguments.size(), callee.parameters.size());
   for (std::size_t i = 0; i < bound; ++i) {
     const std::string& argument = *call.arguments[i];
-    if (argument == "*LITERAL*") continue;  // skipped, but keeps its position
+    if (std::string_view(argument) == "*LITERAL*") continue;  // skipped, but keeps its position
     Relate(callee.parameters[i], false, argument, false);
   }
 }

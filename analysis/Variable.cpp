@@ -4,6 +4,7 @@
 #include "analysis/Variable.hpp"
 
 #include <ostream>
+#include <utility>
 
 Variable::Variable() { Clear(); }
 
@@ -11,6 +12,16 @@ Variable::Variable(const DeclData& decl)
     : typeName(decl.typeName),
       name(decl.name),
       typeQualifiers(decl.typeQualifiers),
+      lineNumber(decl.lineNumber),
+      isConst(decl.isConst),
+      isReference(decl.isReference),
+      isPointer(decl.isPointer),
+      isStatic(decl.isStatic) {}
+
+Variable::Variable(DeclData&& decl)
+    : typeName(std::move(decl.typeName)),
+      name(std::move(decl.name)),
+      typeQualifiers(std::move(decl.typeQualifiers)),
       lineNumber(decl.lineNumber),
       isConst(decl.isConst),
       isReference(decl.isReference),

@@ -40,6 +40,9 @@ class Variable {
   Variable();
   /// Copies the record's fields of the same names.
   explicit Variable(const DeclData& decl);
+  /// The same, taking the strings and the vector over from a record that
+  /// is not needed afterwards (a fresh copy received from a policy).
+  explicit Variable(DeclData&& decl);
 
   /// True when every field is equal, qualifiers element by element.
   bool operator==(const Variable& other) const;

@@ -8,6 +8,8 @@
 #include "reader/VarselController.hpp"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -25,6 +27,28 @@ varsel_context* checked(varsel_context* context) {
   if (context == nullptr)
     throw std::string(no_context_message);
   return context;
+}
+
+// The stack operations, inlined into the forwarders that run for every
+// element. A name is built in one piece, at its final length: the local
+// name alone is copied straight in, "prefix:localname" is laid out over a
+// string made at the full length.
+inline void push_name(std::vector<std::string>& stack, const char* prefix,
+                      const char* localname) {
+  const size_t local_length = std::strlen(localname);
+  if (prefix == nullptr) {
+    stack.emplace_back(localname, local_length);
+    return;
+  }
+  const size_t prefix_length = std::strlen(prefix);
+  std::string& name = stack.emplace_back(prefix_length + 1 + local_length, ':');
+  std::memcpy(&name[0], prefix, prefix_length);
+  std::memcpy(&name[prefix_length + 1], localname, local_length);
+}
+
+inline void pop_name(std::vector<std::string>& stack) {
+  if (!stack.empty())
+    stack.pop_back();
 }
 
 } // namespace
@@ -52,23 +76,10 @@ varsel_callbacks cppCallbackAdapter::factory() {
 }
 
 void cppCallbackAdapter::tessel_element_stack_push(const char* prefix, const char* localname) {
-  std::vector<std::string>& stack = handler->get_stack();
-  if (prefix == nullptr) {
-    stack.emplace_back(localname); // the usual case: built in place in one copy
-    return;
-  }
-  stack.emplace_back();
-  std::string& name = stack.back();
-  name.append(prefix);
-  name.push_back(':');
-  name.append(localname);
+  push_name(handler->get_stack(), prefix, localname);
 }
 
-void cppCallbackAdapter::tessel_element_stack_pop() {
-  std::vector<std::string>& stack = handler->get_stack();
-  if (!stack.empty())
-    stack.pop_back();
-}
+void cppCallbackAdapter::tessel_element_stack_pop() { pop_name(handler->get_stack()); }
 
 void cppCallbackAdapter::start_document(varsel_context* context) {
   cppCallbackAdapter& adapter = adapter_of(context);
@@ -90,7 +101,7 @@ void cppCallbackAdapter::start_root(varsel_context* context, const char* localna
   adapter.handler->set_is_archive(context->is_archive != 0);
   // A single-unit document's root is pushed as its unit, by start_unit.
   if (context->is_archive)
-    adapter.tessel_element_stack_push(prefix, localname);
+    push_name(adapter.handler->get_stack(), prefix, localname);
   adapter.handler->startRoot(localname, prefix, URI, num_namespaces, namespaces,
                              num_attributes, attributes);
 }
@@ -100,7 +111,7 @@ void cppCallbackAdapter::start_unit(varsel_context* context, const char* localna
                                     const varsel_namespace* namespaces, int num_attributes,
                                     const varsel_attribute* attributes) {
   cppCallbackAdapter& adapter = adapter_of(context);
-  adapter.tessel_element_stack_push(prefix, localname);
+  push_name(adapter.handler->get_stack(), prefix, localname);
   adapter.handler->startUnit(localname, prefix, URI, num_namespaces, namespaces,
                              num_attributes, attributes);
 }
@@ -111,7 +122,7 @@ void cppCallbackAdapter::start_element(varsel_context* context, const char* loca
                                        int num_attributes,
                                        const varsel_attribute* attributes) {
   cppCallbackAdapter& adapter = adapter_of(context);
-  adapter.tessel_element_stack_push(prefix, localname);
+  push_name(adapter.handler->get_stack(), prefix, localname);
   adapter.handler->startElement(localname, prefix, URI, num_namespaces, namespaces,
                                 num_attributes, attributes);
 }
@@ -119,21 +130,21 @@ void cppCallbackAdapter::start_element(varsel_context* context, const char* loca
 void cppCallbackAdapter::end_root(varsel_context* context, const char* localname,
                                   const char* prefix, const char* URI) {
   cppCallbackAdapter& adapter = adapter_of(context);
-  adapter.tessel_element_stack_pop();
+  pop_name(adapter.handler->get_stack());
   adapter.handler->endRoot(localname, prefix, URI);
 }
 
 void cppCallbackAdapter::end_unit(varsel_context* context, const char* localname,
                                   const char* prefix, const char* URI) {
   cppCallbackAdapter& adapter = adapter_of(context);
-  adapter.tessel_element_stack_pop();
+  pop_name(adapter.handler->get_stack());
   adapter.handler->endUnit(localname, prefix, URI);
 }
 
 void cppCallbackAdapter::end_element(varsel_context* context, const char* localname,
                                      const char* prefix, const char* URI) {
   cppCallbackAdapter& adapter = adapter_of(context);
-  adapter.tessel_element_stack_pop();
+  pop_name(adapter.handler->get_stack());
   adapter.handler->endElement(localname, prefix, URI);
 }
 
@@ -150,10 +161,10 @@ void cppCallbackAdapter::meta_tag(varsel_context* context, const char* localname
                                   const varsel_namespace* namespaces, int num_attributes,
                                   const varsel_attribute* attributes) {
   cppCallbackAdapter& adapter = adapter_of(context);
-  adapter.tessel_element_stack_push(prefix, localname);
+  push_name(adapter.handler->get_stack(), prefix, localname);
   adapter.handler->metaTag(localname, prefix, URI, num_namespaces, namespaces, num_attributes,
                            attributes);
-  adapter.tessel_element_stack_pop();
+  pop_name(adapter.handler->get_stack());
 }
 
 void cppCallbackAdapter::comment(varsel_context* context, const char* value) {

@@ -40,8 +40,8 @@ public:
   NameTable(const NameTable&) = default;
   /// The source is left empty, with a version of its own beyond the old one.
   NameTable(NameTable&& other) noexcept
-      : entries(std::move(other.entries)), slots(std::move(other.slots)),
-        version(other.version) {
+      : entries(std::move(other.entries)), prints(std::move(other.prints)),
+        slots(std::move(other.slots)), version(other.version) {
     other.clear();
   }
 
@@ -50,6 +50,7 @@ public:
   NameTable& operator=(const NameTable& other) {
     if (this != &other) {
       entries = other.entries;
+      prints = other.prints;
       slots = other.slots;
       version = (version > other.version ? version : other.version) + 1;
     }
@@ -59,6 +60,7 @@ public:
     if (this != &other) {
       const std::uint64_t next = (version > other.version ? version : other.version) + 1;
       entries = std::move(other.entries);
+      prints = std::move(other.prints);
       slots = std::move(other.slots);
       version = next;
       other.clear();
@@ -70,6 +72,7 @@ public:
   /// built from the same list would.
   NameTable& operator=(std::initializer_list<value_type> init) {
     entries.clear();
+    prints.clear();
     slots.clear();
     ++version;
     reserve(init.size());
@@ -81,6 +84,7 @@ public:
   /// Prepares room for `count` entries without growing the index.
   void reserve(size_type count) {
     entries.reserve(count);
+    prints.reserve(count);
     if (SlotCountFor(count) > slots.size())
       Rehash(SlotCountFor(count));
   }
@@ -110,6 +114,7 @@ public:
     if (SlotCountFor(entries.size() + 1) > slots.size())
       Rehash(SlotCountFor(entries.size() + 1));
     entries.emplace_back(key, std::move(value));
+    prints.push_back(Print(key));
     ++version;
     Place(static_cast<std::int32_t>(entries.size() - 1));
     return {entries.end() - 1, true};
@@ -122,6 +127,7 @@ public:
     if (found < 0)
       return 0;
     entries.erase(entries.begin() + found);
+    prints.erase(prints.begin() + found);
     ++version;
     Rehash(slots.size());
     return 1;
@@ -129,6 +135,7 @@ public:
 
   void clear() {
     entries.clear();
+    prints.clear();
     ++version;
     std::fill(slots.begin(), slots.end(), Empty);
   }
@@ -163,18 +170,20 @@ private:
   // branch prediction): 8 to 16 bytes as the first and last 8 (overlapping
   // when shorter than 16), 4 to 7 as the first and last 4, 1 to 3 as the
   // first, middle and last byte. Together with the length the pair holds
-  // every byte of the name, so equal pairs and lengths mean equal names. A
-  // longer name is read as its first and last 8 bytes too; those are only
-  // hashed, and compared in full.
-  struct Words {
+  // every byte of the name, so equal prints mean equal names. A longer name
+  // is read as its first and last 8 bytes too; those are only hashed, and
+  // compared in full. Every entry keeps the print of its key, so a lookup
+  // reads the name it is given once and compares words, not bytes.
+  struct KeyPrint {
     std::uint64_t head;
     std::uint64_t tail;
+    std::size_t size;
   };
 
-  static Words Read(std::string_view key) {
+  static KeyPrint Print(std::string_view key) {
     const char* p = key.data();
     const std::size_t n = key.size();
-    Words w{0, 0};
+    KeyPrint w{0, 0, n};
     if (n >= 8) {
       std::memcpy(&w.head, p, 8);
       std::memcpy(&w.tail, p + n - 8, 8);
@@ -193,39 +202,37 @@ private:
     return w;
   }
 
-  static std::uint64_t Hash(std::string_view key) {
+  static std::uint64_t Hash(const KeyPrint& w) {
     constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ull;
-    const Words w = Read(key);
-    std::uint64_t h = (key.size() * Multiplier) ^ w.head;
+    std::uint64_t h = (w.size * Multiplier) ^ w.head;
     h = (h * Multiplier) ^ w.tail;
     h *= Multiplier;
     return h ^ (h >> 32);
   }
 
-  static bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
+  /// Whether entry `i` is keyed by the name printed as `w`.
+  bool Matches(std::size_t i, const KeyPrint& w, std::string_view key) const {
+    const KeyPrint& mine = prints[i];
+    if (mine.size != w.size || mine.head != w.head || mine.tail != w.tail)
       return false;
-    if (a.size() > 16)
-      return std::memcmp(a.data(), b.data(), a.size()) == 0;
-    const Words wa = Read(a);
-    const Words wb = Read(b);
-    return wa.head == wb.head && wa.tail == wb.tail;
+    return w.size <= 16 || std::memcmp(entries[i].first.data(), key.data(), w.size) == 0;
   }
 
   std::int32_t Locate(std::string_view key) const {
     if (slots.empty())
       return Empty;
+    const KeyPrint w = Print(key);
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t s = Hash(key) & mask;; s = (s + 1) & mask) {
+    for (std::size_t s = Hash(w) & mask;; s = (s + 1) & mask) {
       const std::int32_t i = slots[s];
-      if (i == Empty || SameText(entries[std::size_t(i)].first, key))
+      if (i == Empty || Matches(std::size_t(i), w, key))
         return i;
     }
   }
 
   void Place(std::int32_t index) {
     const std::size_t mask = slots.size() - 1;
-    std::size_t s = Hash(entries[std::size_t(index)].first) & mask;
+    std::size_t s = Hash(prints[std::size_t(index)]) & mask;
     while (slots[s] != Empty)
       s = (s + 1) & mask;
     slots[s] = index;
@@ -238,6 +245,7 @@ private:
   }
 
   std::vector<value_type> entries;
+  std::vector<KeyPrint> prints; // prints[i] is Print(entries[i].first)
   std::vector<std::int32_t> slots; // entry index per slot, or Empty
   std::uint64_t version = 0;
 };

@@ -49,6 +49,18 @@ TEST(NameTableTest, BehavesAsAMapOfNamesThroughGrowthAndErasure) {
   }
   EXPECT_EQ(table.count(""), 0u);
   EXPECT_EQ(table.count("element_"), 0u);
+
+  // Copies and moves answer as the original did.
+  NameTable<int> copy = table;
+  NameTable<int> moved = std::move(copy);
+  NameTable<int> assigned;
+  assigned = moved;
+  for (const std::string& name : names) {
+    const auto found = reference.find(name);
+    const std::size_t expected = found != reference.end() ? 1u : 0u;
+    EXPECT_EQ(moved.count(name), expected) << name;
+    EXPECT_EQ(assigned.count(name), expected) << name;
+  }
 }
 
 TEST(NameTableTest, EveryChangeMovesTheVersionOn) {

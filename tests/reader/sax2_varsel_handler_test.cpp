@@ -166,6 +166,7 @@ TEST(Sax2VarselHandlerTest, DeepNestingKeepsEveryStackEntry) {
   Recorder recorder;
   size_t deepest = 0;
   bool names_right = true;
+  bool all_right_at_the_bottom = false;
   recorder.after = [&](varsel_context* context, const std::string& code) {
     if (code != "se")
       return;
@@ -174,10 +175,49 @@ TEST(Sax2VarselHandlerTest, DeepNestingKeepsEveryStackEntry) {
     const char* expected = last % 2 == 0 ? "p:b" : "a"; // entry 0 is the unit
     names_right = names_right && std::strcmp(context->element_stack[last], expected) == 0 &&
                   std::strcmp(context->element_stack[0], "unit") == 0;
+    if (context->stack_size == size_t(depth) + 1) {
+      // Every entry survived the growth of the stack on the way down.
+      all_right_at_the_bottom = true;
+      for (size_t i = 1; i <= last; ++i)
+        all_right_at_the_bottom = all_right_at_the_bottom &&
+                                  std::strcmp(context->element_stack[i],
+                                              i % 2 == 0 ? "p:b" : "a") == 0;
+    }
   };
   EXPECT_EQ(parse_memory(document, recorder), 0);
   EXPECT_EQ(deepest, size_t(depth) + 1);
   EXPECT_TRUE(names_right);
+  EXPECT_TRUE(all_right_at_the_bottom);
+}
+
+// Names of any length, one far longer than all before it together, keep
+// every entry of the stack intact, and popping them gives the shorter
+// stack back exactly.
+TEST(Sax2VarselHandlerTest, LongNamesKeepEveryStackEntry) {
+  const std::string long_name(5000, 'n');
+  const std::string longer_name(70000, 'm');
+  const std::string document = "<unit><a><" + long_name + "><q:" + longer_name +
+                               " xmlns:q=\"urn:q\"><b/></q:" + longer_name + "><c/></" +
+                               long_name + "></a></unit>";
+  Recorder recorder;
+  std::vector<std::string> stacks;
+  recorder.after = [&](varsel_context* context, const std::string& code) {
+    if (code != "se")
+      return;
+    std::string joined;
+    for (size_t i = 0; i < context->stack_size; ++i)
+      joined += std::string(context->element_stack[i]) + "/";
+    stacks.push_back(joined);
+  };
+  EXPECT_EQ(parse_memory(document, recorder), 0);
+  const std::vector<std::string> expected = {
+      "unit/a/",
+      "unit/a/" + long_name + "/",
+      "unit/a/" + long_name + "/q:" + longer_name + "/",
+      "unit/a/" + long_name + "/q:" + longer_name + "/b/",
+      "unit/a/" + long_name + "/c/",
+  };
+  EXPECT_EQ(stacks, expected);
 }
 
 TEST(Sax2VarselHandlerTest, CountsUnitsAndTellsArchives) {

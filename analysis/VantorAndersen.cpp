@@ -1,7 +1,10 @@
 // VantorAndersen.cpp - inclusion-based points-to analysis and its output.
 #include "analysis/VantorAndersen.hpp"
 
+#include <charconv>
 #include <functional>
+#include <ios>
+#include <locale>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -10,6 +13,25 @@
 namespace {
 
 const char kSeparator[] = "_____________________________________________________";
+
+/// Size at which the digraph's gathered text is handed to the stream.
+constexpr std::size_t kWriteChunk = 1 << 16;
+
+/// True when `out` writes an int exactly as std::to_chars does: decimal,
+/// without sign for positives, padding or digit grouping. Anything else
+/// (flags, a field width, a locale of its own) goes through the stream.
+bool FormatsLikeToChars(const std::ostream& out) {
+  const std::ios::fmtflags base = out.flags() & std::ios::basefield;
+  return (base == std::ios::dec || base == std::ios::fmtflags()) &&
+         (out.flags() & std::ios::showpos) == std::ios::fmtflags() && out.width() == 0 &&
+         out.getloc().name() == "C";
+}
+
+void AppendNumber(std::string& text, std::int32_t number) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  text.append(digits, end);
+}
 
 }  // namespace
 
@@ -172,6 +194,52 @@ void VantorAndersen::MergeSets(std::set<Variable>& into, const std::set<Variable
 
 void VantorAndersen::Print(std::ostream& out) {
   Finalize();
+  if (!FormatsLikeToChars(out)) {
+    PrintThroughStream(out);
+    return;
+  }
+  // Each line is built in one buffer and written at once; every line break
+  // is still followed by a flush, exactly where std::endl would flush.
+  std::string line;
+  auto writeLine = [&out, &line]() {
+    line += '\n';
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.flush();
+  };
+  auto emptyLine = [&out]() {
+    out.put('\n');
+    out.flush();
+  };
+  line.assign(kSeparator);
+  writeLine();
+  emptyLine();
+  for (const auto& entry : pointsTo) {
+    const Variable& v = entry.first;
+    line.clear();
+    AppendNumber(line, v.lineNumber);
+    line += " - ";
+    line += v.typeName;
+    line += v.isPointer ? " * " : " & ";
+    line += v.name;  // what operator<< writes for a variable
+    writeLine();
+    emptyLine();
+    for (const Variable& t : entry.second) {
+      line.clear();
+      AppendNumber(line, t.lineNumber);
+      line += " - ";
+      line += t.typeName;
+      line += ' ';
+      line += t.name;
+      line += ' ';
+      writeLine();
+    }
+    line.assign(kSeparator);
+    writeLine();
+    emptyLine();
+  }
+}
+
+void VantorAndersen::PrintThroughStream(std::ostream& out) const {
   out << kSeparator << std::endl << std::endl;
   for (const auto& entry : pointsTo) {
     const Variable& v = entry.first;
@@ -186,9 +254,28 @@ void VantorAndersen::Print(std::ostream& out) {
 
 void VantorAndersen::PrintGraphViz(std::ostream& out) {
   Finalize();
-  out << "digraph pointers {\n";
+  if (out.width() != 0) {
+    // A pending field width pads the first insertion only; keep that.
+    out << "digraph pointers {\n";
+  } else {
+    out.write("digraph pointers {\n", 19);
+  }
+  // Nothing is flushed here, so the edge lines are gathered in a buffer and
+  // written in large pieces.
+  std::string text;
   for (const auto& entry : pointsTo)
-    for (const Variable& t : entry.second)
-      if (!t.name.empty()) out << "   \"" << entry.first << "\" -> \"" << t << "\" \n";
-  out << "}";
+    for (const Variable& t : entry.second) {
+      if (t.name.empty()) continue;
+      text += "   \"";
+      text += entry.first.name;
+      text += "\" -> \"";
+      text += t.name;
+      text += "\" \n";
+      if (text.size() >= kWriteChunk) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
+      }
+    }
+  text += '}';
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }

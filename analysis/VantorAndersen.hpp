@@ -70,6 +70,7 @@ class VantorAndersen {
   /// Finalizes, then writes the text report: a separator line of 53
   /// underscores, and for every entry (empty ones included) its entry line,
   /// one line per target and a separator. Flushes after every line break.
+  /// Each line is written in one piece.
   void Print(std::ostream& out = std::cout);
   /// Finalizes, then writes the DOT digraph: one edge line per target with a
   /// non-empty name, no line break after the closing brace, no flush.
@@ -128,6 +129,9 @@ class VantorAndersen {
     }
   };
 
+  /// The text report written insertion by insertion, for streams whose
+  /// number formatting differs from plain decimal digits.
+  void PrintThroughStream(std::ostream& out) const;
   /// FinalizeVar without the copy of v; v must stay valid and unchanged
   /// during the step (a map key or an element of a retired list is).
   void FinalizeStep(const Variable& v, int depth);

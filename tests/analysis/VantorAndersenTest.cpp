@@ -326,6 +326,49 @@ TEST(VantorAndersenOutputTest, EmptyTargetNameIsListedInTextOnly) {
   EXPECT_EQ(DotOf(dot), "digraph pointers {\n}");
 }
 
+// Lines are built as text and written whole; a stream that formats numbers
+// its own way (base, sign, field width) still gets them formatted by itself.
+TEST(VantorAndersenOutputTest, TextReportFollowsTheStreamsNumberFormat) {
+  VantorAndersen andersen;
+  andersen.AddPointsToRelationship(Var("p", 26), Var("x", -1, false));
+  std::ostringstream out;
+  out << std::hex << std::showpos;
+  andersen.Print(out);
+  EXPECT_EQ(out.str(), kSeparator + "\n\n" + "1a - int * p\n\n" + "ffffffff - int x \n" +
+                           kSeparator + "\n\n");
+
+  std::ostringstream signs;
+  signs << std::showpos;
+  andersen.Print(signs);
+  EXPECT_EQ(signs.str(),
+            kSeparator + "\n\n" + "+26 - int * p\n\n" + "-1 - int x \n" + kSeparator + "\n\n");
+
+  std::ostringstream padded;
+  padded.width(60);
+  andersen.Print(padded);
+  EXPECT_EQ(padded.str(), "       " + kSeparator + "\n\n" + "26 - int * p\n\n" +
+                              "-1 - int x \n" + kSeparator + "\n\n");
+}
+
+// The digraph is gathered and written in pieces; a long one must come out
+// whole and in order, and a pending field width pads only its first line.
+TEST(VantorAndersenOutputTest, LongDigraphIsWrittenWhole) {
+  VantorAndersen andersen;
+  std::string expected = "digraph pointers {\n";
+  for (int i = 0; i < 5000; ++i) {
+    const std::string target = "target" + std::to_string(10000 + i);
+    andersen.AddPointsToRelationship(Var("p"), Var(target, 0, false));
+    expected += "   \"p\" -> \"" + target + "\" \n";
+  }
+  expected += "}";
+  EXPECT_EQ(DotOf(andersen), expected);
+
+  std::ostringstream padded;
+  padded.width(21);
+  andersen.PrintGraphViz(padded);
+  EXPECT_EQ(padded.str(), "  " + expected);
+}
+
 TEST(VantorAndersenOutputTest, ComposedNamesAppearAsTheyAre) {
   VantorAndersen andersen;
   andersen.AddPointsToRelationship(Var("s.m"), Var("x", 0, false));

@@ -90,7 +90,7 @@ class VantorPolicy : public VarselEventDispatch::EventListener,
 
  private:
   /// One call read from CallPolicy's flat marker list; the texts stay in
-  /// the list, which outlives the records.
+  /// the list, which outlives the binding of the record.
   struct CallRecord {
     const std::string* callee = nullptr;
     std::vector<const std::string*> arguments;
@@ -121,6 +121,9 @@ class VantorPolicy : public VarselEventDispatch::EventListener,
   bool sawInit = false;        ///< an initialiser closed
   std::stack<bool> classNameHandled;  ///< per open class or struct: its name was handled
   std::string callKey;  ///< function key of the call being bound; its buffer is reused
+  /// Levels of the open-call stack of BindCalls, kept with their buffers
+  /// from one report to the next; only the levels in use hold a record.
+  std::vector<CallRecord> openCalls;
 };
 
 template <typename Algorithm>
@@ -323,29 +326,32 @@ void VantorPolicy<Algorithm>::BindCalls(const std::vector<std::string>& calls) {
   // Markers are matched by position only: "(" opens a record whose next
   // entry is its callee, ")" finishes the record on top. Records still open
   // at the end are dropped. Nested calls finish before their callers.
-  std::vector<CallRecord> open;
-  std::vector<CallRecord> finished;
+  //
+  // Reading the markers changes nothing, so binding each record the moment
+  // it finishes gives the same relations, in the same order, as binding the
+  // finished records after the whole list has been read. The open records
+  // live in a stack kept by the policy whose levels keep their buffers.
+  std::size_t depth = 0;  // records open; openCalls[depth - 1] is the top
   bool hasCallee = false;
   for (const std::string& entry : calls) {
     const std::string_view text = entry;
     if (text == "(") {
-      open.emplace_back();
+      if (depth == openCalls.size()) openCalls.emplace_back();
+      CallRecord& record = openCalls[depth++];
+      record.callee = nullptr;
+      record.arguments.clear();
       hasCallee = false;
     } else if (!hasCallee) {
-      if (!open.empty()) {
-        open.back().callee = &entry;
+      if (depth != 0) {
+        openCalls[depth - 1].callee = &entry;
         hasCallee = true;
       }
     } else if (text == ")") {
-      if (!open.empty()) {
-        finished.push_back(std::move(open.back()));
-        open.pop_back();
-      }
-    } else if (!open.empty()) {
-      open.back().arguments.push_back(&entry);
+      if (depth != 0) BindCall(openCalls[--depth]);
+    } else if (depth != 0) {
+      openCalls[depth - 1].arguments.push_back(&entry);
     }
   }
-  for (const CallRecord& call : finished) BindCall(call);
 }
 
 template <typename Algorithm>

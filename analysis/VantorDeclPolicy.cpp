@@ -36,15 +36,17 @@ void VantorDeclPolicy::InitializeEventHandlers() {
 }
 
 void VantorDeclPolicy::Notify(const PolicyDispatcher* policy, const VarselEventContext&) {
-  // The own children are recognised by address, which spares the type test
+  // The own children are recognised by address, which spares the type tests
   // for every report; any other notifier is told apart by its dynamic type.
-  if (policy == signaturePolicy.get() || dynamic_cast<const FunctionSignaturePolicy*>(policy)) {
+  const bool own = policy == signaturePolicy.get() || policy == classPolicy.get();
+  if (own ? policy == signaturePolicy.get()
+          : dynamic_cast<const FunctionSignaturePolicy*>(policy) != nullptr) {
     std::unique_ptr<FunctionSignaturePolicy::SignatureData> signature(
         policy->Data<FunctionSignaturePolicy::SignatureData>());
     data.functionTracker.AddFunction(Function(std::move(*signature)));
     return;
   }
-  if (policy == classPolicy.get() || dynamic_cast<const ClassPolicy*>(policy)) {
+  if (own ? policy == classPolicy.get() : dynamic_cast<const ClassPolicy*>(policy) != nullptr) {
     std::unique_ptr<std::vector<Class>> batch(policy->Data<std::vector<Class>>());
     for (Class& c : *batch) data.classTracker.AddClass(std::move(c));
   }

@@ -283,9 +283,11 @@ void VantorPolicy<Algorithm>::ExpandObject(const std::string& typeName,
 template <typename Algorithm>
 void VantorPolicy<Algorithm>::Notify(const VarselEventDispatch::PolicyDispatcher* policy,
                                      const VarselEventDispatch::VarselEventContext&) {
-  // The own children are recognised by address, which spares the type test
+  // The own children are recognised by address, which spares the type tests
   // for every report; any other notifier is told apart by its dynamic type.
-  if (policy == declPolicy.get() || dynamic_cast<const DeclTypePolicy*>(policy)) {
+  const bool own = policy == declPolicy.get() || policy == callPolicy.get() ||
+                   policy == signaturePolicy.get();
+  if (own ? policy == declPolicy.get() : dynamic_cast<const DeclTypePolicy*>(policy) != nullptr) {
     std::unique_ptr<DeclData> decl(policy->Data<DeclData>());
     // Asking first changes nothing: filing a variable leaves the tracker be.
     const bool isObject = declData.classTracker.ContainsKey(decl->typeName);
@@ -305,12 +307,13 @@ void VantorPolicy<Algorithm>::Notify(const VarselEventDispatch::PolicyDispatcher
     }
     return;
   }
-  if (policy == callPolicy.get() || dynamic_cast<const CallPolicy*>(policy)) {
+  if (own ? policy == callPolicy.get() : dynamic_cast<const CallPolicy*>(policy) != nullptr) {
     std::unique_ptr<CallPolicy::CallData> call(policy->Data<CallPolicy::CallData>());
     BindCalls(call->calls);
     return;
   }
-  if (policy == signaturePolicy.get() || dynamic_cast<const FunctionSignaturePolicy*>(policy)) {
+  if (own ? policy == signaturePolicy.get()
+          : dynamic_cast<const FunctionSignaturePolicy*>(policy) != nullptr) {
     // Reported as the body opens, before its block does: the parameters land
     // in the frame that encloses the body. Only they are needed of the
     // Function the record stands for, each made from its record in order.

@@ -25,13 +25,16 @@ void ClassPolicy::Notify(const PolicyDispatcher* policy, const VarselEventContex
   // The children only listen while a class is open, so the stack has a top;
   // the check keeps a policy that joined in mid-class safe all the same.
   if (classStack.empty()) return;
-  // The own children are recognised by address, which spares the type test
+  // The own children are recognised by address, which spares the type tests
   // for every report; any other notifier is told apart by its dynamic type.
-  if (policy == signaturePolicy.get() || dynamic_cast<const FunctionSignaturePolicy*>(policy)) {
+  const bool own = policy == signaturePolicy.get() || policy == declPolicy.get();
+  if (own ? policy == signaturePolicy.get()
+          : dynamic_cast<const FunctionSignaturePolicy*>(policy) != nullptr) {
     std::unique_ptr<FunctionSignaturePolicy::SignatureData> signature(
         policy->Data<FunctionSignaturePolicy::SignatureData>());
     classStack.top().methods.emplace_back(std::move(*signature));
-  } else if (policy == declPolicy.get() || dynamic_cast<const DeclTypePolicy*>(policy)) {
+  } else if (own ? policy == declPolicy.get()
+                 : dynamic_cast<const DeclTypePolicy*>(policy) != nullptr) {
     // Declarations in a member function's body are locals, not members.
     if (ctx.IsOpen(ParserState::Function)) return;
     std::unique_ptr<DeclData> decl(policy->Data<DeclData>());

@@ -11,6 +11,7 @@
 // is owned by varsel_parse; the context and its callback table are borrowed.
 #include "reader/sax2_varsel_handler.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -306,14 +307,23 @@ private:
 };
 
 // The qualified names of the open elements, mirrored into the context's
-// `stack_size` and `element_stack`. The names lie one after the other in a
-// single block of text, so a push copies the name's characters behind the
-// top entry and a pop moves the end of the text back to where the popped
-// entry began; neither touches the heap once the document's deepest nesting
-// has been seen. When a block grows, the entries are moved along and the
-// context is updated at once, so it never holds a pointer into freed memory,
-// even when a later allocation of the same push fails. Throws std::bad_alloc
-// when memory runs out.
+// `stack_size` and `element_stack`.
+//
+// An element without a prefix is named by its local name alone, and libxml2
+// hands that over as a string of the parser context's dictionary, which
+// keeps it unchanged until the parser context is freed, after the parse (see
+// intern_cache). Such an entry points straight at libxml2's string: no
+// length, no copy. Which strings the dictionary owns is asked once per
+// string and remembered in a small table keyed by address; a string it does
+// not own (a meta tag's copy, say) is never remembered and is copied.
+//
+// Every other name is copied into a single block of text, one behind the
+// other: a push copies "prefix:localname" behind the last copy, a pop moves
+// the end of the text back to where it stood before the push. Neither touches
+// the heap once the document's deepest nesting has been seen. When a block
+// grows, the entries are moved along and the context is updated at once, so
+// it never holds a pointer into freed memory, even when a later allocation of
+// the same push fails. Throws std::bad_alloc when memory runs out.
 class element_stack {
 public:
   element_stack() = default;
@@ -322,15 +332,22 @@ public:
   ~element_stack() {
     std::free(text);
     std::free(entries);
+    std::free(marks);
   }
 
   void push(varsel_context* context, const char* prefix, const char* localname) {
+    if (size == entry_capacity)
+      grow_entries(context);
+    marks[size] = text_used;
+    if (prefix == nullptr && lasting(context, localname)) {
+      entries[size++] = localname;
+      publish(context);
+      return;
+    }
     const size_t prefix_length = prefix != nullptr ? std::strlen(prefix) : 0;
     const size_t local_length = std::strlen(localname);
     // "prefix:" when there is a prefix, then the local name and its NUL.
     const size_t needed = (prefix != nullptr ? prefix_length + 1 : 0) + local_length + 1;
-    if (size == entry_capacity)
-      grow_entries(context);
     if (text_capacity - text_used < needed)
       grow_text(context, needed);
     char* name = text + text_used;
@@ -349,8 +366,7 @@ public:
   void pop(varsel_context* context) {
     if (size == 0)
       return;
-    --size;
-    text_used = size_t(entries[size] - text);
+    text_used = marks[--size];
     publish(context);
   }
 
@@ -360,19 +376,45 @@ private:
     context->element_stack = size != 0 ? entries : nullptr;
   }
 
+  // Whether `name` is a string of the parser's dictionary, and so stays as
+  // it is for the rest of the parse.
+  bool lasting(varsel_context* context, const char* name) {
+    // The top byte of a multiplicative hash of the address: one of 256 slots.
+    const auto slot = size_t(
+        (std::uint64_t(reinterpret_cast<std::uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >> 56);
+    if (lasting_names[slot] == name)
+      return true;
+    xmlDictPtr dict = context->parser_context->dict;
+    if (dict == nullptr || xmlDictOwns(dict, reinterpret_cast<const xmlChar*>(name)) != 1)
+      return false;
+    lasting_names[slot] = name;
+    return true;
+  }
+
   void grow_entries(varsel_context* context) {
     const size_t wanted = entry_capacity != 0 ? 2 * entry_capacity : 32;
-    auto* more = static_cast<const char**>(std::malloc(wanted * sizeof(const char*)));
-    if (more == nullptr)
+    auto* more_entries = static_cast<const char**>(std::malloc(wanted * sizeof(const char*)));
+    auto* more_marks = static_cast<size_t*>(std::malloc(wanted * sizeof(size_t)));
+    if (more_entries == nullptr || more_marks == nullptr) {
+      std::free(more_entries);
+      std::free(more_marks);
       throw std::bad_alloc();
-    if (size != 0)
-      std::memcpy(more, entries, size * sizeof(const char*));
+    }
+    if (size != 0) {
+      std::memcpy(more_entries, entries, size * sizeof(const char*));
+      std::memcpy(more_marks, marks, size * sizeof(size_t));
+    }
     std::free(entries);
-    entries = more;
+    std::free(marks);
+    entries = more_entries;
+    marks = more_marks;
     entry_capacity = wanted;
     publish(context);
   }
 
+  // Moves the copied names into a larger block. An entry lies in the block
+  // exactly when it is not a lasting local name, which each entry's mark
+  // tells: a copy made by a push starts at the push's mark.
   void grow_text(varsel_context* context, size_t needed) {
     size_t wanted = text_capacity != 0 ? 2 * text_capacity : 512;
     if (wanted - text_used < needed)
@@ -383,19 +425,31 @@ private:
     if (text_used != 0)
       std::memcpy(more, text, text_used);
     for (size_t i = 0; i < size; ++i)
-      entries[i] = more + (entries[i] - text);
+      if (copied(i))
+        entries[i] = more + marks[i];
     std::free(text);
     text = more;
     text_capacity = wanted;
     publish(context);
   }
 
-  char* text = nullptr; // the names, each NUL-terminated, outermost first
+  // Whether entry `i` is a copy in the block: the next push's mark (or the
+  // end of the text, for the last entry) lies beyond its own mark.
+  bool copied(size_t i) const {
+    const size_t end = i + 1 < size ? marks[i + 1] : text_used;
+    return end != marks[i];
+  }
+
+  static constexpr size_t lasting_slots = 256; // one per value of the hash's top byte
+
+  char* text = nullptr; // the copied names, each NUL-terminated, outermost first
   size_t text_used = 0;
   size_t text_capacity = 0;
-  const char** entries = nullptr; // where each name starts
+  const char** entries = nullptr; // the names, outermost first
+  size_t* marks = nullptr;        // the end of the text before each entry was pushed
   size_t size = 0;
   size_t entry_capacity = 0;
+  const char* lasting_names[lasting_slots] = {};
 };
 
 const char* const refused_doctype_message = "document type declarations are not allowed\n";

@@ -191,31 +191,33 @@ TEST(Sax2VarselHandlerTest, DeepNestingKeepsEveryStackEntry) {
 }
 
 // Names of any length, one far longer than all before it together, keep
-// every entry of the stack intact, and popping them gives the shorter
-// stack back exactly.
+// every entry of the stack intact, prefixed or not, and popping them gives
+// the shorter stack back exactly.
 TEST(Sax2VarselHandlerTest, LongNamesKeepEveryStackEntry) {
   const std::string long_name(5000, 'n');
   const std::string longer_name(70000, 'm');
-  const std::string document = "<unit><a><" + long_name + "><q:" + longer_name +
-                               " xmlns:q=\"urn:q\"><b/></q:" + longer_name + "><c/></" +
-                               long_name + "></a></unit>";
+  const std::string document = "<unit><p:a xmlns:p=\"urn:p\"><" + long_name + "><p:c><q:" +
+                               longer_name + " xmlns:q=\"urn:q\"><b/></q:" + longer_name +
+                               "><d/></p:c></" + long_name + "><e/></p:a></unit>";
   Recorder recorder;
   std::vector<std::string> stacks;
   recorder.after = [&](varsel_context* context, const std::string& code) {
-    if (code != "se")
+    if (code != "se" && code != "ee")
       return;
-    std::string joined;
+    std::string joined = code + " ";
     for (size_t i = 0; i < context->stack_size; ++i)
       joined += std::string(context->element_stack[i]) + "/";
     stacks.push_back(joined);
   };
   EXPECT_EQ(parse_memory(document, recorder), 0);
+  const std::string a = "unit/p:a/";
+  const std::string n = a + long_name + "/";
+  const std::string m = n + "p:c/q:" + longer_name + "/";
   const std::vector<std::string> expected = {
-      "unit/a/",
-      "unit/a/" + long_name + "/",
-      "unit/a/" + long_name + "/q:" + longer_name + "/",
-      "unit/a/" + long_name + "/q:" + longer_name + "/b/",
-      "unit/a/" + long_name + "/c/",
+      "se " + a,           "se " + n,           "se " + n + "p:c/",  "se " + m,
+      "se " + m + "b/",    "ee " + m,           "ee " + n + "p:c/",  "se " + n + "p:c/d/",
+      "ee " + n + "p:c/",  "ee " + n,           "ee " + a,           "se " + a + "e/",
+      "ee " + a,           "ee unit/",
   };
   EXPECT_EQ(stacks, expected);
 }

@@ -61,6 +61,7 @@ VantorAndersen& VantorAndersen::operator=(const VantorAndersen& other) {
   assignments = other.assignments;
   assignmentIndex.clear();  // it pointed into the lists just replaced
   retired.clear();
+  entries.clear();
   return *this;
 }
 
@@ -117,11 +118,31 @@ void VantorAndersen::Finalize() {
   for (auto it = pointsTo.begin(); it != pointsTo.end(); ++it) FinalizeStep(it->first, 0);
   for (auto it = assignments.begin(); it != assignments.end(); ++it) FinalizeStep(it->first, 0);
   retired.clear();
+  entries.clear();
 }
 
 void VantorAndersen::FinalizeVar(Variable v, int depth) {
   FinalizeStep(v, depth);
   retired.clear();
+  entries.clear();
+}
+
+std::vector<Variable>& VantorAndersen::SourcesOf(const Variable& v) {
+  const auto found = entries.find(v.name);
+  if (found != entries.end() && found->second.sources != nullptr) return *found->second.sources;
+  // What operator[] does: an absent name is inserted under v itself. The
+  // view is taken of the stored key's name, which outlives v.
+  const auto entry = assignments.try_emplace(v).first;
+  entries[entry->first.name].sources = &entry->second;
+  return entry->second;
+}
+
+std::set<Variable>& VantorAndersen::SetOf(const Variable& v) {
+  const auto found = entries.find(v.name);
+  if (found != entries.end() && found->second.set != nullptr) return *found->second.set;
+  const auto entry = pointsTo.try_emplace(v).first;
+  entries[entry->first.name].set = &entry->second;
+  return entry->second;
 }
 
 void VantorAndersen::FinalizeStep(const Variable& v, int depth) {
@@ -133,14 +154,14 @@ void VantorAndersen::FinalizeStep(const Variable& v, int depth) {
   // instead of destroying it, so the elements this walk reads (and the
   // references passed down) stay valid and unchanged until Finalize ends:
   // the walk sees exactly a copy taken when it began, without the copy.
-  std::vector<Variable>& list = assignments[v];
+  std::vector<Variable>& list = SourcesOf(v);
   const Variable* const sources = list.data();
   const std::size_t count = list.size();
   std::set<Variable>* into = nullptr;  // v's set, looked up when first needed
   MergedSizes merged;
   for (std::size_t i = 0; i < count; ++i) {
     const Variable& w = sources[i];
-    if (!assignments[w].empty()) {
+    if (!SourcesOf(w).empty()) {
       ++depth;
       FinalizeStep(w, depth);
     }
@@ -156,11 +177,11 @@ void VantorAndersen::FinalizeStep(const Variable& v, int depth) {
 
 void VantorAndersen::MergeInto(const Variable& v, std::set<Variable>*& into, const Variable& w,
                                MergedSizes& merged) {
-  const std::set<Variable>& from = pointsTo[w];
+  const std::set<Variable>& from = SetOf(w);
   if (from.empty()) return;
   // v's entry is created here, the first time a source has something to
   // give; the pointer stays valid because map nodes never move.
-  if (into == nullptr) into = &pointsTo[v];
+  if (into == nullptr) into = &SetOf(v);
   if (into == &from) return;  // same name: merging a set into itself
   // Sources that share a name share one set, and a list holds many of them
   // (one per declaration line). Sets never lose elements during Finalize,

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -106,6 +107,22 @@ class VantorAndersen {
   /// Sources lists emptied during Finalize, kept whole until it ends so
   /// that the walks still reading them need no copy (see FinalizeStep).
   std::vector<std::vector<Variable>> retired;
+
+  /// A name's entries in `assignments` and `pointsTo`, null until looked up.
+  struct Entries {
+    std::vector<Variable>* sources = nullptr;
+    std::set<Variable>* set = nullptr;
+  };
+  /// During Finalize, the entries of every name met so far, keyed by the
+  /// name held in a map key. Finalize erases no entry and map nodes never
+  /// move, so each name costs one walk down each tree; emptied when
+  /// Finalize (or FinalizeVar) ends.
+  std::unordered_map<std::string_view, Entries> entries;
+
+  /// assignments[v], creating an empty list under v when the name has none.
+  std::vector<Variable>& SourcesOf(const Variable& v);
+  /// pointsTo[v], creating an empty set under v when the name has none.
+  std::set<Variable>& SetOf(const Variable& v);
 
   /// Per step: the first few source sets merged into v's, each with its
   /// size at its latest merge (see MergeInto). A fixed handful, searched

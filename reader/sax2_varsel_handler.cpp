@@ -200,8 +200,8 @@ private:
 // The converted arrays of one element: varsel records over libxml2's strings
 // (values as NUL-terminated copies). Built just before a callback and valid
 // only during it; the storage is kept and reused, so a warm parse builds them
-// without touching the heap, and an element without namespace declarations
-// or attributes (most of them) costs two counts.
+// without touching the heap; an element without namespace declarations or
+// attributes (most of them) skips both loops.
 struct converted_arrays {
   const varsel_namespace* namespaces = nullptr;
   const varsel_attribute* attributes = nullptr;
@@ -320,10 +320,11 @@ private:
 // Every other name is copied into a single block of text, one behind the
 // other: a push copies "prefix:localname" behind the last copy, a pop moves
 // the end of the text back to where it stood before the push. Neither touches
-// the heap once the document's deepest nesting has been seen. When a block
-// grows, the entries are moved along and the context is updated at once, so
-// it never holds a pointer into freed memory, even when a later allocation of
-// the same push fails. Throws std::bad_alloc when memory runs out.
+// the heap once the document's deepest nesting has been seen. When the block
+// grows, the copied entries are moved along and the context is updated at
+// once, so it never holds a pointer into freed memory, even when a later
+// allocation of the same push fails. Throws std::bad_alloc when memory runs
+// out.
 class element_stack {
 public:
   element_stack() = default;

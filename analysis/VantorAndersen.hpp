@@ -32,9 +32,11 @@
 /// The duplicate test is a hash lookup rather than a scan of the list, so
 /// that a receiver assigned from thousands of distinct sources stays cheap;
 /// the hash index mirrors the lists as AddAssignmentRelationship and
-/// FinalizeVar maintain them (code that edits `assignments` directly must
-/// not rely on it). The index is a cache: a copy starts without one and
-/// rebuilds each receiver's part from its list when it is first needed.
+/// FinalizeVar maintain them. The index is a cache: a copy starts without
+/// one and rebuilds each receiver's part from its list when it is first
+/// needed. It points into the lists, so code that edits `assignments`
+/// directly must not erase entries from it (or empty it) and then add
+/// assignments; copying or assigning a whole VantorAndersen is fine.
 class VantorAndersen {
  public:
   /// Recursion bound of FinalizeVar: a step entered at this depth does nothing.

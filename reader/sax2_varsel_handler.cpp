@@ -804,57 +804,65 @@ void start_element_ns(void* ctx, const xmlChar* localname, const xmlChar* prefix
   });
 }
 
+// An end tag named "unit": a unit's end, or the archive root's. Kept out of
+// end_element_ns, whose every other end tag then runs through less code.
+__attribute__((noinline)) void end_unit_tag(sax2_varsel_handler* state,
+                                            const xmlChar* localname, const xmlChar* prefix,
+                                            const xmlChar* URI) {
+  varsel_context* context = state->context;
+  if (state->mode == parse_mode::root_started) {
+    // A root unit without any child element: everything deferred is
+    // reported now, the root standing for the unit.
+    state->is_archive = false;
+    context->is_archive = 0;
+    if (state->stopped())
+      return;
+    state->report_root();
+    if (state->stopped())
+      return;
+    state->report_meta_tags();
+    if (state->stopped())
+      return;
+    state->report_start(&varsel_callbacks::start_unit, state->root, state->root_arrays);
+    if (state->stopped())
+      return;
+    if (!state->characters.empty())
+      state->report_characters(&varsel_callbacks::characters_unit);
+  }
+  state->stack.pop(context);
+  if (state->stopped())
+    return;
+  xmlParserCtxtPtr ctxt = state->parser();
+  if (ctxt->sax->startElementNs == start_unit) {
+    // No unit is open: this is the end of the archive's root.
+    state->mode = parse_mode::root_ended;
+    state->report(&varsel_callbacks::end_root, str(localname), str(prefix), str(URI));
+  } else {
+    state->mode = parse_mode::unit_ended;
+    state->report(&varsel_callbacks::end_unit, str(localname), str(prefix), str(URI));
+    leave_unit(ctxt);
+  }
+}
+
 void end_element_ns(void* ctx, const xmlChar* localname, const xmlChar* prefix,
                     const xmlChar* URI) {
   sax2_varsel_handler* state = state_of(ctx);
   if (state == nullptr)
     return;
   state->guarded([&] {
-    varsel_context* context = state->context;
     // A meta tag's end: its start was collected, not pushed. Once a unit has
     // started, "macro-list" is an ordinary element whose start was pushed.
     if ((state->mode == parse_mode::before_root || state->mode == parse_mode::root_started) &&
         equals(localname, "macro-list"))
       return;
-    if (!equals(localname, "unit")) {
-      state->stack.pop(context);
-      if (state->stopped())
-        return;
-      state->report(&varsel_callbacks::end_element, str(localname), str(prefix), str(URI));
+    if (equals(localname, "unit")) {
+      end_unit_tag(state, localname, prefix, URI);
       return;
     }
-    if (state->mode == parse_mode::root_started) {
-      // A root unit without any child element: everything deferred is
-      // reported now, the root standing for the unit.
-      state->is_archive = false;
-      context->is_archive = 0;
-      if (state->stopped())
-        return;
-      state->report_root();
-      if (state->stopped())
-        return;
-      state->report_meta_tags();
-      if (state->stopped())
-        return;
-      state->report_start(&varsel_callbacks::start_unit, state->root, state->root_arrays);
-      if (state->stopped())
-        return;
-      if (!state->characters.empty())
-        state->report_characters(&varsel_callbacks::characters_unit);
-    }
-    state->stack.pop(context);
+    state->stack.pop(state->context);
     if (state->stopped())
       return;
-    xmlParserCtxtPtr ctxt = state->parser();
-    if (ctxt->sax->startElementNs == start_unit) {
-      // No unit is open: this is the end of the archive's root.
-      state->mode = parse_mode::root_ended;
-      state->report(&varsel_callbacks::end_root, str(localname), str(prefix), str(URI));
-    } else {
-      state->mode = parse_mode::unit_ended;
-      state->report(&varsel_callbacks::end_unit, str(localname), str(prefix), str(URI));
-      leave_unit(ctxt);
-    }
+    state->report(&varsel_callbacks::end_element, str(localname), str(prefix), str(URI));
   });
 }
 

@@ -62,6 +62,7 @@ VantorAndersen& VantorAndersen::operator=(const VantorAndersen& other) {
   assignmentIndex.clear();  // it pointed into the lists just replaced
   retired.clear();
   entries.clear();
+  lastEntries = nullptr;
   return *this;
 }
 
@@ -119,29 +120,47 @@ void VantorAndersen::Finalize() {
   for (auto it = assignments.begin(); it != assignments.end(); ++it) FinalizeStep(it->first, 0);
   retired.clear();
   entries.clear();
+  lastEntries = nullptr;
 }
 
 void VantorAndersen::FinalizeVar(Variable v, int depth) {
   FinalizeStep(v, depth);
   retired.clear();
   entries.clear();
+  lastEntries = nullptr;
+}
+
+VantorAndersen::Entries* VantorAndersen::FindEntries(const Variable& v) {
+  const std::string_view name = v.name;
+  if (lastEntries != nullptr && lastEntries->first == name) return &lastEntries->second;
+  const auto found = entries.find(name);
+  if (found == entries.end()) return nullptr;
+  lastEntries = &*found;  // nodes of an unordered_map stay where they are
+  return &found->second;
+}
+
+VantorAndersen::Entries& VantorAndersen::AddEntries(const std::string& name) {
+  lastEntries = &*entries.emplace(std::string_view(name), Entries()).first;
+  return lastEntries->second;
 }
 
 std::vector<Variable>& VantorAndersen::SourcesOf(const Variable& v) {
-  const auto found = entries.find(v.name);
-  if (found != entries.end() && found->second.sources != nullptr) return *found->second.sources;
-  // What operator[] does: an absent name is inserted under v itself. The
-  // view is taken of the stored key's name, which outlives v.
+  Entries* found = FindEntries(v);
+  if (found != nullptr && found->sources != nullptr) return *found->sources;
+  // What operator[] does: an absent name is inserted under v itself. A new
+  // name is recorded under the stored key's name, which outlives v.
   const auto entry = assignments.try_emplace(v).first;
-  entries[entry->first.name].sources = &entry->second;
+  if (found == nullptr) found = &AddEntries(entry->first.name);
+  found->sources = &entry->second;
   return entry->second;
 }
 
 std::set<Variable>& VantorAndersen::SetOf(const Variable& v) {
-  const auto found = entries.find(v.name);
-  if (found != entries.end() && found->second.set != nullptr) return *found->second.set;
+  Entries* found = FindEntries(v);
+  if (found != nullptr && found->set != nullptr) return *found->set;
   const auto entry = pointsTo.try_emplace(v).first;
-  entries[entry->first.name].set = &entry->second;
+  if (found == nullptr) found = &AddEntries(entry->first.name);
+  found->set = &entry->second;
   return entry->second;
 }
 

@@ -120,6 +120,14 @@ class VantorAndersen {
   /// move, so each name costs one walk down each tree; emptied when
   /// Finalize (or FinalizeVar) ends.
   std::unordered_map<std::string_view, Entries> entries;
+  /// The entry of `entries` used last: a step asks about each source twice
+  /// in a row (its list, then its set), and same-named sources come in
+  /// runs, so comparing with the last name spares most of the hashing.
+  std::pair<const std::string_view, Entries>* lastEntries = nullptr;
+  /// The entry of `entries` for v's name, or null when the name is new.
+  Entries* FindEntries(const Variable& v);
+  /// Records `name` (which must outlive Finalize) with its entries.
+  Entries& AddEntries(const std::string& name);
 
   /// assignments[v], creating an empty list under v when the name has none.
   std::vector<Variable>& SourcesOf(const Variable& v);

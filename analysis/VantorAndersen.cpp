@@ -67,19 +67,26 @@ VantorAndersen& VantorAndersen::operator=(const VantorAndersen& other) {
 }
 
 void VantorAndersen::AddAssignmentRelationship(Variable receiver, Variable source) {
-  // The index and the list share the receiver's name as key. The list is
-  // looked up (and created, keyed by this receiver) only when the name has
-  // no index yet; map nodes never move, so the index keeps its address.
+  // The list is looked up every time, and the receiver's table is trusted
+  // only while it still describes that very list at its present length:
+  // `assignments` is public, and an entry erased, a map cleared or a list
+  // shortened between two calls must cost a rebuild, never a read of freed
+  // or missing entries.
+  std::vector<Variable>& list = assignments[receiver];
   SourceIndex& index = assignmentIndex[receiver.name];
-  if (index.list == nullptr) {
-    index.list = &assignments[receiver];
-    for (std::size_t i = 0; i < index.list->size(); ++i) {
-      if (2 * (index.used + 1) > index.slots.size()) index.Grow();
-      index.Insert(FullHash()((*index.list)[i]), i);
-    }
-  }
+  if (index.list != &list || index.used != list.size()) index.Rebuild(list);
   const std::size_t hash = FullHash()(source);
   index.Add(std::move(source), hash);
+}
+
+void VantorAndersen::SourceIndex::Rebuild(std::vector<Variable>& entries) {
+  list = &entries;
+  slots.clear();
+  used = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (2 * (used + 1) > slots.size()) Grow();
+    Insert(FullHash()(entries[i]), i);
+  }
 }
 
 void VantorAndersen::SourceIndex::Add(Variable&& source, std::size_t hash) {

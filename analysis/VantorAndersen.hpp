@@ -30,13 +30,15 @@
 /// equality, so same-named sources from different lines are both listed.
 ///
 /// The duplicate test is a hash lookup rather than a scan of the list, so
-/// that a receiver assigned from thousands of distinct sources stays cheap;
-/// the hash index mirrors the lists as AddAssignmentRelationship and
-/// FinalizeVar maintain them. The index is a cache: a copy starts without
-/// one and rebuilds each receiver's part from its list when it is first
-/// needed. It points into the lists, so code that edits `assignments`
-/// directly must not erase entries from it (or empty it) and then add
-/// assignments; copying or assigning a whole VantorAndersen is fine.
+/// that a receiver assigned from thousands of distinct sources stays cheap.
+/// The index is a cache of the lists: a copy starts without one, and a
+/// receiver's table is rebuilt from its list whenever the list is not the
+/// one, or not as long as, the table last saw, so code that edits
+/// `assignments` directly (erasing entries, clearing it, shortening or
+/// growing a list) is followed. The one edit it cannot see is a list whose
+/// entries were replaced while its length stayed the same: a variable put
+/// there that way and then added again is listed twice. No edit can make
+/// it read a destroyed list or an entry past the end.
 class VantorAndersen {
  public:
   /// Recursion bound of FinalizeVar: a step entered at this depth does nothing.
@@ -95,6 +97,8 @@ class VantorAndersen {
     std::vector<std::pair<std::size_t, std::size_t>> slots;  ///< size a power of two, or 0
     std::size_t used = 0;
 
+    /// Makes the table describe `entries`, the receiver's list as it is now.
+    void Rebuild(std::vector<Variable>& entries);
     /// Appends `source` to the list unless an equal variable is listed.
     void Add(Variable&& source, std::size_t hash);
     /// Records list entry `position` under `hash`; the table has room.

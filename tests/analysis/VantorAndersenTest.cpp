@@ -168,6 +168,47 @@ TEST(VantorAndersenTest, DuplicateTestFollowsTheListsThroughGrowthCopiesAndFinal
   EXPECT_EQ(andersen.assignments[Var("q")].size(), 1u);
 }
 
+// `assignments` is public: edits made to it directly between calls (an
+// entry erased, the map cleared, a list shortened or grown) must be followed
+// by the duplicate test, and never make it read a destroyed list or an entry
+// past the end. The result must equal that of an object fed only the facts
+// that remain.
+TEST(VantorAndersenTest, DuplicateTestFollowsDirectEditsOfTheLists) {
+  VantorAndersen edited;
+  for (int line = 0; line < 20; ++line) {
+    edited.AddAssignmentRelationship(Var("q"), Var("p", line));
+    edited.AddAssignmentRelationship(Var("r"), Var("p", line));
+  }
+  edited.assignments.erase(Var("q"));                 // the list the table knew is gone
+  edited.AddAssignmentRelationship(Var("q"), Var("p", 3));
+  edited.AddAssignmentRelationship(Var("q"), Var("p", 3));
+  edited.assignments[Var("r")].resize(5);             // entries 5 to 19 are gone
+  edited.AddAssignmentRelationship(Var("r"), Var("p", 12));
+  edited.AddAssignmentRelationship(Var("r"), Var("p", 4));
+  edited.assignments[Var("r")].push_back(Var("s"));  // added behind the table's back
+  edited.AddAssignmentRelationship(Var("r"), Var("s"));
+  edited.AddPointsToRelationship(Var("p", 3), Var("x", 0, false));
+  edited.AddPointsToRelationship(Var("s"), Var("y", 0, false));
+
+  VantorAndersen fresh;
+  fresh.AddAssignmentRelationship(Var("q"), Var("p", 3));
+  for (int line : {0, 1, 2, 3, 4, 12})
+    fresh.AddAssignmentRelationship(Var("r"), Var("p", line));
+  fresh.AddAssignmentRelationship(Var("r"), Var("s"));
+  fresh.AddPointsToRelationship(Var("p", 3), Var("x", 0, false));
+  fresh.AddPointsToRelationship(Var("s"), Var("y", 0, false));
+
+  EXPECT_EQ(edited.assignments, fresh.assignments);
+  edited.Finalize();
+  fresh.Finalize();
+  EXPECT_EQ(edited.pointsTo, fresh.pointsTo);
+
+  edited.assignments.clear();
+  edited.AddAssignmentRelationship(Var("q"), Var("p", 3));
+  edited.AddAssignmentRelationship(Var("q"), Var("p", 3));
+  EXPECT_EQ(edited.assignments[Var("q")].size(), 1u);
+}
+
 TEST(VantorAndersenTest, SameNamedVariablesShareOneEntryKeepingTheFirst) {
   VantorAndersen andersen;
   andersen.AddPointsToRelationship(Var("p", 3), Var("x", 1, false));

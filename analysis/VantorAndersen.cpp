@@ -63,6 +63,7 @@ VantorAndersen& VantorAndersen::operator=(const VantorAndersen& other) {
   retired.clear();
   entries.clear();
   lastEntries = nullptr;
+  mergedPairs.clear();
   return *this;
 }
 
@@ -128,6 +129,7 @@ void VantorAndersen::Finalize() {
   retired.clear();
   entries.clear();
   lastEntries = nullptr;
+  mergedPairs.clear();
 }
 
 void VantorAndersen::FinalizeVar(Variable v, int depth) {
@@ -135,6 +137,7 @@ void VantorAndersen::FinalizeVar(Variable v, int depth) {
   retired.clear();
   entries.clear();
   lastEntries = nullptr;
+  mergedPairs.clear();
 }
 
 VantorAndersen::Entries* VantorAndersen::FindEntries(const Variable& v) {
@@ -215,8 +218,18 @@ void VantorAndersen::MergeInto(const Variable& v, std::set<Variable>*& into, con
   // contained in it already: merging again would insert nothing.
   std::size_t* mergedSize = merged.Find(&from);  // 0 when new; `from` is not empty
   if (mergedSize != nullptr && *mergedSize == from.size()) return;
+  // The same holds across steps, for the whole of Finalize: a receiver is
+  // settled once per step, and a cycle re-enters steps, so large sets meet
+  // the same receiver again and again. Worth a lookup only for sets large
+  // enough that merging them costs more than hashing two pointers.
+  std::size_t* pairSize = nullptr;
+  if (mergedSize == nullptr && from.size() >= kRememberedMergeSize) {
+    pairSize = &mergedPairs[MergePair{into, &from}];
+    if (*pairSize == from.size()) return;
+  }
   MergeSets(*into, from);
   if (mergedSize != nullptr) *mergedSize = from.size();
+  if (pairSize != nullptr) *pairSize = from.size();
 }
 
 void VantorAndersen::MergeSets(std::set<Variable>& into, const std::set<Variable>& from) {

@@ -160,6 +160,31 @@ class VantorAndersen {
     }
   };
 
+  /// A receiver's set and a source set merged into it during Finalize.
+  struct MergePair {
+    const std::set<Variable>* into;
+    const std::set<Variable>* from;
+    bool operator==(const MergePair& other) const {
+      return into == other.into && from == other.from;
+    }
+  };
+  struct MergePairHash {
+    std::size_t operator()(const MergePair& pair) const {
+      const auto a = reinterpret_cast<std::uintptr_t>(pair.into);
+      const auto b = reinterpret_cast<std::uintptr_t>(pair.from);
+      return std::size_t((a * 0x9E3779B97F4A7C15ull) ^ (b + (a >> 7)));
+    }
+  };
+  /// Source sets at least this large are remembered in mergedPairs.
+  static constexpr std::size_t kRememberedMergeSize = 16;
+  /// During Finalize, beyond the handful each step remembers: for pairs of
+  /// sets merged with a source set of kRememberedMergeSize or more
+  /// elements, the source's size at the latest merge. Sets only grow during
+  /// Finalize and map nodes never move, so an unchanged size means nothing
+  /// new to merge. Emptied when Finalize (or FinalizeVar) ends: between
+  /// calls the public maps may be edited.
+  std::unordered_map<MergePair, std::size_t, MergePairHash> mergedPairs;
+
   /// The text report written insertion by insertion, for streams whose
   /// number formatting differs from plain decimal digits.
   void PrintThroughStream(std::ostream& out) const;

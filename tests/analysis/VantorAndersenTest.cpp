@@ -5,7 +5,10 @@
 // bytes of the text report and the DOT digraph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -207,6 +210,112 @@ TEST(VantorAndersenTest, DuplicateTestFollowsDirectEditsOfTheLists) {
   edited.AddAssignmentRelationship(Var("q"), Var("p", 3));
   edited.AddAssignmentRelationship(Var("q"), Var("p", 3));
   EXPECT_EQ(edited.assignments[Var("q")].size(), 1u);
+}
+
+// The propagation rules written out plainly: each step walks a copy of its
+// list, with nothing remembered between merges. The optimised Finalize
+// (retired lists, merge memos, cached entries) must give the same sets.
+struct PlainAndersen {
+  std::map<Variable, std::set<Variable>> pointsTo;
+  std::map<Variable, std::vector<Variable>> assignments;
+
+  void Merge(const Variable& v, const Variable& w) {
+    const std::set<Variable> from = pointsTo[w];
+    if (from.empty()) return;
+    std::set<Variable>& into = pointsTo[v];
+    for (const Variable& t : from) into.insert(t);
+  }
+  void FinalizeVar(Variable v, int depth) {
+    if (depth >= 50) return;
+    const std::vector<Variable> list = assignments[v];
+    for (const Variable& w : list) {
+      if (!assignments[w].empty()) {
+        ++depth;
+        FinalizeVar(w, depth);
+      }
+      Merge(v, w);
+    }
+    assignments[v].clear();
+  }
+  void Finalize() {
+    for (auto it = pointsTo.begin(); it != pointsTo.end(); ++it) FinalizeVar(it->first, 0);
+    for (auto it = assignments.begin(); it != assignments.end(); ++it) FinalizeVar(it->first, 0);
+  }
+};
+
+// Dense cliques (every pointer assigned from every other, each taking its
+// own address), chained to one another and fed from a few large shared
+// sets: source sets large enough to be remembered across steps, steps
+// re-entered through the cycles, and sets that grow between two merges
+// into the same receiver.
+TEST(VantorAndersenTest, DenseCyclesGiveTheSetsOfThePlainRules) {
+  for (int cliqueSize : {12, 24, 40}) {
+    SCOPED_TRACE(cliqueSize);
+    VantorAndersen andersen;
+    PlainAndersen plain;
+    auto assign = [&](const Variable& receiver, const Variable& source) {
+      andersen.AddAssignmentRelationship(receiver, source);
+      const auto& list = plain.assignments[receiver];
+      if (std::find(list.begin(), list.end(), source) == list.end())
+        plain.assignments[receiver].push_back(source);
+    };
+    auto pointsTo = [&](const Variable& pointer, const Variable& target) {
+      andersen.AddPointsToRelationship(pointer, target);
+      plain.pointsTo[pointer].insert(target);
+    };
+    for (int hub = 0; hub < 3; ++hub)
+      for (int t = 0; t < 30; ++t)
+        pointsTo(Var("hub" + std::to_string(hub)), Var("h" + std::to_string(hub) + "_" +
+                                                          std::to_string(t), 0, false));
+    for (int clique = 0; clique < 3; ++clique) {
+      auto name = [&](int i) {
+        return "c" + std::to_string(clique) + "_" + std::to_string((i * 7) % cliqueSize);
+      };
+      for (int i = 0; i < cliqueSize; ++i) {
+        pointsTo(Var(name(i)), Var("x" + name(i), 0, false));
+        for (int j = 0; j < cliqueSize; ++j)
+          if (i != j) assign(Var(name(i)), Var(name(j), j));
+      }
+      assign(Var(name(0)), Var("hub" + std::to_string(clique)));
+      if (clique > 0) assign(Var(name(1)), Var("c" + std::to_string(clique - 1) + "_0"));
+    }
+    andersen.Finalize();
+    plain.Finalize();
+    EXPECT_EQ(andersen.pointsTo, plain.pointsTo);
+  }
+}
+
+// Random assignment graphs with large points-to sets, many sources per
+// receiver and cycles of every length: whatever the optimised Finalize
+// remembers between merges must never hide a set that grew in between.
+TEST(VantorAndersenTest, RandomGraphsGiveTheSetsOfThePlainRules) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    auto pick = [&random](int bound) { return int(random() % unsigned(bound)); };
+    VantorAndersen andersen;
+    PlainAndersen plain;
+    const int nodes = 12 + pick(30);
+    auto node = [](int i) { return Var("n" + std::to_string(i)); };
+    for (int i = 0; i < nodes; ++i) {
+      const int targets = pick(4) == 0 ? 16 + pick(24) : pick(3);
+      for (int t = 0; t < targets; ++t) {
+        const Variable target = Var("t" + std::to_string(pick(60)), 0, false);
+        andersen.AddPointsToRelationship(node(i), target);
+        plain.pointsTo[node(i)].insert(target);
+      }
+      const int sources = pick(3) == 0 ? 9 + pick(12) : pick(4);
+      for (int k = 0; k < sources; ++k) {
+        const Variable source = node(pick(nodes));
+        andersen.AddAssignmentRelationship(node(i), source);
+        auto& list = plain.assignments[node(i)];
+        if (std::find(list.begin(), list.end(), source) == list.end()) list.push_back(source);
+      }
+    }
+    andersen.Finalize();
+    plain.Finalize();
+    EXPECT_EQ(andersen.pointsTo, plain.pointsTo);
+  }
 }
 
 TEST(VantorAndersenTest, SameNamedVariablesShareOneEntryKeepingTheFirst) {

@@ -8,8 +8,10 @@
 // pass) and vantor's own per-pass timing lines, this shows where a pass spends its time:
 // reader, dispatcher, listener walks, and the policies and analysis above them.
 //
-// usage: vantor_bench_layers [-n REPS] FILE
-//   prints, per stack, the median wall milliseconds of REPS parses (default 5)
+// usage: vantor_bench_layers [-n REPS] [--only STACK] FILE
+//   prints, per stack, the median wall milliseconds of REPS parses (default 5);
+//   --only parses once through one stack and prints nothing, for counting its
+//   instructions under callgrind: reader, dispatcher, 1-listener or 3-listeners
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -66,18 +68,37 @@ template <typename Parse> double MedianMilliseconds(int reps, Parse&& parse) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: vantor_bench_layers [-n REPS] FILE\n");
+  std::fprintf(stderr, "usage: vantor_bench_layers [-n REPS] [--only STACK] FILE\n"
+                       "  STACK: reader, dispatcher, 1-listener or 3-listeners\n");
   return 2;
+}
+
+/// One parse through the stack named `stack`; false for an unknown name.
+bool ParseOnly(const char* file, const std::string& stack) {
+  if (stack == "reader")
+    ParseReaderOnly(file);
+  else if (stack == "dispatcher")
+    ParseDispatcher(file, 0);
+  else if (stack == "1-listener")
+    ParseDispatcher(file, 1);
+  else if (stack == "3-listeners")
+    ParseDispatcher(file, 3);
+  else
+    return false;
+  return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
   int reps = 5;
+  const char* only = nullptr;
   const char* file = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc)
       reps = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+      only = argv[++i];
     else if (argv[i][0] == '-' || file != nullptr)
       return Usage();
     else
@@ -87,6 +108,8 @@ int main(int argc, char** argv) {
     return Usage();
 
   try {
+    if (only != nullptr)
+      return ParseOnly(file, only) ? 0 : Usage();
     ParseReaderOnly(file); // puts the file in the page cache
     std::printf("| layers under one pass | median ms |\n|---|---:|\n");
     std::printf("| reader, handler doing nothing | %.1f |\n",

@@ -576,6 +576,18 @@ struct sax2_varsel_handler {
     report_start(&varsel_callbacks::start_root, root, root_arrays);
   }
 
+  // What waited for the root's first child: the root, then the meta tags.
+  // False when a stop request came before, between or after them.
+  bool report_deferred() {
+    if (stopped())
+      return false;
+    report_root();
+    if (stopped())
+      return false;
+    report_meta_tags();
+    return !stopped();
+  }
+
   // Each collected meta tag with its own name on the stack during the call.
   void report_meta_tags() {
     if (callbacks() == nullptr || callbacks()->meta_tag == nullptr)
@@ -727,13 +739,7 @@ void start_element_ns_first(void* ctx, const xmlChar* localname, const xmlChar* 
     state->is_archive = equals(localname, "unit");
     context->is_archive = state->is_archive ? 1 : 0;
 
-    if (state->stopped())
-      return;
-    state->report_root();
-    if (state->stopped())
-      return;
-    state->report_meta_tags();
-    if (state->stopped())
+    if (!state->report_deferred())
       return;
     if (!state->is_archive) {
       ++context->unit_count;
@@ -815,13 +821,7 @@ __attribute__((noinline)) void end_unit_tag(sax2_varsel_handler* state,
     // reported now, the root standing for the unit.
     state->is_archive = false;
     context->is_archive = 0;
-    if (state->stopped())
-      return;
-    state->report_root();
-    if (state->stopped())
-      return;
-    state->report_meta_tags();
-    if (state->stopped())
+    if (!state->report_deferred())
       return;
     state->report_start(&varsel_callbacks::start_unit, state->root, state->root_arrays);
     if (state->stopped())

@@ -28,11 +28,12 @@ bench_build() {
   fi
   bench_say "== building the benchmark programs in $BENCH_BUILD"
   cmake --build "$BENCH_BUILD" -j"$BENCH_JOBS" --target vantor_bench_generate \
-    vantor_bench_floor vantor_bench_measure >"$BENCH_HOME/build.log" 2>&1 ||
+    vantor_bench_floor vantor_bench_measure vantor_bench_layers >"$BENCH_HOME/build.log" 2>&1 ||
     { tail -40 "$BENCH_HOME/build.log" >&2; bench_die "building the benchmark programs failed"; }
   GENERATE=$BENCH_BUILD/bench/vantor_bench_generate
   FLOOR=$BENCH_BUILD/bench/vantor_bench_floor
   MEASURE=$BENCH_BUILD/bench/vantor_bench_measure
+  LAYERS=$BENCH_BUILD/bench/vantor_bench_layers
 
   VANTOR=""
   if cmake --build "$BENCH_BUILD" -j"$BENCH_JOBS" --target vantor \

@@ -5,8 +5,8 @@
 #
 # For continuous integration: builds what is missing (in DIR; by default in build/ when
 # that folder is already configured, otherwise in build-bench/smoke), then runs the table
-# at 1 MB with one repetition, the adversarial cases at their small sizes and every run of
-# the output check without comparing checksums. It takes seconds, never judges timing and
+# at 1 MB with one repetition, the layer costs once at 1 MB, the adversarial cases at their
+# small sizes and every run of the output check without comparing checksums. It takes seconds, never judges timing and
 # fails only when a program cannot be built, crashes or exits non-zero.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -38,6 +38,8 @@ start=$(date +%s)
 bench_say "== smoke: table at 1 MB"
 "$BENCH_ROOT/bench/run.sh" --build "$BENCH_BUILD" --reps 1 --timeout 120 \
   --out "$BENCH_HOME/smoke-results.md" 1 >/dev/null
+bench_say "== smoke: layer costs at 1 MB"
+"$LAYERS" -n 1 "$(bench_generate archive-1mb-seed1 --size-mb 1 --seed 1)" >/dev/null
 bench_say "== smoke: adversarial cases (small)"
 "$BENCH_ROOT/bench/adversarial.sh" --build "$BENCH_BUILD" --small --timeout 120 \
   --out "$BENCH_HOME/smoke-adversarial.md" >/dev/null

@@ -197,11 +197,14 @@ void VantorAndersen::FinalizeStep(const Variable& v, int depth) {
     MergeInto(v, into, w, merged);
   }
   // `list` is still v's entry: map nodes never move.
+  // Its duplicate table described the list just emptied: freed with it (a
+  // later assignment would rebuild it anyway). A list that was empty
+  // already has nothing to free.
   if (!list.empty()) {
     retired.push_back(std::move(list));
     list.clear();  // a moved-from vector is empty already; this says so
+    assignmentIndex.erase(v.name);
   }
-  assignmentIndex.erase(v.name);
 }
 
 void VantorAndersen::MergeInto(const Variable& v, std::set<Variable>*& into, const Variable& w,

@@ -109,8 +109,8 @@ public:
     return Has(state) ? const_iterator(this, Index(state)) : end();
   }
 
-  /// The handler under `state`, or null when there is none: the dispatch
-  /// path's lookup.
+  /// The handler under `state`, or null when there is none (do-nothing
+  /// defaults included; the dispatch path asks Runnable instead).
   const EventHandler* Lookup(ParserState state) const {
     return Has(state) ? &slots[Index(state)].second : nullptr;
   }

@@ -189,15 +189,15 @@ public:
   }
 
   void endUnit(const char* localname, const char* prefix, const char* /*URI*/) override {
-    FlushCharactersBeforeEnd(prefix, localname);
+    FlushCharactersBeforeEnd(prefix, detail::View(localname));
     RunAction(closeHandlers, "unit");
     if (writerEnabled)
       context.write_end_element();
   }
 
   void endElement(const char* localname, const char* prefix, const char* /*URI*/) override {
-    FlushCharactersBeforeEnd(prefix, localname);
     const std::string_view local = detail::View(localname); // measured once
+    FlushCharactersBeforeEnd(prefix, local);
     detail::AssignQualifiedName(context.elementName, prefix, local);
     RunAction(closeHandlers, local);
     --context.depth;
@@ -694,10 +694,10 @@ private:
 
   /// On an end the reader has already removed the ending element: show it
   /// again meanwhile, in storage kept for that purpose.
-  void FlushCharactersBeforeEnd(const char* prefix, const char* localname) {
+  void FlushCharactersBeforeEnd(const char* prefix, std::string_view local) {
     if (!textPending)
       return;
-    detail::AssignQualifiedName(spareStackEntry, prefix, localname);
+    detail::AssignQualifiedName(spareStackEntry, prefix, local);
     stack.push_back(std::move(spareStackEntry));
     struct Restore {
       std::vector<std::string>& stack;

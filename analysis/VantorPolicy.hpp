@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stack>
@@ -103,9 +102,6 @@ class VantorPolicy : public VarselEventDispatch::EventListener,
                     const std::string& separator);
   void BindCalls(const std::vector<std::string>& calls);
   void BindCall(const CallRecord& call);
-  /// declData.functionTracker.functions[key], answered from `trackedCalls`
-  /// once the key has been looked up.
-  const Function& TrackedFunction(const std::string& key);
   /// The rule of ResolveAssignment with both sides read in place: lhsStarred
   /// stands for a left-hand modifier "*", rhsAddress for a right-hand "&".
   /// Variables are copied only into a relation that is recorded.
@@ -128,20 +124,6 @@ class VantorPolicy : public VarselEventDispatch::EventListener,
   /// Levels of the open-call stack of BindCalls, kept with their buffers
   /// from one report to the next; only the levels in use hold a record.
   std::vector<CallRecord> openCalls;
-
-  /// One function tracker entry that a call has looked up.
-  struct TrackedCall {
-    std::size_t hash = 0;
-    const std::string* key = nullptr;  ///< the tracker's own key; null: free slot
-    const Function* function = nullptr;
-  };
-  /// The tracker entries calls have looked up, in an open-addressing table
-  /// (size a power of two, at most half full): a repeated key is answered
-  /// from one slot and the stored key instead of a walk through the hash
-  /// map's buckets. The tracker only grows during the pass and its entries
-  /// never move, so the pointers stay valid.
-  std::vector<TrackedCall> trackedCalls;
-  std::size_t trackedCallCount = 0;
 };
 
 template <typename Algorithm>
@@ -387,7 +369,8 @@ void VantorPolicy<Algorithm>::BindCall(const CallRecord& call) {
                                     count);
   const Function* found = declStack.FindPreviousFuncByKey(callKey);
   if (found == nullptr || found->name.empty())
-    found = &TrackedFunction(callKey);
+    // As operator[] does, a missing key stores the default record.
+    found = &declData.functionTracker.functions.try_emplace(callKey).first->second;
   if (found->name.empty()) return;
   const Function& callee = *found;
   // Keys can collide (f1 with one parameter, f with eleven), so the function
@@ -399,36 +382,6 @@ void VantorPolicy<Algorithm>::BindCall(const CallRecord& call) {
     if (std::string_view(argument) == "*LITERAL*") continue;  // skipped, but keeps its position
     Relate(callee.parameters[i], false, argument, false);
   }
-}
-
-template <typename Algorithm>
-const Function& VantorPolicy<Algorithm>::TrackedFunction(const std::string& key) {
-  const std::size_t hash = std::hash<std::string>()(key);
-  std::size_t mask = trackedCalls.size() - 1;  // unused while the table is empty
-  if (!trackedCalls.empty()) {
-    for (std::size_t i = hash & mask; trackedCalls[i].key != nullptr; i = (i + 1) & mask)
-      if (trackedCalls[i].hash == hash && *trackedCalls[i].key == key)
-        return *trackedCalls[i].function;
-  }
-  // The first lookup of a key goes through the tracker itself, which stores
-  // a default Function under a missing key as operator[] does.
-  const auto entry = declData.functionTracker.functions.try_emplace(key).first;
-  if (2 * (trackedCallCount + 1) > trackedCalls.size()) {
-    std::vector<TrackedCall> old(trackedCalls.empty() ? 64 : 2 * trackedCalls.size());
-    old.swap(trackedCalls);
-    mask = trackedCalls.size() - 1;
-    for (const TrackedCall& slot : old) {
-      if (slot.key == nullptr) continue;
-      std::size_t i = slot.hash & mask;
-      while (trackedCalls[i].key != nullptr) i = (i + 1) & mask;
-      trackedCalls[i] = slot;
-    }
-  }
-  std::size_t i = hash & mask;
-  while (trackedCalls[i].key != nullptr) i = (i + 1) & mask;
-  trackedCalls[i] = {hash, &entry->first, &entry->second};
-  ++trackedCallCount;
-  return entry->second;
 }
 
 extern template class VantorPolicy<VantorAndersen>;

@@ -11,7 +11,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "analysis/Class.hpp"
+#include "model/Class.hpp"
 
 /// The document-wide class store.
 class ClassTracker {

@@ -13,8 +13,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "analysis/Function.hpp"
-#include "analysis/Variable.hpp"
+#include "model/Function.hpp"
+#include "model/Variable.hpp"
 
 /// The declarations of one scope. Lookups copy the stored records.
 class DeclFrame {

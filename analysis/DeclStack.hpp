@@ -11,8 +11,8 @@
 #include <string>
 
 #include "analysis/DeclFrame.hpp"
-#include "analysis/Function.hpp"
-#include "analysis/Variable.hpp"
+#include "model/Function.hpp"
+#include "model/Variable.hpp"
 
 /// Open scopes, innermost at the front.
 ///

@@ -12,7 +12,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "analysis/Function.hpp"
+#include "model/Function.hpp"
 
 /// The document-wide function store.
 class FunctionTracker {

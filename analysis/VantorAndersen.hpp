@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/Variable.hpp"
+#include "model/Variable.hpp"
 
 /// Andersen-style points-to sets keyed by variable name.
 ///

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/Class.hpp"
-#include "analysis/Function.hpp"
+#include "model/Class.hpp"
+#include "model/Function.hpp"
 #include "dispatch/EventDispatcher.hpp"
 #include "dispatch/ParserState.hpp"
 

@@ -6,7 +6,7 @@
 #ifndef VANTOR_ANALYSIS_VANTOREMPTYALGORITHM_HPP
 #define VANTOR_ANALYSIS_VANTOREMPTYALGORITHM_HPP
 
-#include "analysis/Variable.hpp"
+#include "model/Variable.hpp"
 
 /// Accepts points-to and assignment facts and discards them.
 class VantorEmptyAlgorithm {

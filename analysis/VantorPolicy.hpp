@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "analysis/DeclStack.hpp"
-#include "analysis/Function.hpp"
+#include "model/Function.hpp"
 #include "analysis/FunctionKey.hpp"
 #include "analysis/VantorAndersen.hpp"
 #include "analysis/VantorDeclPolicy.hpp"
 #include "analysis/VantorEmptyAlgorithm.hpp"
-#include "analysis/Variable.hpp"
+#include "model/Variable.hpp"
 #include "dispatch/EventDispatcher.hpp"
 #include "dispatch/EventListener.hpp"
 #include "dispatch/ParserState.hpp"
@@ -36,7 +36,7 @@
 #include "dispatch/PolicyListener.hpp"
 #include "dispatch/VarselEventContext.hpp"
 #include "policies/CallPolicy.hpp"
-#include "policies/DeclData.hpp"
+#include "model/DeclData.hpp"
 #include "policies/DeclTypePolicy.hpp"
 #include "policies/FunctionSignaturePolicy.hpp"
 

@@ -16,7 +16,7 @@
 #include <stack>
 #include <vector>
 
-#include "analysis/Class.hpp"
+#include "model/Class.hpp"
 #include "dispatch/EventListener.hpp"
 #include "dispatch/PolicyDispatcher.hpp"
 #include "dispatch/PolicyListener.hpp"

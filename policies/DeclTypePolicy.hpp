@@ -17,7 +17,7 @@
 #include "dispatch/PolicyDispatcher.hpp"
 #include "dispatch/PolicyListener.hpp"
 #include "dispatch/VarselEventContext.hpp"
-#include "policies/DeclData.hpp"
+#include "model/DeclData.hpp"
 
 /// Reports one DeclData per declarator, in source order.
 ///

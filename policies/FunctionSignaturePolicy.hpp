@@ -18,7 +18,7 @@
 #include "dispatch/PolicyListener.hpp"
 #include "dispatch/VarselEventContext.hpp"
 #include "policies/ParamTypePolicy.hpp"
-#include "policies/SignatureData.hpp"
+#include "model/SignatureData.hpp"
 
 /// Reports one SignatureData per body that opens.
 ///

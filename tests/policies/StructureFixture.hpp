@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "analysis/Class.hpp"
+#include "model/Class.hpp"
 #include "dispatch/PolicyDispatcher.hpp"
 #include "dispatch/PolicyListener.hpp"
 #include "dispatch/VarselEventContext.hpp"
 #include "dispatch/VarselEventDispatcher.hpp"
 #include "policies/CallPolicy.hpp"
-#include "policies/DeclData.hpp"
-#include "policies/SignatureData.hpp"
+#include "model/DeclData.hpp"
+#include "model/SignatureData.hpp"
 #include "reader/VarselController.hpp"
 #include "tests/tools/TesselMarkup.hpp"
 

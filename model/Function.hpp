@@ -3,17 +3,17 @@
 // The analysis' value record of a defined function, constructor or
 // destructor, built from the FunctionSignaturePolicy::SignatureData that the
 // signature policy reports when a body opens, and stored by the function
-// tracker under its name and parameter count. Part of the program model
-// records of the analysis layer; it owns only its strings and vectors.
-#ifndef VANTOR_ANALYSIS_FUNCTION_HPP
-#define VANTOR_ANALYSIS_FUNCTION_HPP
+// tracker under its name and parameter count. Part of the model layer,
+// below the policies and the analysis; it owns only its strings and vectors.
+#ifndef VANTOR_MODEL_FUNCTION_HPP
+#define VANTOR_MODEL_FUNCTION_HPP
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "analysis/Variable.hpp"
-#include "policies/SignatureData.hpp"
+#include "model/Variable.hpp"
+#include "model/SignatureData.hpp"
 
 /// A function of the analysed program. It has no comparison operators; the
 /// stores key functions by name and parameter count. A lookup that finds
@@ -44,4 +44,4 @@ class Function {
   explicit Function(FunctionSignatureData&& signature);
 };
 
-#endif  // VANTOR_ANALYSIS_FUNCTION_HPP
+#endif  // VANTOR_MODEL_FUNCTION_HPP

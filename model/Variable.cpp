@@ -1,7 +1,7 @@
 // Variable.cpp - construction, comparison and printing of Variable.
 //
 // Implementation of the Variable model record; see Variable.hpp.
-#include "analysis/Variable.hpp"
+#include "model/Variable.hpp"
 
 #include <ostream>
 #include <utility>

@@ -1,5 +1,5 @@
 // FunctionTest.cpp - building Function records from reported signatures.
-#include "analysis/Function.hpp"
+#include "model/Function.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 //
 // The analysis' value record of a class or struct definition, collected by
 // ClassPolicy and stored by the class tracker under its name. Part of the
-// program model records of the analysis layer; it owns its vectors of
-// Function and Variable records.
-#ifndef VANTOR_ANALYSIS_CLASS_HPP
-#define VANTOR_ANALYSIS_CLASS_HPP
+// model layer, which sits below the policies and the analysis; it owns its
+// vectors of Function and Variable records.
+#ifndef VANTOR_MODEL_CLASS_HPP
+#define VANTOR_MODEL_CLASS_HPP
 
 #include <string>
 #include <vector>
 
-#include "analysis/Function.hpp"
-#include "analysis/Variable.hpp"
+#include "model/Function.hpp"
+#include "model/Variable.hpp"
 
 /// A class or struct of the analysed program. It has no comparison
 /// operators; the class store keys classes by name. A lookup that finds
@@ -27,4 +27,4 @@ class Class {
   Class() = default;
 };
 
-#endif  // VANTOR_ANALYSIS_CLASS_HPP
+#endif  // VANTOR_MODEL_CLASS_HPP

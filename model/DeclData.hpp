@@ -3,11 +3,11 @@
 // A plain value record filled by DeclTypePolicy (one per declarator of a
 // declaration statement) and by ParamTypePolicy (one per parameter), kept by
 // FunctionSignaturePolicy as a signature's parameters and turned into a
-// Variable by the analysis. It belongs to the policies layer but depends on
-// nothing beyond the standard library, so the program model records can use
-// it without linking the policies. It owns its strings and vector.
-#ifndef VANTOR_POLICIES_DECLDATA_HPP
-#define VANTOR_POLICIES_DECLDATA_HPP
+// Variable by the analysis. It lives in the model layer, below the policies
+// that fill it and the analysis that reads it, and depends on nothing beyond
+// the standard library. It owns its strings and vector.
+#ifndef VANTOR_MODEL_DECLDATA_HPP
+#define VANTOR_MODEL_DECLDATA_HPP
 
 #include <cstdint>
 #include <string>
@@ -48,4 +48,4 @@ struct DeclData {
   }
 };
 
-#endif  // VANTOR_POLICIES_DECLDATA_HPP
+#endif  // VANTOR_MODEL_DECLDATA_HPP

@@ -3,17 +3,17 @@
 // A plain value record filled by FunctionSignaturePolicy and reported when
 // a function, constructor or destructor body opens; the analysis turns it
 // into a Function. It is spelled FunctionSignaturePolicy::SignatureData in
-// client code; it lives in this header of its own so that the program model
-// records can use it without pulling in the event-dispatch headers. It owns
-// its strings and vectors, the parameter records included.
-#ifndef VANTOR_POLICIES_SIGNATUREDATA_HPP
-#define VANTOR_POLICIES_SIGNATUREDATA_HPP
+// client code; it lives in the model layer so that the records built from it
+// need no event-dispatch headers. It owns its strings and vectors, the
+// parameter records included.
+#ifndef VANTOR_MODEL_SIGNATUREDATA_HPP
+#define VANTOR_MODEL_SIGNATUREDATA_HPP
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "policies/DeclData.hpp"
+#include "model/DeclData.hpp"
 
 /// A function signature: name and qualifiers, return type with its
 /// qualifiers and modifier, parameters, source line and six flags.
@@ -63,4 +63,4 @@ struct FunctionSignatureData {
   }
 };
 
-#endif  // VANTOR_POLICIES_SIGNATUREDATA_HPP
+#endif  // VANTOR_MODEL_SIGNATUREDATA_HPP

@@ -1,5 +1,5 @@
 // ClassTest.cpp - the default Class record and copying it.
-#include "analysis/Class.hpp"
+#include "model/Class.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Function.cpp - building a Function from a reported signature.
 //
 // Implementation of the Function model record; see Function.hpp.
-#include "analysis/Function.hpp"
+#include "model/Function.hpp"
 
 #include <utility>
 

@@ -3,17 +3,18 @@
 // The analysis' value record for anything a pointer may point to or be:
 // built from a DeclData that a declaration or parameter policy reported,
 // stored by the scope stack and the trackers, compared and ordered by the
-// points-to algorithms and printed by the result output. Part of the program
-// model records of the analysis layer; it owns only its strings and vector.
-#ifndef VANTOR_ANALYSIS_VARIABLE_HPP
-#define VANTOR_ANALYSIS_VARIABLE_HPP
+// points-to algorithms and printed by the result output. Part of the model
+// layer, below the policies and the analysis; it owns only its strings and
+// vector.
+#ifndef VANTOR_MODEL_VARIABLE_HPP
+#define VANTOR_MODEL_VARIABLE_HPP
 
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-#include "policies/DeclData.hpp"
+#include "model/DeclData.hpp"
 
 /// A variable of the analysed program.
 ///
@@ -63,4 +64,4 @@ class Variable {
 /// Writes the name and nothing else (no type, separator or line break).
 std::ostream& operator<<(std::ostream& out, const Variable& variable);
 
-#endif  // VANTOR_ANALYSIS_VARIABLE_HPP
+#endif  // VANTOR_MODEL_VARIABLE_HPP

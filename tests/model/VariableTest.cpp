@@ -1,6 +1,6 @@
 // VariableTest.cpp - equality versus ordering, emptiness and printing of
 // Variable.
-#include "analysis/Variable.hpp"
+#include "model/Variable.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 
 #include "dispatch/EventDispatcher.hpp"
 #include "dispatch/ParserState.hpp"
+#include "policies/NameChildPrivate.hpp"
 
 using VarselEventDispatch::ParserState;
 using VarselEventDispatch::PolicyDispatcher;
@@ -144,11 +145,7 @@ void NamePolicy::OpenName(VarselEventContext& ctx) {
   // A nested name: this policy stops collecting text and the child takes
   // the name from this very event on.
   NopCloseEvents({ParserState::TokenString});
-  if (!namePolicy) namePolicy.reset(new NamePolicy({this}));
-  // The child left the listener list while marked as done with its last
-  // event; without clearing the mark it would skip this open event.
-  namePolicy->SetDispatched(false);
-  ctx.dispatcher->AddListenerDispatch(namePolicy.get());
+  StartNameChild(namePolicy, this, ctx);
 }
 
 void NamePolicy::CloseName(VarselEventContext& ctx) {

@@ -9,6 +9,7 @@
 
 #include "dispatch/EventDispatcher.hpp"
 #include "dispatch/ParserState.hpp"
+#include "policies/NameChildPrivate.hpp"
 #include "policies/NamePolicy.hpp"
 
 using VarselEventDispatch::ParserState;
@@ -87,15 +88,8 @@ void* TemplateArgumentPolicy::DataInner() const { return new TemplateArgumentDat
 
 void TemplateArgumentPolicy::Notify(const PolicyDispatcher* policy,
                                     const VarselEventContext& ctx) {
-  const auto* child = dynamic_cast<const NamePolicy*>(policy);
-  if (!child) return;
-  std::shared_ptr<NamePolicy::NameData> record(child->Data<NamePolicy::NameData>());
-  data.Adopt(record);
-  // The name element appended when this name opened is the last one: nothing
-  // else at argument level can open inside a name.
-  if (!data.elements.empty() && data.elements.back().second == Kind::Name)
-    data.elements.back().first = record.get();
-  ctx.dispatcher->RemoveListenerDispatch(const_cast<NamePolicy*>(child));
+  if (const auto* child = dynamic_cast<const NamePolicy*>(policy))
+    TakeNameFromChild(data, Kind::Name, child, ctx);
 }
 
 // As in NamePolicy, handlers forward to member functions so that a handler
@@ -110,11 +104,7 @@ void TemplateArgumentPolicy::CollectNamesHandler() {
   openEventMap[ParserState::Name] = [this](VarselEventContext& ctx) {
     if (!OpensAtArgumentLevel(ctx)) return;
     data.elements.emplace_back(nullptr, Kind::Name);
-    if (!namePolicy) namePolicy.reset(new NamePolicy({this}));
-    // The child left the listener list while marked as done with its last
-    // event; without clearing the mark it would skip this open event.
-    namePolicy->SetDispatched(false);
-    ctx.dispatcher->AddListenerDispatch(namePolicy.get());
+    StartNameChild(namePolicy, this, ctx);
   };
 }
 

@@ -9,6 +9,7 @@
 
 #include "dispatch/EventDispatcher.hpp"
 #include "dispatch/ParserState.hpp"
+#include "policies/NameChildPrivate.hpp"
 
 using VarselEventDispatch::ParserState;
 using VarselEventDispatch::PolicyDispatcher;
@@ -91,16 +92,9 @@ TypePolicy::~TypePolicy() = default;
 void* TypePolicy::DataInner() const { return new TypeData(data); }
 
 void TypePolicy::Notify(const PolicyDispatcher* policy, const VarselEventContext& ctx) {
-  const auto* child = dynamic_cast<const NamePolicy*>(policy);
-  if (!child) return;
-  std::shared_ptr<NamePolicy::NameData> record(child->Data<NamePolicy::NameData>());
-  data.Adopt(record);
-  // Names, modifiers and specifiers directly inside a type never nest, so
-  // the name element appended when this name opened is the last one.
-  if (!data.elements.empty() && data.elements.back().second == Kind::Name)
-    data.elements.back().first = record.get();
-  // The dispatcher only compares identities, so dropping const is harmless.
-  ctx.dispatcher->RemoveListenerDispatch(const_cast<NamePolicy*>(child));
+  // Names, modifiers and specifiers directly inside a type never nest.
+  if (const auto* child = dynamic_cast<const NamePolicy*>(policy))
+    TakeNameFromChild(data, Kind::Name, child, ctx);
 }
 
 // Handlers forward to member functions so that a handler reinstalling its
@@ -115,11 +109,7 @@ void TypePolicy::CollectNamesHandler() {
   openEventMap[ParserState::Name] = [this](VarselEventContext& ctx) {
     if (!IsDirectChild(ctx)) return;
     data.elements.emplace_back(nullptr, Kind::Name);
-    if (!namePolicy) namePolicy.reset(new NamePolicy({this}));
-    // The child left the listener list while marked as done with its last
-    // event; without clearing the mark it would skip this open event.
-    namePolicy->SetDispatched(false);
-    ctx.dispatcher->AddListenerDispatch(namePolicy.get());
+    StartNameChild(namePolicy, this, ctx);
   };
 }
 

@@ -24,6 +24,8 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include "reader/varsel_failure.h"
+
 namespace {
 
 enum class parse_mode { before_root, root_started, unit_started, unit_ended, root_ended };
@@ -456,9 +458,9 @@ private:
   const char* lasting_names[lasting_slots] = {};
 };
 
-const char* const refused_doctype_message = "document type declarations are not allowed\n";
-const char* const callback_exception_message = "parse stopped by an exception from a callback\n";
-const char* const out_of_memory_message = "out of memory\n";
+const char* const refused_doctype_message = "document type declarations are not allowed";
+const char* const callback_exception_message = "parse stopped by an exception from a callback";
+const char* const out_of_memory_message = "out of memory";
 
 } // namespace
 
@@ -500,24 +502,16 @@ struct sax2_varsel_handler {
     in_callback = false;
   }
 
-  // Ends the parse for a reason of the layer's own: the message lands in the
-  // parser's last error (ending in a line feed, as libxml2's own do) and the
-  // failure is remembered, because a halted parse may come back with status 0.
+  // Ends the parse for a reason of the layer's own. The first reason is
+  // kept, with the position the parser had reached, in the context's failure
+  // record; the failure is remembered here as well, because a halted parse
+  // may come back from libxml2 with status 0.
   void fail(sax2_varsel_failure reason, int code, const char* message) noexcept {
     if (failure == SAX2_VARSEL_NO_FAILURE) {
       failure = reason;
-      xmlParserCtxtPtr ctxt = parser();
-      xmlResetError(&ctxt->lastError);
-      ctxt->lastError.domain = XML_FROM_PARSER;
-      ctxt->lastError.code = code;
-      ctxt->lastError.level = XML_ERR_FATAL;
-      ctxt->lastError.message = reinterpret_cast<char*>(xmlStrdup(BAD_CAST message));
-      if (ctxt->input != nullptr) {
-        ctxt->lastError.line = ctxt->input->line;
-        ctxt->lastError.int2 = ctxt->input->col;
-      }
-      ctxt->errNo = code;
-      ctxt->wellFormed = 0;
+      const xmlParserInput* input = parser()->input;
+      varsel_record_failure(context, message, code, input != nullptr ? input->line : 0,
+                            input != nullptr ? input->col : 0);
     }
     varsel_stop_parser(context);
   }

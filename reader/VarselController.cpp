@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include <libxml/parser.h>
-#include <libxml/xmlerror.h>
+#include "reader/varsel_failure.h"
 
 namespace {
 
 const char* const no_context_message = "File does not exist";
-const char* const stopped_message = "parse stopped";
 
 inline cppCallbackAdapter& adapter_of(varsel_context* context) {
   return *static_cast<cppCallbackAdapter*>(context->data);
@@ -223,21 +221,9 @@ void VarselController::parse(VarselHandler* handler) {
   context->callbacks = nullptr;
   if (status == 0)
     return;
-
-  std::string message = stopped_message;
-  int code = XML_ERR_USER_STOP;
-  if (xmlErrorPtr error = xmlCtxtGetLastError(context->parser_context)) {
-    if (error->code != 0)
-      code = error->code;
-    if (error->message != nullptr && error->message[0] != '\0') {
-      message = error->message;
-      if (message.back() == '\n')
-        message.pop_back();
-      if (message.empty())
-        message = stopped_message;
-    }
-  }
-  throw SAXError(std::move(message), code);
+  // The same reason the error callback of the C API is given.
+  const varsel_failure_record* failure = varsel_last_failure(context);
+  throw SAXError(failure->message, failure->code);
 }
 
 #define VARSEL_SWITCH(operation, member)                                              \

@@ -24,6 +24,8 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include "reader/varsel_failure.h"
+
 namespace {
 
 enum class parse_mode { before_root, root_started, unit_started, unit_ended, root_ended };
@@ -35,6 +37,9 @@ inline const char* str(const xmlChar* s) { return reinterpret_cast<const char*>(
 inline bool equals(const xmlChar* s, const char* literal) {
   return s != nullptr && str(s)[0] == literal[0] && std::strcmp(str(s), literal) == 0;
 }
+
+// What the layer prints when one of its own allocations fails.
+void print_out_of_memory() { std::fputs("ERROR allocating memory", stderr); }
 
 // NUL-terminated malloc copy of `length` bytes; null on exhausted memory.
 char* copy_bytes(const char* text, size_t length) {
@@ -453,9 +458,9 @@ private:
   const char* lasting_names[lasting_slots] = {};
 };
 
-const char* const refused_doctype_message = "document type declarations are not allowed\n";
-const char* const callback_exception_message = "parse stopped by an exception from a callback\n";
-const char* const out_of_memory_message = "out of memory\n";
+const char* const refused_doctype_message = "document type declarations are not allowed";
+const char* const callback_exception_message = "parse stopped by an exception from a callback";
+const char* const out_of_memory_message = "out of memory";
 
 } // namespace
 
@@ -497,26 +502,25 @@ struct sax2_varsel_handler {
     in_callback = false;
   }
 
-  // Ends the parse for a reason of the layer's own: the message lands in the
-  // parser's last error (ending in a line feed, as libxml2's own do) and the
-  // failure is remembered, because a halted parse may come back with status 0.
+  // Ends the parse for a reason of the layer's own. The first reason is
+  // kept, with the position the parser had reached, in the context's failure
+  // record; the failure is remembered here as well, because a halted parse
+  // may come back from libxml2 with status 0.
   void fail(sax2_varsel_failure reason, int code, const char* message) noexcept {
     if (failure == SAX2_VARSEL_NO_FAILURE) {
       failure = reason;
-      xmlParserCtxtPtr ctxt = parser();
-      xmlResetError(&ctxt->lastError);
-      ctxt->lastError.domain = XML_FROM_PARSER;
-      ctxt->lastError.code = code;
-      ctxt->lastError.level = XML_ERR_FATAL;
-      ctxt->lastError.message = reinterpret_cast<char*>(xmlStrdup(BAD_CAST message));
-      if (ctxt->input != nullptr) {
-        ctxt->lastError.line = ctxt->input->line;
-        ctxt->lastError.int2 = ctxt->input->col;
-      }
-      ctxt->errNo = code;
-      ctxt->wellFormed = 0;
+      const xmlParserInput* input = parser()->input;
+      varsel_record_failure(context, message, code, input != nullptr ? input->line : 0,
+                            input != nullptr ? input->col : 0);
     }
     varsel_stop_parser(context);
+  }
+
+  // The layer's own allocation failed: said on standard error, and the parse
+  // ends.
+  void out_of_memory() noexcept {
+    print_out_of_memory();
+    fail(SAX2_VARSEL_OUT_OF_MEMORY, XML_ERR_NO_MEMORY, out_of_memory_message);
   }
 
   // Keeps every exception out of libxml2's C frames.
@@ -525,12 +529,10 @@ struct sax2_varsel_handler {
     try {
       body();
     } catch (...) {
-      if (in_callback) {
+      if (in_callback)
         fail(SAX2_VARSEL_CALLBACK_EXCEPTION, XML_ERR_USER_STOP, callback_exception_message);
-      } else {
-        std::fputs("ERROR allocating memory", stderr);
-        fail(SAX2_VARSEL_OUT_OF_MEMORY, XML_ERR_NO_MEMORY, out_of_memory_message);
-      }
+      else
+        out_of_memory();
     }
   }
 
@@ -611,19 +613,47 @@ namespace {
 
 // The copy is left as far as it got; the parse is halted and fails.
 void tessel_element::out_of_memory() {
-  std::fputs("ERROR allocating memory", stderr);
-  if (context == nullptr)
+  if (context == nullptr) {
+    print_out_of_memory();
     return;
+  }
   // Elements are copied only during a parse, when the private pointer
   // designates the parse's state record.
-  auto* state = static_cast<sax2_varsel_handler*>(context->parser_context->_private);
-  state->fail(SAX2_VARSEL_OUT_OF_MEMORY, XML_ERR_NO_MEMORY, out_of_memory_message);
+  static_cast<sax2_varsel_handler*>(context->parser_context->_private)->out_of_memory();
 }
 
 inline sax2_varsel_handler* state_of(void* ctx) {
   if (ctx == nullptr)
     return nullptr;
   return static_cast<sax2_varsel_handler*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
+
+// The frame of every handler below: it finds the parse's state record (a
+// null parser context is ignored) and runs `body(state)` inside the guard
+// that keeps exceptions out of libxml2. Inlined, it costs what the frame
+// written out by hand would.
+template <typename Body>
+inline void on_event(void* ctx, Body&& body) {
+  sax2_varsel_handler* state = state_of(ctx);
+  if (state == nullptr)
+    return;
+  state->guarded([&] { body(state); });
+}
+
+// The same frame for a handler that does nothing at all once a stop has
+// been requested.
+template <typename Body>
+inline void on_live_event(void* ctx, Body&& body) {
+  on_event(ctx, [&](sax2_varsel_handler* state) {
+    if (!state->stopped())
+      body(state);
+  });
+}
+
+// A handler whose only work is to pass its event on as one callback.
+template <typename Member, typename... Args>
+inline void forward(void* ctx, Member varsel_callbacks::*member, Args... args) {
+  on_live_event(ctx, [&](sax2_varsel_handler* state) { state->report(member, args...); });
 }
 
 void start_element_ns(void*, const xmlChar*, const xmlChar*, const xmlChar*, int,
@@ -654,10 +684,7 @@ void leave_unit(xmlParserCtxtPtr ctxt) {
 }
 
 void start_document(void* ctx) {
-  sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
-  state->guarded([&] {
+  on_event(ctx, [&](sax2_varsel_handler* state) {
     varsel_context* context = state->context;
     xmlParserCtxtPtr ctxt = state->parser();
     context->stack_size = 0;
@@ -675,10 +702,7 @@ void start_document(void* ctx) {
 }
 
 void end_document(void* ctx) {
-  sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
-  state->guarded([&] {
+  on_event(ctx, [&](sax2_varsel_handler* state) {
     varsel_context* context = state->context;
     context->stack_size = 0;
     context->element_stack = nullptr;
@@ -703,10 +727,7 @@ void start_element_ns_first(void*, const xmlChar*, const xmlChar*, const xmlChar
 void start_root(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
                 int nb_namespaces, const xmlChar** namespaces, int nb_attributes,
                 int nb_defaulted, const xmlChar** attributes) {
-  sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
-  state->guarded([&] {
+  on_event(ctx, [&](sax2_varsel_handler* state) {
     state->stack.push(state->context, str(prefix), str(localname));
     state->root = tessel_element(state->context, localname, prefix, URI, nb_namespaces,
                                  namespaces, nb_attributes, nb_defaulted, attributes);
@@ -722,10 +743,7 @@ void start_root(void* ctx, const xmlChar* localname, const xmlChar* prefix, cons
 void start_element_ns_first(void* ctx, const xmlChar* localname, const xmlChar* prefix,
                             const xmlChar* URI, int nb_namespaces, const xmlChar** namespaces,
                             int nb_attributes, int nb_defaulted, const xmlChar** attributes) {
-  sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
-  state->guarded([&] {
+  on_event(ctx, [&](sax2_varsel_handler* state) {
     varsel_context* context = state->context;
     state->intern(prefix, URI);
     if (equals(localname, "macro-list")) {
@@ -776,12 +794,7 @@ void start_element_ns_first(void* ctx, const xmlChar* localname, const xmlChar* 
 void start_unit(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
                 int nb_namespaces, const xmlChar** namespaces, int nb_attributes, int,
                 const xmlChar** attributes) {
-  sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
-  state->guarded([&] {
-    if (state->stopped())
-      return;
+  on_live_event(ctx, [&](sax2_varsel_handler* state) {
     state->current.build(namespaces, nb_namespaces, attributes, nb_attributes);
     state->stack.push(state->context, str(prefix), str(localname));
     state->intern(prefix, URI);
@@ -796,12 +809,7 @@ void start_unit(void* ctx, const xmlChar* localname, const xmlChar* prefix, cons
 void start_element_ns(void* ctx, const xmlChar* localname, const xmlChar* prefix,
                       const xmlChar* URI, int nb_namespaces, const xmlChar** namespaces,
                       int nb_attributes, int, const xmlChar** attributes) {
-  sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
-  state->guarded([&] {
-    if (state->stopped())
-      return;
+  on_live_event(ctx, [&](sax2_varsel_handler* state) {
     state->current.build(namespaces, nb_namespaces, attributes, nb_attributes);
     state->stack.push(state->context, str(prefix), str(localname));
     state->intern(prefix, URI);
@@ -846,10 +854,7 @@ __attribute__((noinline)) void end_unit_tag(sax2_varsel_handler* state,
 
 void end_element_ns(void* ctx, const xmlChar* localname, const xmlChar* prefix,
                     const xmlChar* URI) {
-  sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
-  state->guarded([&] {
+  on_event(ctx, [&](sax2_varsel_handler* state) {
     // A meta tag's end: its start was collected, not pushed. Once a unit has
     // started, "macro-list" is an ordinary element whose start was pushed.
     if ((state->mode == parse_mode::before_root || state->mode == parse_mode::root_started) &&
@@ -869,65 +874,29 @@ void end_element_ns(void* ctx, const xmlChar* localname, const xmlChar* prefix,
 // Text before the root's first child element waits until the kind of the
 // document is known.
 void characters_first(void* ctx, const xmlChar* ch, int len) {
-  sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
-  state->guarded([&] { state->characters.append(str(ch), size_t(len)); });
+  on_event(ctx, [&](sax2_varsel_handler* state) {
+    state->characters.append(str(ch), size_t(len));
+  });
 }
 
 void characters_root(void* ctx, const xmlChar* ch, int len) {
-  sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
-  state->guarded([&] {
-    if (state->stopped())
-      return;
-    state->report(&varsel_callbacks::characters_root, str(ch), len);
-  });
+  forward(ctx, &varsel_callbacks::characters_root, str(ch), len);
 }
 
 void characters_unit(void* ctx, const xmlChar* ch, int len) {
-  sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
-  state->guarded([&] {
-    if (state->stopped())
-      return;
-    state->report(&varsel_callbacks::characters_unit, str(ch), len);
-  });
+  forward(ctx, &varsel_callbacks::characters_unit, str(ch), len);
 }
 
 void comment(void* ctx, const xmlChar* value) {
-  sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
-  state->guarded([&] {
-    if (state->stopped())
-      return;
-    state->report(&varsel_callbacks::comment, str(value));
-  });
+  forward(ctx, &varsel_callbacks::comment, str(value));
 }
 
 void cdata_block(void* ctx, const xmlChar* value, int len) {
-  sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
-  state->guarded([&] {
-    if (state->stopped())
-      return;
-    state->report(&varsel_callbacks::cdata_block, str(value), len);
-  });
+  forward(ctx, &varsel_callbacks::cdata_block, str(value), len);
 }
 
 void processing_instruction(void* ctx, const xmlChar* target, const xmlChar* data) {
-  sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
-  state->guarded([&] {
-    if (state->stopped())
-      return;
-    state->report(&varsel_callbacks::processing_instruction, str(target), str(data));
-  });
+  forward(ctx, &varsel_callbacks::processing_instruction, str(target), str(data));
 }
 
 // A document type declaration, reported by libxml2 as soon as its name and

@@ -42,7 +42,8 @@ sax2_varsel_handler* sax2_varsel_handler_create(varsel_context* context);
 void sax2_varsel_handler_free(sax2_varsel_handler* state);
 
 /** Whether, and why, the layer ended the parse on its own. Each of these
- *  failures also left a message in the parser context's last error. */
+ *  failures also left its message in the context's failure record
+ *  (varsel_failure.h). */
 sax2_varsel_failure sax2_varsel_handler_failure(const sax2_varsel_handler* state);
 
 #ifdef __cplusplus

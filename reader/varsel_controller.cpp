@@ -3,16 +3,19 @@
 // Binds a libxml2 parser context to one input buffer (file name, memory,
 // FILE stream, descriptor, I/O callbacks or a caller's buffer), runs libxml2's
 // SAX2 parser over it with the handler set of sax2_varsel_handler, and turns
-// the outcome into a status and an optional error callback. Reader layer,
-// compiled as C++ with C linkage. A context owns its parser context and,
+// the outcome into a status, the context's failure record (varsel_failure.h)
+// and an optional error callback. Reader layer, compiled as C++ with C
+// linkage. A context owns its parser context, its failure record and,
 // unless the caller supplied it, its input buffer.
 #include "reader/varsel_controller.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include <unistd.h>
 
@@ -21,19 +24,119 @@
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlversion.h>
 
 #include "reader/sax2_varsel_handler.h"
+#include "reader/varsel_failure.h"
 
 namespace {
 
 // XML_PARSE_HUGE | XML_PARSE_COMPACT | XML_PARSE_NODICT: no size limits for
-// very large documents, compact text nodes, names not shared through a
-// dictionary. Entity substitution, DTD loading and network access stay off.
+// very large documents and compact text nodes. XML_PARSE_NODICT only keeps
+// libxml2's own tree builder from pointing the nodes it makes into the
+// dictionary; this reader builds no tree, and the parser still interns every
+// element name, prefix and namespace URI it reads in the parser context's
+// dictionary and hands those strings to the SAX2 handlers, which is what the
+// caches of sax2_varsel_handler rely on. Entity substitution, DTD loading and
+// network access stay off.
 constexpr int parse_options = XML_PARSE_HUGE | XML_PARSE_COMPACT | XML_PARSE_NODICT;
 static_assert(parse_options == 0x91000, "parser options");
 
-// The message handed on when a parse failed without libxml2 recording one.
-const char* const stopped_message = "parse stopped";
+// The failure handed on when a parse failed without anyone recording why.
+constexpr varsel_failure_record stopped_failure = {"parse stopped", XML_ERR_USER_STOP, 0, 0};
+
+// What the creation functions allocate: the public record, then what the
+// reader keeps for itself. The varsel_context* handed out designates the
+// first member, and so the whole record.
+struct context_record {
+  varsel_context context;
+  varsel_failure_record failure; // stopped_failure until a parse records its reason
+  bool failed;                   // the running or last parse recorded its reason
+  char* message_copy;            // libxml2's message without its line feed, when in use
+};
+static_assert(std::is_standard_layout<context_record>::value &&
+                  offsetof(context_record, context) == 0,
+              "a varsel_context* designates its context_record");
+
+context_record& record_of(varsel_context* context) {
+  return *reinterpret_cast<context_record*>(context);
+}
+
+const context_record& record_of(const varsel_context* context) {
+  return *reinterpret_cast<const context_record*>(context);
+}
+
+void clear_failure(context_record& record) {
+  std::free(record.message_copy);
+  record.message_copy = nullptr;
+  record.failure = stopped_failure;
+  record.failed = false;
+}
+
+// Completes the record of a failed parse from libxml2's last error, unless
+// the SAX2 layer recorded a reason of its own. libxml2 ends its messages
+// with a line feed, which the record leaves out; libxml2's record is read,
+// never changed.
+void settle_failure(varsel_context* context) {
+  context_record& record = record_of(context);
+  if (record.failed)
+    return;
+  record.failed = true;
+  const xmlError* error = xmlCtxtGetLastError(context->parser_context);
+  if (error == nullptr)
+    return;
+  if (error->code != 0)
+    record.failure.code = error->code;
+  record.failure.line = error->line > 0 ? error->line : 0;
+  record.failure.column = error->int2 > 0 ? error->int2 : 0;
+  if (error->message == nullptr)
+    return;
+  size_t length = std::strlen(error->message);
+  if (length != 0 && error->message[length - 1] == '\n')
+    --length;
+  if (length == 0)
+    return;
+  // Out of memory here, the record keeps saying that the parse stopped.
+  record.message_copy = static_cast<char*>(std::malloc(length + 1));
+  if (record.message_copy == nullptr)
+    return;
+  std::memcpy(record.message_copy, error->message, length);
+  record.message_copy[length] = '\0';
+  record.failure.message = record.message_copy;
+}
+
+// libxml2 before 2.14 keeps the parser context's last error as a plain
+// member that callers read with xmlCtxtGetLastError after a parse (the
+// vantor driver looks up the line of a failure there). A failure of the
+// SAX2 layer's own is copied into it, so that such a caller sees it as it
+// sees libxml2's errors. Later releases make that record libxml2's alone;
+// built against them the copy is left out, and the failure (line included)
+// is found through varsel_last_failure only.
+void mirror_into_libxml2(varsel_context* context) {
+#if LIBXML_VERSION < 21400
+  const varsel_failure_record& failure = record_of(context).failure;
+  xmlParserCtxtPtr ctxt = context->parser_context;
+  xmlResetError(&ctxt->lastError);
+  ctxt->lastError.domain = XML_FROM_PARSER;
+  ctxt->lastError.code = failure.code;
+  ctxt->lastError.level = XML_ERR_FATAL;
+  ctxt->lastError.message = reinterpret_cast<char*>(xmlStrdup(BAD_CAST failure.message));
+  ctxt->lastError.line = failure.line;
+  ctxt->lastError.int2 = failure.column;
+#else
+  (void)context;
+#endif
+}
+
+// Puts `stream` on the parser's input stack: libxml2 2.14 renamed inputPush
+// to xmlCtxtPushInput and deprecated the old name.
+int push_input(xmlParserCtxtPtr ctxt, xmlParserInputPtr stream) {
+#if LIBXML_VERSION >= 21400
+  return xmlCtxtPushInput(ctxt, stream);
+#else
+  return inputPush(ctxt, stream);
+#endif
+}
 
 bool library_initialised = false;
 
@@ -117,11 +220,13 @@ varsel_context* make_context(xmlParserInputBufferPtr buffer, int owns_input,
                              xmlCharEncoding stream_encoding = XML_CHAR_ENCODING_NONE) {
   if (buffer == nullptr)
     return nullptr;
-  auto* context = static_cast<varsel_context*>(std::calloc(1, sizeof(varsel_context)));
-  if (context == nullptr) {
+  auto* record = static_cast<context_record*>(std::calloc(1, sizeof(context_record)));
+  if (record == nullptr) {
     xmlFreeParserInputBuffer(buffer);
     return nullptr;
   }
+  record->failure = stopped_failure;
+  varsel_context* context = &record->context;
   context->input = buffer;
   context->owns_input = owns_input;
 
@@ -133,21 +238,20 @@ varsel_context* make_context(xmlParserInputBufferPtr buffer, int owns_input,
     stream = xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE);
   }
   // The first push onto a new parser never needs to grow its stack.
-  bool ready = stream != nullptr && inputPush(ctxt, stream) >= 0;
-  if (ready && stream_encoding > XML_CHAR_ENCODING_NONE) {
+  const bool pushed = stream != nullptr && push_input(ctxt, stream) >= 0;
+  bool ready = pushed;
+  if (ready && stream_encoding > XML_CHAR_ENCODING_NONE)
     ready = xmlSwitchEncoding(ctxt, stream_encoding) == 0; // converts what is buffered
-    if (!ready)
-      stream = inputPop(ctxt);
-  }
   if (!ready) {
     if (stream != nullptr) {
       stream->buf = nullptr; // the buffer is released below, exactly once
-      xmlFreeInputStream(stream);
+      if (!pushed)
+        xmlFreeInputStream(stream); // a pushed one goes with the parser context
     }
     if (ctxt != nullptr)
       xmlFreeParserCtxt(ctxt);
     xmlFreeParserInputBuffer(buffer);
-    std::free(context);
+    std::free(record);
     return nullptr;
   }
   ctxt->_private = context;
@@ -162,26 +266,6 @@ xmlParserInputPtr main_stream(const varsel_context* context) {
   return ctxt->inputNr > 0 ? ctxt->inputTab[0] : nullptr;
 }
 
-void report_failure(varsel_context* context) {
-  const char* message = stopped_message;
-  int code = XML_ERR_USER_STOP;
-  xmlErrorPtr error = xmlCtxtGetLastError(context->parser_context);
-  if (error != nullptr) {
-    if (error->code != 0)
-      code = error->code;
-    if (error->message != nullptr) {
-      // libxml2 ends its messages with a line feed.
-      size_t length = std::strlen(error->message);
-      if (length != 0 && error->message[length - 1] == '\n')
-        error->message[length - 1] = '\0';
-      if (error->message[0] != '\0')
-        message = error->message;
-    }
-  }
-  if (context->error_callback != nullptr)
-    context->error_callback(message, code);
-}
-
 } // namespace
 
 extern "C" {
@@ -189,8 +273,7 @@ extern "C" {
 void varsel_controller_init(void) {
   if (library_initialised)
     return;
-  xmlGenericErrorFunc silent = libxml_error;
-  initGenericErrorDefaultFunc(&silent);
+  xmlSetGenericErrorFunc(nullptr, libxml_error);
   library_initialised = true;
 }
 
@@ -252,29 +335,32 @@ void varsel_free_context(varsel_context* context) {
   if (context == nullptr)
     return;
   if (xmlParserCtxtPtr ctxt = context->parser_context) {
-    // Releasing a stream releases its buffer: the context's own buffer is
-    // detached first and released (or left to the caller) below.
-    while (xmlParserInputPtr stream = inputPop(ctxt)) {
-      if (stream->buf == context->input)
-        stream->buf = nullptr;
-      xmlFreeInputStream(stream);
-    }
+    // Releasing the parser context releases the streams on its input stack,
+    // and a stream its buffer: the context's own buffer is detached first
+    // and released (or left to the caller) below.
+    for (int i = 0; i < ctxt->inputNr; ++i)
+      if (ctxt->inputTab[i] != nullptr && ctxt->inputTab[i]->buf == context->input)
+        ctxt->inputTab[i]->buf = nullptr;
     xmlFreeParserCtxt(ctxt);
   }
   if (context->owns_input && context->input != nullptr)
     xmlFreeParserInputBuffer(context->input);
-  std::free(context);
+  clear_failure(record_of(context));
+  std::free(&record_of(context));
 }
 
 int varsel_parse(varsel_context* context) {
   if (context == nullptr || context->callbacks == nullptr)
     return -1;
   xmlParserCtxtPtr ctxt = context->parser_context;
+  context_record& record = record_of(context);
+  clear_failure(record);
 
   sax2_varsel_handler* state = sax2_varsel_handler_create(context);
   if (state == nullptr) {
+    varsel_record_failure(context, "out of memory", XML_ERR_NO_MEMORY, 0, 0);
     if (context->error_callback != nullptr)
-      context->error_callback("out of memory", XML_ERR_NO_MEMORY);
+      context->error_callback(record.failure.message, record.failure.code);
     return -1;
   }
   xmlSAXHandlerPtr saved_sax = ctxt->sax;
@@ -308,13 +394,20 @@ int varsel_parse(varsel_context* context) {
 
   sax2_varsel_failure failure = sax2_varsel_handler_failure(state);
   sax2_varsel_handler_free(state);
-  if (caught || failure == SAX2_VARSEL_CALLBACK_EXCEPTION)
+  if (failure != SAX2_VARSEL_NO_FAILURE)
+    mirror_into_libxml2(context);
+  if (caught || failure == SAX2_VARSEL_CALLBACK_EXCEPTION) {
+    settle_failure(context);
     return -1;
+  }
   // A refused or exhausted parse may come back from libxml2 with status 0.
   if (failure != SAX2_VARSEL_NO_FAILURE && status == 0)
     status = -1;
-  if (status != 0)
-    report_failure(context);
+  if (status != 0) {
+    settle_failure(context);
+    if (context->error_callback != nullptr)
+      context->error_callback(record.failure.message, record.failure.code);
+  }
   return status;
 }
 
@@ -323,6 +416,20 @@ int varsel_parse_handler(varsel_context* context, varsel_callbacks* callbacks) {
     return -1;
   context->callbacks = callbacks;
   return varsel_parse(context);
+}
+
+const varsel_failure_record* varsel_last_failure(const varsel_context* context) {
+  return &record_of(context).failure;
+}
+
+void varsel_record_failure(varsel_context* context, const char* message, int code, int line,
+                           int column) {
+  context_record& record = record_of(context);
+  if (record.failed)
+    return;
+  record.failed = true;
+  record.failure = varsel_failure_record{message, code, line > 0 ? line : 0,
+                                         column > 0 ? column : 0};
 }
 
 void varsel_stop_parser(varsel_context* context) {

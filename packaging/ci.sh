@@ -4,7 +4,9 @@
 # Run by .ci/run from the project root, or by hand. From a fresh clone it:
 #   1. builds a Release tree (build-package/, tests and benchmarks off);
 #   2. installs it into a temporary stage with DESTDIR and checks the layout,
-#      and that every installed header compiles on its own;
+#      the header list (every public header installed, no internal one, no
+#      installed header including one that is not) and that every installed
+#      header compiles on its own;
 #   3. builds examples/consumer against the staged CMake package, runs it and
 #      compares its output with examples/consumer/expected.txt;
 #   4. builds the same example with nothing but pkg-config flags and runs it;
@@ -71,26 +73,60 @@ for f in bin/vantor share/man/man1/vantor.1.gz \
          "$libdir/pkgconfig/varsel.pc"; do
   [ -e "$prefix/$f" ] || fail "the install lacks $f"
 done
-for layer in reader dispatch policies analysis; do
-  [ -n "$(find "$prefix/include/vantor/$layer" -name '*.h*' 2>/dev/null)" ] ||
-    fail "no public headers installed for $layer"
-done
 [ -z "$(find "$prefix/include/vantor" -name '*.cpp')" ] || fail "sources were installed as headers"
 "$prefix/bin/vantor" --help >/dev/null || fail "the staged vantor --help failed"
 
-# Each header must compile alone against the installed tree only: this catches
-# a public header that includes a private one, or one that was not installed.
+# The header list. Each library folder names its public headers in its
+# CMakeLists.txt; a header stays inside its library exactly when its opening
+# comment calls it internal or private. Both directions are checked, so a new
+# header is either listed or says why it is not.
+echo "checking the installed header list"
+headers=$work/headers.installed
+(cd "$prefix/include/vantor" && find . -type f | sed 's|^\./||' | sort) >"$headers"
+opening_comment() { awk '!/^[[:space:]]*(\/\/|\/\*|\*)/ { exit } { print }' "$1"; }
+problems=()
+for layer in reader dispatch model policies analysis; do
+  grep -q "^$layer/" "$headers" || problems+=("no public headers installed for $layer")
+  for header in "$layer"/*.h "$layer"/*.hpp "$layer"/*.def "$layer"/*.inc; do
+    [ -e "$header" ] || continue
+    internal=no
+    opening_comment "$header" | grep -qiwE 'internal|private' && internal=yes
+    if grep -qxF "$header" "$headers"; then
+      [ $internal = no ] || problems+=("$header calls itself internal or private but is installed")
+    else
+      [ $internal = yes ] ||
+        problems+=("$header is not installed and does not say it is internal: list it in $layer/CMakeLists.txt")
+    fi
+  done
+done
+# An installed header may include only installed headers, and needs no libxml2.
+while read -r header; do
+  while read -r included; do
+    grep -qxF "$included" "$headers" ||
+      problems+=("installed $header includes $included, which is not installed")
+  done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$prefix/include/vantor/$header")
+  ! grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<libxml/' "$prefix/include/vantor/$header" ||
+    problems+=("installed $header includes a libxml2 header")
+done <"$headers"
+if ((${#problems[@]})); then
+  printf 'packaging/ci.sh: %s\n' "${problems[@]}" >&2
+  exit 1
+fi
+echo "$(wc -l <"$headers") headers installed, each listed, none internal, none including an uninstalled one"
+
+# Each header must compile alone against the installed tree only, without
+# libxml2 on the include path: this catches what the include check above cannot
+# see (a missing standard header, a type only an earlier include declared).
 echo "compiling each installed header on its own"
-xml_cflags=$(pkg-config --cflags libxml-2.0)
-export prefix xml_cflags
-(cd "$prefix/include/vantor" && find . -name '*.hpp' -o -name '*.h') | sed 's|^\./||' | sort |
+export prefix
+grep -E '\.(h|hpp)$' "$headers" |
   xargs -P"$jobs" -I{} sh -c '
     printf "#include \"%s\"\n#include \"%s\"\n" "$1" "$1" |
-      c++ -std=c++17 -Wall -Wextra -fsyntax-only -x c++ -I"$prefix/include/vantor" $xml_cflags - ||
+      c++ -std=c++17 -Wall -Wextra -fsyntax-only -x c++ -I"$prefix/include/vantor" - ||
       { echo "packaging/ci.sh: installed header $1 does not compile on its own" >&2; exit 255; }
     case "$1" in *.h)
       printf "#include \"%s\"\n" "$1" |
-        cc -std=c99 -Wall -Wextra -fsyntax-only -x c -I"$prefix/include/vantor" $xml_cflags - ||
+        cc -std=c99 -Wall -Wextra -fsyntax-only -x c -I"$prefix/include/vantor" - ||
         { echo "packaging/ci.sh: installed C header $1 does not compile as C" >&2; exit 255; } ;;
     esac' _ {}
 
@@ -120,7 +156,8 @@ echo "call_count output matches examples/consumer/expected.txt"
 # --- 4. the same example with pkg-config ---------------------------------------------
 step "examples/consumer with pkg-config"
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
-pkg-config --print-errors --exists vantor varsel vantor-dispatch vantor-policies vantor-analysis
+pkg-config --print-errors --exists vantor varsel vantor-dispatch vantor-model vantor-policies \
+  vantor-angleset vantor-shapeset vantor-analysis
 [ "$(pkg-config --modversion vantor)" = "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
   fail "vantor.pc carries the wrong version"
 # shellcheck disable=SC2046  # the flags are meant to be split

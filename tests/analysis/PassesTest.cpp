@@ -14,7 +14,7 @@
 #include "analysis/VantorPolicy.hpp"
 #include "dispatch/VarselEventDispatcher.hpp"
 #include "reader/VarselController.hpp"
-#include "tests/tools/TesselMarkup.hpp"
+#include "tests/support/TesselMarkup.hpp"
 
 namespace {
 
@@ -33,17 +33,8 @@ struct RecordingAlgorithm {
   RecordingAlgorithm* Clone() const { return new RecordingAlgorithm(*this); }
 };
 
+using tessel::Archive;
 using tessel::Unit;
-
-std::string Archive(const std::vector<std::string>& units) {
-  std::string doc =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-      "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
-      "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\">\n";
-  for (const std::string& unit : units)
-    doc += "<unit revision=\"1.0\" language=\"C++\" filename=\"u.cpp\">" + unit + "</unit>\n";
-  return doc + "</unit>\n";
-}
 
 VantorDeclPolicy::VantorDeclData FirstPass(const std::string& document) {
   VarselController controller(document);

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ReaderTestSupport.hpp"
+#include "tests/support/CallbackRecorder.hpp"
 
 using namespace reader_test;
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <libxml/xmlerror.h>
 
-#include "ReaderTestSupport.hpp"
+#include "tests/support/CallbackRecorder.hpp"
 
 namespace {
 int countdown = 0; // 0: never fail; n: the nth allocation from now fails

@@ -1,4 +1,4 @@
-// ListenerOperationsTest.cpp - joining and leaving the list during a dispatch.
+// VarselEventDispatcherListenerOperationsTest.cpp - joining and leaving the list during a dispatch.
 //
 // Events are dispatched by hand; each probe writes "<name><sign><state>" to a
 // shared log, so the order across listeners is visible, and may run an

@@ -1,4 +1,4 @@
-// UserEventsTest.cpp - AddEvent and RemoveEvent on the element table.
+// VarselEventDispatcherUserEventsTest.cpp - AddEvent and RemoveEvent on the element table.
 #include <gtest/gtest.h>
 
 #include <string>

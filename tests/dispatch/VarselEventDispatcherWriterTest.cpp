@@ -1,4 +1,4 @@
-// WriterTest.cpp - whole documents through the dispatcher's XML output.
+// VarselEventDispatcherWriterTest.cpp - whole documents through the dispatcher's XML output.
 #include <gtest/gtest.h>
 
 #include <string>

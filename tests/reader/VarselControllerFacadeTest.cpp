@@ -1,4 +1,4 @@
-// VarselControllerTest.cpp - the controller, the handler interface and SAXError.
+// VarselControllerFacadeTest.cpp - the C++ facade: the controller, the handler interface and SAXError.
 //
 // The facade over the C API: what a handler sees and when (with the stack the
 // adapter keeps), the six constructors, the fourteen switches inside and

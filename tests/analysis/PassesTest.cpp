@@ -14,7 +14,7 @@
 #include "analysis/VantorPolicy.hpp"
 #include "dispatch/VarselEventDispatcher.hpp"
 #include "reader/VarselController.hpp"
-#include "tests/tools/TesselMarkup.hpp"
+#include "tests/support/TesselMarkup.hpp"
 
 namespace {
 
@@ -33,17 +33,8 @@ struct RecordingAlgorithm {
   RecordingAlgorithm* Clone() const { return new RecordingAlgorithm(*this); }
 };
 
+using tessel::Archive;
 using tessel::Unit;
-
-std::string Archive(const std::vector<std::string>& units) {
-  std::string doc =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-      "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
-      "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\">\n";
-  for (const std::string& unit : units)
-    doc += "<unit revision=\"1.0\" language=\"C++\" filename=\"u.cpp\">" + unit + "</unit>\n";
-  return doc + "</unit>\n";
-}
 
 VantorDeclPolicy::VantorDeclData FirstPass(const std::string& document) {
   VarselController controller(document);
@@ -67,28 +58,19 @@ std::vector<std::string> Relations(const std::string& document) {
   return SecondPass<RecordingAlgorithm>(document).relations;
 }
 
-// Markup of the constructs used below, in the converter's shapes.
-const std::string kIntX =
-    "<decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>;</decl_stmt>";
-const std::string kPQ =
-    "<decl_stmt><decl><type><name>int</name> <modifier>*</modifier></type><name>p</name></decl>, "
-    "<decl><type ref=\"prev\"><modifier>*</modifier></type><name>q</name></decl>;</decl_stmt>";
+// Markup of the constructs used below (tests/support/TesselMarkup.hpp).
+const std::string kIntX = tessel::DeclStmt("int", "", "x");
+const std::string kPQ = tessel::TwoPointers("int", "p", "q");
+using tessel::ExprStmt;
 
+/// void name(params) { body }; `params` is the parameter markup, already joined.
 std::string Function(const std::string& name, const std::string& params,
                      const std::string& body) {
-  return "<function><type><name>void</name></type> <name>" + name + "</name><parameter_list>(" +
-         params + ")</parameter_list> <block>{<block_content>" + body +
-         "</block_content>}</block></function>";
+  return tessel::Function("void", name, {params}, body);
 }
 
-std::string PointerParam(const std::string& name) {
-  return "<parameter><decl><type><name>int</name> <modifier>*</modifier></type><name>" + name +
-         "</name></decl></parameter>";
-}
-
-std::string ExprStmt(const std::string& expr) {
-  return "<expr_stmt><expr>" + expr + "</expr>;</expr_stmt>";
-}
+/// int *name as a parameter.
+std::string PointerParam(const std::string& name) { return tessel::Param("int", "*", name); }
 
 using Strings = std::vector<std::string>;
 

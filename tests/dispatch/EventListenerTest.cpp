@@ -9,6 +9,7 @@
 
 #include "dispatch/EventDispatcher.hpp"
 #include "dispatch/VarselEventContext.hpp"
+#include "tests/support/ThrownText.hpp"
 
 namespace VarselEventDispatch {
 namespace {
@@ -95,12 +96,10 @@ TEST_F(EventListenerTest, MissingHandlerStillMarks) {
 
 TEST_F(EventListenerTest, BadElementStateThrowsAfterMarking) {
   DeclStmtListener listener;
-  try {
-    listener.HandleEvent(S::DeclStmt, static_cast<ElementState>(2), ctx);
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "Something went terribly, terribly wrong");
-  }
+  EXPECT_EQ(test_support::ThrownText<std::runtime_error>([&] {
+              listener.HandleEvent(S::DeclStmt, static_cast<ElementState>(2), ctx);
+            }),
+            "Something went terribly, terribly wrong");
   EXPECT_TRUE(listener.IsDispatched());
   EXPECT_EQ(listener.opens, 0);
 }

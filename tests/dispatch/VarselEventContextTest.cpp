@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "DispatchTestSupport.hpp"
+#include "tests/support/RecordingListener.hpp"
 #include "dispatch/VarselEventDispatcher.hpp"
 
 namespace VarselEventDispatch {
@@ -80,7 +80,6 @@ TEST_F(VarselEventContextTest, AndNorOverBraceListsAndVectors) {
 
 TEST_F(VarselEventContextTest, ReservedStatesAreNeverOpenAfterADocument) {
   using test::Parse;
-  using test::UnitDocument;
   VarselEventDispatcher<> dispatcher({}, false);
   bool anyOpen = false;
   struct Probe : EventListener {
@@ -100,7 +99,7 @@ TEST_F(VarselEventContextTest, ReservedStatesAreNeverOpenAfterADocument) {
   } probe(&anyOpen);
   dispatcher.AddListener(&probe);
   Parse(dispatcher,
-        UnitDocument("<struct>struct <name>S</name> <block>{<public type=\"default\"> "
+        tessel::ExactUnit("<struct>struct <name>S</name> <block>{<public type=\"default\"> "
                      "<decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>;"
                      "</decl_stmt> </public>}</block>;</struct>"));
   EXPECT_FALSE(anyOpen);
@@ -109,7 +108,6 @@ TEST_F(VarselEventContextTest, ReservedStatesAreNeverOpenAfterADocument) {
 
 TEST_F(VarselEventContextTest, CallOutrunsItsArgumentListUntilTheListOpens) {
   using test::Parse;
-  using test::UnitDocument;
   std::string answers;
   auto* recorder = new test::RecordingListener({{S::Call, S::Name, S::ArgumentList}});
   recorder->after = [&answers](ParserState state, ElementState, VarselEventContext& c) {
@@ -118,7 +116,7 @@ TEST_F(VarselEventContextTest, CallOutrunsItsArgumentListUntilTheListOpens) {
   };
   VarselEventDispatcher<> dispatcher({recorder}, false);
   Parse(dispatcher,
-        UnitDocument("<expr_stmt><expr><call><name>f</name><argument_list>(<argument><expr>"
+        tessel::ExactUnit("<expr_stmt><expr><call><name>f</name><argument_list>(<argument><expr>"
                      "<name>a</name></expr></argument>)</argument_list></call></expr>;"
                      "</expr_stmt>"));
   EXPECT_EQ(recorder->trace, "+Call +Name -Name +ArgumentList +Name -Name -ArgumentList -Call");

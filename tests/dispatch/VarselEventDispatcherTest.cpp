@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "DispatchTestSupport.hpp"
+#include "tests/support/RecordingListener.hpp"
 
 // Every member of the dispatcher must compile, not only those a test uses.
 template class VarselEventDispatch::VarselEventDispatcher<>;
@@ -110,99 +110,99 @@ const std::string kMethodInClass =
 std::vector<TraceCase> TraceCases() {
   return {
       // --- argument lists
-      {"NestedCallsCountAroundInnerList", UnitDocument(kNestedCalls),
+      {"NestedCallsCountAroundInnerList", tessel::ExactUnit(kNestedCalls),
        {{S::Call, S::ArgumentList}, {S::Call, S::ArgumentList}},
        "+Call[1,0] +ArgumentList[1,0] +Call[2,1] +ArgumentList[2,1] -ArgumentList[2,2] "
        "-Call[2,1] -ArgumentList[1,1] -Call[1,0]"},
-      {"GenericListWithPlainInside", UnitDocument(kGenericWithPlain),
+      {"GenericListWithPlainInside", tessel::ExactUnit(kGenericWithPlain),
        {{S::GenericArgumentList, S::ArgumentList}, {S::GenericArgumentList, S::ArgumentList}},
        "+GenericArgumentList[1,0] +ArgumentList[1,0] +ArgumentList[1,1] -ArgumentList[1,2] "
        "-GenericArgumentList[1,1] -ArgumentList[0,1]"},
-      {"GenericListThenPlainSibling", UnitDocument(kGenericThenPlain),
+      {"GenericListThenPlainSibling", tessel::ExactUnit(kGenericThenPlain),
        {{S::Call, S::GenericArgumentList, S::ArgumentList}, {S::GenericArgumentList}},
        "+Call[0] +GenericArgumentList[1] +ArgumentList[1] -GenericArgumentList[1] "
        "-ArgumentList[0] +ArgumentList[0] -ArgumentList[0] -Call[0]"},
       // --- types
-      {"PrevTypeOpensAndClosesTypePrev", UnitDocument(kPrevType),
+      {"PrevTypeOpensAndClosesTypePrev", tessel::ExactUnit(kPrevType),
        {{S::Decl, S::Type, S::TypePrev}, {S::TypePrev, S::Type}},
        "+Decl[0,0] +Type[0,1] -Type[0,1] -Decl[0,0] +Decl[0,0] +TypePrev[1,0] +Type[1,1] "
        "-TypePrev[1,1] -Type[0,1] -Decl[0,0]"},
-      {"TypeInsidePrevTypeLeavesTypePrevAlone", UnitDocument(kTypeInsidePrevType),
+      {"TypeInsidePrevTypeLeavesTypePrevAlone", tessel::ExactUnit(kTypeInsidePrevType),
        {{S::Type, S::TypePrev}, {S::TypePrev, S::Type}},
        "+Type[0,1] -Type[0,1] +TypePrev[1,0] +Type[1,1] +Type[1,2] -Type[1,2] -TypePrev[1,1] "
        "-Type[0,1]"},
       // --- classes
-      {"StructInsideClassCountsUnderClass", UnitDocument(kStructInClass),
+      {"StructInsideClassCountsUnderClass", tessel::ExactUnit(kStructInClass),
        {{S::Class, S::Struct, S::Block}, {S::Class, S::Struct, S::ClassBlock}},
        "+Class[1,0,0] +Block[1,0,1] +Struct[2,0,1] +Block[2,0,2] -Block[2,0,2] -Struct[2,0,1] "
        "-Block[1,0,1] -Class[1,0,0]"},
-      {"MethodBodyIsFunctionBlockNotClassBlock", UnitDocument(kMethodInClass),
+      {"MethodBodyIsFunctionBlockNotClassBlock", tessel::ExactUnit(kMethodInClass),
        {{S::Class, S::Function, S::FunctionBlock, S::Block}, {S::ClassBlock, S::FunctionBlock}},
        "+Class[0,0] +Block[1,0] +Function[1,0] +FunctionBlock[1,1] +Block[1,1] -Block[1,1] "
        "-FunctionBlock[1,1] -Function[1,0] -Block[1,0] -Class[0,0]"},
       // --- functions and control flow
-      {"FunctionBlockBeforeItsBlock", UnitDocument(kFunction),
+      {"FunctionBlockBeforeItsBlock", tessel::ExactUnit(kFunction),
        {{S::Function, S::FunctionBlock, S::Block, S::ParameterList}, {S::Block, S::FunctionBlock}},
        "+Function[0,0] +ParameterList[0,0] -ParameterList[0,0] +FunctionBlock[1,1] +Block[1,1] "
        "-Block[1,1] -FunctionBlock[0,1] -Function[0,0]"},
-      {"WhileBlockCountedNotEmitted", UnitDocument(kWhile),
+      {"WhileBlockCountedNotEmitted", tessel::ExactUnit(kWhile),
        {{S::While, S::Block, S::WhileBlock}, {S::WhileBlock, S::Block}},
        "+While[0,0] +Block[1,1] -Block[1,1] -While[0,0]"},
-      {"IfBlockCountedNotEmitted", UnitDocument(kIfElse),
+      {"IfBlockCountedNotEmitted", tessel::ExactUnit(kIfElse),
        {{S::If, S::Block, S::IfBlock}, {S::IfBlock, S::Block}},
        "+If[0,0] +Block[1,1] -Block[1,1] -If[0,0] +Block[0,1] -Block[0,1]"},
-      {"ForBlockCountedNotEmitted", UnitDocument(kFor),
+      {"ForBlockCountedNotEmitted", tessel::ExactUnit(kFor),
        {{S::For, S::Block, S::Init, S::Decl}, {S::ForBlock, S::Block, S::Init}},
        "+For[0,0,0] +Init[0,0,1] +Decl[0,0,1] +Init[0,0,2] -Init[0,0,2] -Decl[0,0,1] "
        "-Init[0,0,1] +Block[1,1,0] -Block[1,1,0] -For[0,0,0]"},
-      {"PrefixedIfCountsAsIf", UnitDocument(kPrefixedIf),
+      {"PrefixedIfCountsAsIf", tessel::ExactUnit(kPrefixedIf),
        {{S::If, S::Block, S::Expr}, {S::IfBlock}, true},
        "+If(cpp:if)[0] +Expr(expr)[0] -Expr(expr)[0] -If(cpp:if)[65535] +Block(block)[0] "
        "-Block(block)[0]"},
       // --- units
-      {"SingleUnitOpensUnitTwiceRootUnitOnce", UnitDocument(""),
+      {"SingleUnitOpensUnitTwiceRootUnitOnce", tessel::ExactUnit(""),
        {{S::RootUnit, S::Unit}, {S::RootUnit, S::Unit}},
        "+RootUnit[1,0] +Unit[1,1] +Unit[1,2] -Unit[1,1] -Unit[1,0] -RootUnit[0,0]"},
-      {"ArchiveOpensRootUnitAroundAllUnits", ArchiveDocument({"", ""}),
+      {"ArchiveOpensRootUnitAroundAllUnits", tessel::Archive({"", ""}),
        {{S::RootUnit, S::Unit}, {S::RootUnit, S::Unit}},
        "+RootUnit[1,0] +Unit[1,1] +Unit[1,2] -Unit[1,1] +Unit[1,2] -Unit[1,1] -Unit[1,0] "
        "-RootUnit[0,0]"},
       // --- attributes, unknown elements, text
       {"UnknownElementStillReportsAttributes",
-       UnitDocument("<comment type=\"line\">// c</comment>\n<expr_stmt><expr><name>x</name></expr>;"
+       tessel::ExactUnit("<comment type=\"line\">// c</comment>\n<expr_stmt><expr><name>x</name></expr>;"
                     "</expr_stmt>"),
        {{S::XmlAttribute, S::ExprStmt, S::Expr, S::Name}, {S::XmlAttribute}},
        "-XmlAttribute(type=line)[1] +ExprStmt[0] +Expr[0] +Name[0] -Name[0] -Expr[0] "
        "-ExprStmt[0]"},
       {"ThreeAttributesAfterTheOpen",
-       UnitDocument("<expr><literal type=\"number\" pos:line=\"4\" pos:column=\"9\">3</literal>"
+       tessel::ExactUnit("<expr><literal type=\"number\" pos:line=\"4\" pos:column=\"9\">3</literal>"
                     "</expr>"),
        {{S::Literal, S::XmlAttribute}, {}},
        "+Literal -XmlAttribute(type=number) -XmlAttribute(pos:line=4) "
        "-XmlAttribute(pos:column=9) -Literal"},
       {"TokensBetweenElements",
-       UnitDocument("<expr_stmt><expr><name>p</name> <operator>=</operator> <name>x</name>"
+       tessel::ExactUnit("<expr_stmt><expr><name>p</name> <operator>=</operator> <name>x</name>"
                     "</expr>;</expr_stmt>"),
        {{S::ExprStmt, S::Name, S::Operator, S::TokenString}, {S::TokenString}},
        "+ExprStmt[0] +Name[0] -TokenString\"p\"[1] -Name[0] -TokenString\" \"[1] +Operator[0] "
        "-TokenString\"=\"[1] -Operator[0] -TokenString\" \"[1] +Name[0] -TokenString\"x\"[1] "
        "-Name[0] -TokenString\";\"[1] -ExprStmt[0]"},
       {"DepthCountsElementsOnly",
-       UnitDocument("<decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>;"
+       tessel::ExactUnit("<decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>;"
                     "</decl_stmt>"),
        {{S::Unit, S::DeclStmt, S::Decl, S::Type, S::Name}, {}, false, true},
        "+Unit{0} +Unit{0} +DeclStmt{1} +Decl{2} +Type{3} +Name{4} -Name{4} -Type{3} +Name{3} "
        "-Name{3} -Decl{2} -DeclStmt{1} -Unit{0} -Unit{0}"},
       // --- text libxml2 splits is one token: non-ASCII, references, entities
       {"SplitTextIsOneToken",
-       UnitDocument("<expr><name>caf\xC3\xA9</name> <operator>&amp;&amp;</operator> "
+       tessel::ExactUnit("<expr><name>caf\xC3\xA9</name> <operator>&amp;&amp;</operator> "
                     "<name>caf&#233;s</name></expr>"),
        {{S::Name, S::Operator, S::TokenString}},
        "+Name -TokenString\"caf\xC3\xA9\" -Name -TokenString\" \" +Operator -TokenString\"&&\" "
        "-Operator -TokenString\" \" +Name -TokenString\"caf\xC3\xA9s\" -Name"},
       // --- part-of-speech states lower before their close
       {"PartOfSpeechLowersFirst",
-       UnitDocument("<stereotype><noun>list</noun> <verb>push</verb></stereotype>"),
+       tessel::ExactUnit("<stereotype><noun>list</noun> <verb>push</verb></stereotype>"),
        {{S::Stereotype, S::Noun, S::Verb}, {S::Stereotype, S::Noun, S::Verb}},
        "+Stereotype[1,0,0] +Noun[1,1,0] -Noun[1,0,0] +Verb[1,0,1] -Verb[1,0,0] "
        "-Stereotype[1,0,0]"},
@@ -265,7 +265,7 @@ TEST(VarselEventDispatcherTest, PendingBlockFlagReachesTheNextBlockAnywhere) {
   auto* recorder =
       new RecordingListener({{S::Block, S::While}, {S::WhileBlock, S::FunctionBlock}});
   VarselEventDispatcher<> dispatcher({recorder}, false);
-  Parse(dispatcher, UnitDocument("<while>while <condition>(<expr><name>p</name></expr>)</condition>"
+  Parse(dispatcher, tessel::ExactUnit("<while>while <condition>(<expr><name>p</name></expr>)</condition>"
                                  " <empty_stmt>;</empty_stmt></while>\n" +
                                  kFunction));
   EXPECT_EQ(recorder->trace, "+While[0,0] -While[65535,0] +Block[0,1] -Block[0,1]");
@@ -284,7 +284,7 @@ TEST(VarselEventDispatcherTest, ContextDuringElementEvents) {
   };
   VarselEventDispatcher<> dispatcher({recorder}, false);
   Parse(dispatcher,
-        UnitDocument("<function type=\"operator\"><type><name>A</name></type> <name>operator "
+        tessel::ExactUnit("<function type=\"operator\"><type><name>A</name></type> <name>operator "
                      "<name>=</name></name><parameter_list>()</parameter_list> "
                      "<block>{<block_content/>}</block></function>" +
                      kPrevType));
@@ -327,7 +327,7 @@ TEST(VarselEventDispatcherTest, TokenEventSeesTheStackAsTheTextArrived) {
               std::to_string(ctx.depth) + " ";
   };
   VarselEventDispatcher<> dispatcher({recorder}, false);
-  Parse(dispatcher, UnitDocument("<expr><name>caf&#233;</name> &lt;&lt; <cpp:if>x&#233;</cpp:if>"
+  Parse(dispatcher, tessel::ExactUnit("<expr><name>caf&#233;</name> &lt;&lt; <cpp:if>x&#233;</cpp:if>"
                                  "</expr>"));
   EXPECT_EQ(seen, "caf\xC3\xA9@name/name/2  << @expr/name/1 x\xC3\xA9@cpp:if/cpp:if/2 ");
   EXPECT_EQ(dispatcher.get_stack().size(), 0u);
@@ -342,7 +342,7 @@ TEST(VarselEventDispatcherTest, LongRunIsOneToken) {
       tokens.push_back(ctx.tokenText);
   };
   VarselEventDispatcher<> dispatcher({recorder}, false);
-  Parse(dispatcher, UnitDocument("<name>" + identifier + "</name>"));
+  Parse(dispatcher, tessel::ExactUnit("<name>" + identifier + "</name>"));
   EXPECT_EQ(tokens, std::vector<std::string>{identifier});
 }
 
@@ -362,7 +362,7 @@ TEST(VarselEventDispatcherTest, HugeRunIsReportedInBoundedPieces) {
     joined += ctx.tokenText;
   };
   VarselEventDispatcher<> dispatcher({recorder}, false);
-  Parse(dispatcher, UnitDocument("<comment type=\"block\">" + text + "</comment>"));
+  Parse(dispatcher, tessel::ExactUnit("<comment type=\"block\">" + text + "</comment>"));
   std::string expected = text;
   for (std::size_t at = expected.find("&amp;"); at != std::string::npos;
        at = expected.find("&amp;", at + 1))
@@ -394,7 +394,7 @@ TEST(VarselEventDispatcherTest, LineNumberFromPositionMarks) {
   for (const LineCase& row : cases) {
     SCOPED_TRACE(row.position);
     VarselEventDispatcher<> dispatcher({}, false);
-    Parse(dispatcher, UnitDocument(row.position));
+    Parse(dispatcher, tessel::ExactUnit(row.position));
     EXPECT_EQ(dispatcher.GetContext().lineNumber, row.expected);
   }
 }
@@ -407,7 +407,7 @@ TEST(VarselEventDispatcherTest, LineNumberIsKnownAtTheNextElement) {
       lines += std::to_string(ctx.lineNumber) + " ";
   };
   VarselEventDispatcher<> dispatcher({recorder}, false);
-  Parse(dispatcher, UnitDocument("<decl_stmt>;</decl_stmt>\n<pos:position pos:line=\"2\" "
+  Parse(dispatcher, tessel::ExactUnit("<decl_stmt>;</decl_stmt>\n<pos:position pos:line=\"2\" "
                                  "pos:column=\"1\"/><decl_stmt>;</decl_stmt>"));
   EXPECT_EQ(lines, "0 0 2 2 ");
 }
@@ -442,7 +442,7 @@ TEST(VarselEventDispatcherTest, HandlerExceptionFailsTheParse) {
       throw std::runtime_error("listener failed");
   };
   VarselEventDispatcher<> dispatcher({recorder}, false);
-  EXPECT_THROW(Parse(dispatcher, UnitDocument("<name>x</name><name>y</name>")), SAXError);
+  EXPECT_THROW(Parse(dispatcher, tessel::ExactUnit("<name>x</name><name>y</name>")), SAXError);
   EXPECT_EQ(recorder->trace, "+Name");
 }
 

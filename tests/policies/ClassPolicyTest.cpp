@@ -127,11 +127,12 @@ TEST(ClassPolicyTest, JoiningInsideAClassIsHarmless) {
   // next one is collected as usual.
   structure_test::RecordCollector<std::vector<Class>> collector;
   ClassPolicy policy({&collector});
-  structure_test::Parse(
+  structure_test::ParseWithListener(
       structure_test::Unit(ClassOf("<name>A</name>", IntDecl("a") + VoidFunction("f", "")) + "\n" +
                            ClassOf("<name>B</name>", IntDecl("b"))),
       new JoinAtFirstBlock(&policy));
-  EXPECT_EQ(collector.records, std::vector<std::string>{"class B{members b:int@0; methods }"});
+  EXPECT_EQ(structure_test::Described(collector.records),
+            std::vector<std::string>{"class B{members b:int@0; methods }"});
 }
 
 }  // namespace

@@ -139,12 +139,12 @@ TEST(DeclTypePolicyTest, RecordLineIsZeroBeforeAndMinusOneAfterAHandover) {
 
 TEST(DeclTypePolicyTest, EveryListenerSeesTheCompleteRecord) {
   structure_test::RecordCollector<DeclData> first, second;
-  structure_test::Parse(
+  structure_test::ParseWithListener(
       structure_test::Unit("<decl_stmt><decl><type><specifier>static</specifier> "
                            "<name>int</name></type> <name>x</name></decl>;</decl_stmt>"),
       new DeclTypePolicy({&first, &second}));
-  EXPECT_EQ(first.records, std::vector<std::string>{"x:int@0 static"});
-  EXPECT_EQ(second.records, first.records);
+  EXPECT_EQ(structure_test::Described(first.records), std::vector<std::string>{"x:int@0 static"});
+  EXPECT_EQ(structure_test::Described(second.records), structure_test::Described(first.records));
 }
 
 TEST(DeclTypePolicyTest, DataReturnsDistinctEqualCopies) {

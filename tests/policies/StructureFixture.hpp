@@ -4,8 +4,9 @@
 //
 // Shared by the structure policy tests. The policy under test is the
 // dispatcher's only constructor listener (the dispatcher owns it), so it
-// listens for the whole document; a RecordCollector is its policy listener
-// and releases every record copy it receives.
+// listens for the whole document; a RecordCollector
+// (tests/support/RecordCollector.hpp) keeps every record copy it receives,
+// and Described() turns them into strings.
 #ifndef VANTOR_TESTS_POLICIES_STRUCTUREFIXTURE_HPP
 #define VANTOR_TESTS_POLICIES_STRUCTUREFIXTURE_HPP
 
@@ -15,25 +16,20 @@
 #include <vector>
 
 #include "model/Class.hpp"
-#include "dispatch/PolicyDispatcher.hpp"
-#include "dispatch/PolicyListener.hpp"
-#include "dispatch/VarselEventContext.hpp"
-#include "dispatch/VarselEventDispatcher.hpp"
-#include "policies/CallPolicy.hpp"
 #include "model/DeclData.hpp"
 #include "model/SignatureData.hpp"
-#include "reader/VarselController.hpp"
-#include "tests/tools/TesselMarkup.hpp"
+#include "policies/CallPolicy.hpp"
+#include "tests/support/RecordCollector.hpp"
+#include "tests/support/TesselMarkup.hpp"
 
 namespace structure_test {
 
 /// A single-unit C++ document around the given markup.
 using tessel::Unit;
-
-/// A position mark for source line `line`.
-inline std::string Line(int line) {
-  return "<pos:position pos:line=\"" + std::to_string(line) + "\" pos:column=\"1\"/>";
-}
+/// A position mark for a source line.
+using tessel::Line;
+using test_support::ParseWithListener;
+using test_support::RecordCollector;
 
 template <typename T>
 std::string Join(const std::vector<T>& items, const char* separator) {
@@ -108,33 +104,19 @@ inline std::string Describe(const std::vector<Class>& batch) {
   return s;
 }
 
-/// Takes each record a policy reports, describes it and frees the copy.
+/// The records a collector kept, described compactly.
 template <typename Record>
-class RecordCollector : public VarselEventDispatch::PolicyListener {
- public:
-  std::vector<std::string> records;
-
-  void Notify(const VarselEventDispatch::PolicyDispatcher* policy,
-              const VarselEventDispatch::VarselEventContext&) override {
-    std::unique_ptr<Record> record(policy->template Data<Record>());
-    records.push_back(Describe(*record));
-  }
-};
-
-/// Parses `document` with `listener` as the dispatcher's only (owned)
-/// listener.
-inline void Parse(const std::string& document, VarselEventDispatch::EventListener* listener) {
-  VarselController controller(document, nullptr);
-  VarselEventDispatch::VarselEventDispatcher<> dispatcher({listener}, false);
-  controller.parse(&dispatcher);
+std::vector<std::string> Described(const std::vector<std::unique_ptr<Record>>& records) {
+  std::vector<std::string> described;
+  for (const std::unique_ptr<Record>& record : records)
+    described.push_back(Describe(*record));
+  return described;
 }
 
 /// The records a new Policy reports for a fragment, described compactly.
 template <typename Policy, typename Record>
 std::vector<std::string> Collect(const std::string& fragment) {
-  RecordCollector<Record> collector;
-  Parse(Unit(fragment), new Policy({&collector}));
-  return collector.records;
+  return Described(test_support::CollectRecords<Policy, Record>(Unit(fragment)));
 }
 
 /// One row of a policy table: markup fragment and expected records.

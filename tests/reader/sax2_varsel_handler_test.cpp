@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ReaderTestSupport.hpp"
+#include "tests/support/CallbackRecorder.hpp"
+#include "tests/support/InputSource.hpp"
 
 using namespace reader_test;
 

@@ -12,7 +12,8 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
-#include "ReaderTestSupport.hpp"
+#include "tests/support/CallbackRecorder.hpp"
+#include "tests/support/InputSource.hpp"
 
 using namespace reader_test;
 
@@ -296,11 +297,11 @@ TEST(VarselControllerTest, EncodingIsDeclaredDetectedOrGiven) {
     SCOPED_TRACE(row.name);
     for (SourceKind kind : {SourceKind::Memory, SourceKind::FileName}) {
       SCOPED_TRACE(source_name(kind));
-      TempFile file(row.document);
+      test_support::TempFile file(row.document);
       varsel_context* context =
           kind == SourceKind::Memory
               ? varsel_create_context_memory(row.document.data(), row.document.size(), row.given)
-              : varsel_create_context_filename(file.path.c_str(), row.given);
+              : varsel_create_context_filename(file.path().c_str(), row.given);
       ASSERT_NE(context, nullptr);
       EncodingSeen seen;
       context->data = &seen;

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "ProgramRun.hpp"
-#include "TesselMarkup.hpp"
+#include "tests/support/TempFile.hpp"
+#include "tests/support/TesselMarkup.hpp"
 
 namespace {
 
@@ -42,27 +43,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 /// A document written to a fresh temporary file, removed with the object.
-class TempDocument {
+class TempDocument : public test_support::TempFile {
  public:
-  explicit TempDocument(const std::string& text) {
-    char name[] = "/tmp/vantor-test-XXXXXX.xml";
-    const int fd = mkstemps(name, 4);
-    if (fd >= 0) {
-      path_ = name;
-      const ssize_t written = write(fd, text.data(), text.size());
-      (void)written;
-      close(fd);
-    }
-  }
-  ~TempDocument() {
-    if (!path_.empty()) std::remove(path_.c_str());
-  }
-  TempDocument(const TempDocument&) = delete;
-  TempDocument& operator=(const TempDocument&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  explicit TempDocument(const std::string& text) : TempFile(text, ".xml") {}
 };
 
 /// One report entry without line numbers: "int * p" and targets "int x".

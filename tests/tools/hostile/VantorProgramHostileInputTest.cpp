@@ -1,4 +1,4 @@
-// HostileInputTest.cpp - hostile and broken documents through the real vantor binary.
+// VantorProgramHostileInputTest.cpp - hostile and broken documents through the real vantor binary.
 //
 // End-to-end tests of the tools layer: every row runs the built `vantor` program in a child
 // process under a time bound and a memory bound (ChildProcess.hpp). Rejected inputs must

@@ -1,4 +1,4 @@
-// VarselControllerTest.cpp - the controller, the handler interface and SAXError.
+// VarselControllerFacadeTest.cpp - the C++ facade: the controller, the handler interface and SAXError.
 //
 // The facade over the C API: what a handler sees and when (with the stack the
 // adapter keeps), the six constructors, the fourteen switches inside and
@@ -14,14 +14,17 @@
 #include <gtest/gtest.h>
 #include <libxml/xmlIO.h>
 
-#include "ReaderTestSupport.hpp"
+#include "tests/support/CallbackRecorder.hpp"
+#include "tests/support/InputSource.hpp"
+#include "tests/support/ThrownText.hpp"
 #include "reader/VarselController.hpp"
 
 using namespace reader_test;
+using test_support::ThrownText;
 
 namespace {
 
-// Records every operation as a trace (codes as in ReaderTestSupport.hpp);
+// Records every operation as a trace (codes as in tests/support/CallbackRecorder.hpp);
 // start and end events carry the handler's stack after '@'.
 class TraceHandler : public VarselHandler {
 public:
@@ -98,19 +101,6 @@ private:
   std::string last;
 };
 
-template <typename Exception, typename Body>
-std::string thrown(Body body) {
-  try {
-    body();
-  } catch (const Exception& e) {
-    if constexpr (std::is_same_v<Exception, std::string>)
-      return e;
-    else
-      return e.what();
-  }
-  return "(nothing thrown)";
-}
-
 const std::string single_unit =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<unit xmlns=\"urn:tessel:src\" revision=\"1.0\" language=\"C\" filename=\"a.c\">"
@@ -162,20 +152,20 @@ TEST(VarselControllerFacadeTest, HandlerThatOverridesNothingParsesQuietly) {
 }
 
 TEST(VarselControllerFacadeTest, EveryConstructorReadsTheSameDocument) {
-  TempFile file(archive);
+  test_support::TempFile file(archive);
   ChunkedReader reader;
   reader.text = archive;
   reader.chunk = 5;
   xmlParserInputBufferPtr buffer =
       xmlParserInputBufferCreateMem(archive.data(), int(archive.size()), XML_CHAR_ENCODING_NONE);
-  FILE* stream = std::fopen(file.path.c_str(), "rb");
+  FILE* stream = std::fopen(file.path().c_str(), "rb");
 
   std::vector<std::pair<const char*, std::function<VarselController*()>>> makers = {
-      {"file name", [&] { return new VarselController(file.path.c_str(), nullptr); }},
+      {"file name", [&] { return new VarselController(file.path().c_str(), nullptr); }},
       {"text", [&] { return new VarselController(std::string(archive), nullptr); }},
       {"stream", [&] { return new VarselController(stream, nullptr); }},
       {"descriptor",
-       [&] { return new VarselController(::open(file.path.c_str(), O_RDONLY), nullptr); }},
+       [&] { return new VarselController(::open(file.path().c_str(), O_RDONLY), nullptr); }},
       {"io", [&] {
          return new VarselController(&reader, ChunkedReader::read, ChunkedReader::close,
                                      nullptr);
@@ -210,7 +200,7 @@ TEST(VarselControllerFacadeTest, ConstructorsThatCannotReadThrowFileDoesNotExist
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.first);
-    EXPECT_EQ(thrown<std::string>(row.second), "File does not exist");
+    EXPECT_EQ(ThrownText<std::string>(row.second), "File does not exist");
   }
 }
 

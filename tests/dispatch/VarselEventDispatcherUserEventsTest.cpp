@@ -1,9 +1,9 @@
-// UserEventsTest.cpp - AddEvent and RemoveEvent on the element table.
+// VarselEventDispatcherUserEventsTest.cpp - AddEvent and RemoveEvent on the element table.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "DispatchTestSupport.hpp"
+#include "tests/support/RecordingListener.hpp"
 #include "dispatch/VarselEventDispatcher.hpp"
 
 namespace VarselEventDispatch::test {
@@ -20,7 +20,7 @@ class UserEventsTest : public testing::Test {
 protected:
   UserEventsTest() : recorder(new RecordingListener({{}, {S::UserDefined, S::Block}})) {}
   std::string Run(const std::string& body) {
-    Parse(dispatcher, UnitDocument(body));
+    Parse(dispatcher, tessel::ExactUnit(body));
     return recorder->trace;
   }
   RecordingListener* recorder;
@@ -77,7 +77,7 @@ TEST_F(UserEventsTest, RemovedPseudoElementsAreSilent) {
   auto* everything = new RecordingListener({{S::XmlAttribute, S::TokenString, S::Literal}});
   VarselEventDispatcher<> quiet({everything}, false);
   quiet.RemoveEvents({"xmlattribute", "tokenstring"});
-  Parse(quiet, UnitDocument("<expr><literal type=\"number\">3</literal></expr>"));
+  Parse(quiet, tessel::ExactUnit("<expr><literal type=\"number\">3</literal></expr>"));
   EXPECT_EQ(everything->trace, "+Literal -Literal");
   EXPECT_EQ(quiet.GetContext().tokenText, "3"); // the context still follows the text
 }
@@ -94,7 +94,7 @@ TEST_F(UserEventsTest, PseudoElementsFollowTableChangesDuringTheParse) {
     if (state == S::Literal && ctx.tokenText == "2")
       changing.AddEvents({"xmlattribute", "tokenstring"});
   };
-  Parse(changing, UnitDocument("<literal type=\"a\">1</literal><literal type=\"b\">2</literal>"
+  Parse(changing, tessel::ExactUnit("<literal type=\"a\">1</literal><literal type=\"b\">2</literal>"
                                "<literal type=\"c\">3</literal>"));
   EXPECT_EQ(everything->trace,
             "+Literal -XmlAttribute(type=a) -TokenString\"1\" -Literal +Literal -Literal "
@@ -113,7 +113,7 @@ TEST_F(UserEventsTest, AnActionMayRemoveItsOwnEntry) {
       own.RemoveEvent("name");
     }
   };
-  Parse(own, UnitDocument("<namespace>namespace <name>n</name> <block>{<block_content/>}"
+  Parse(own, tessel::ExactUnit("<namespace>namespace <name>n</name> <block>{<block_content/>}"
                           "</block></namespace>"));
   EXPECT_EQ(remover->trace, "+Block[1]");
   EXPECT_EQ(own.GetContext().stateCounts[S::Block], 1u);

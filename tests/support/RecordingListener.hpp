@@ -1,12 +1,13 @@
-// DispatchTestSupport.hpp - fixtures shared by the dispatch tests.
+// RecordingListener.hpp - an event listener that writes what it sees as one trace string.
 //
-// A RecordingListener that turns the events it sees into one compact trace
-// string ("+Function +Name -Name ..."), optionally with the counters that
-// matter printed after each event; Tessel document builders; and a helper
-// that parses a literal document into a dispatcher through the real reader.
-// Test code of the dispatch layer; the listener owns only its trace.
-#ifndef VANTOR_TESTS_DISPATCH_SUPPORT_HPP
-#define VANTOR_TESTS_DISPATCH_SUPPORT_HPP
+// A RecordingListener turns the events the dispatcher offers it into one
+// compact trace ("+Function +Name -Name ..."), optionally with the counters
+// that matter printed after each event, so a test states a whole expected
+// sequence in one line. Shared test support of the dispatch layer and the
+// layers above it; the listener owns only its trace. Documents come from
+// TesselMarkup.hpp and reach a dispatcher through Parse (ParseDocument.hpp).
+#ifndef VANTOR_TESTS_SUPPORT_RECORDINGLISTENER_HPP
+#define VANTOR_TESTS_SUPPORT_RECORDINGLISTENER_HPP
 
 #include <functional>
 #include <string>
@@ -16,10 +17,12 @@
 #include "dispatch/EventListener.hpp"
 #include "dispatch/ParserState.hpp"
 #include "dispatch/VarselEventContext.hpp"
-#include "reader/VarselController.hpp"
-#include "reader/VarselHandler.hpp"
+#include "tests/support/ParseDocument.hpp"
+#include "tests/support/TesselMarkup.hpp"
 
 namespace VarselEventDispatch::test {
+
+using test_support::Parse;
 
 /// What a RecordingListener writes down.
 struct TraceOptions {
@@ -102,32 +105,6 @@ private:
   TraceOptions options;
 };
 
-/// A single-unit Tessel document around `body`.
-inline std::string UnitDocument(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
-         "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\" language=\"C++\" "
-         "filename=\"a.cpp\">" +
-         body + "</unit>\n";
-}
-
-/// An archive holding one unit per body, named a0.cpp, a1.cpp, ...
-inline std::string ArchiveDocument(const std::vector<std::string>& bodies) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                    "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
-                    "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\">\n";
-  for (std::size_t i = 0; i < bodies.size(); ++i)
-    xml += "\n<unit revision=\"1.0\" language=\"C++\" filename=\"a" + std::to_string(i) +
-           ".cpp\">" + bodies[i] + "</unit>\n";
-  return xml + "\n</unit>\n";
-}
-
-/// Parses `xml` into `handler` through the reader's facade.
-inline void Parse(VarselHandler& handler, const std::string& xml) {
-  VarselController controller(xml);
-  controller.parse(&handler);
-}
-
 } // namespace VarselEventDispatch::test
 
-#endif // VANTOR_TESTS_DISPATCH_SUPPORT_HPP
+#endif // VANTOR_TESTS_SUPPORT_RECORDINGLISTENER_HPP

@@ -1,27 +1,17 @@
-// ReaderTestSupport.hpp - recording callbacks and input sources for the reader tests.
+// CallbackRecorder.hpp - records the C layer's callbacks of one parse as a trace.
 //
 // A Recorder turns the callbacks of one parse into a compact trace string
 // ("sd sr:unit su:unit se:name cu'x' ee:name eu:unit er:unit ed"), merging
 // runs of text of one kind so that traces do not depend on how libxml2 cut
-// the text into pieces. InputSource builds a context over the same document
-// through each creation function. Test-only; owns the temporary files and
-// buffers it makes.
-#ifndef READER_TEST_SUPPORT_HPP
-#define READER_TEST_SUPPORT_HPP
+// the text into pieces; the error callback writes to one ErrorRecord. Test
+// support of the reader layer: it uses the C API only and no dispatch
+// header. The recorder owns its trace; contexts are the caller's.
+#ifndef VANTOR_TESTS_SUPPORT_CALLBACKRECORDER_HPP
+#define VANTOR_TESTS_SUPPORT_CALLBACKRECORDER_HPP
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <algorithm>
+#include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
-
-#include <libxml/xmlIO.h>
 
 #include "reader/varsel_controller.h"
 
@@ -181,125 +171,6 @@ inline void record_error(const char* message, int code) {
   record.code = code;
 }
 
-/// Reads from a string in chunks of at most `chunk` bytes.
-struct ChunkedReader {
-  std::string text;
-  size_t position = 0;
-  int chunk = 4096;
-  bool closed = false;
-
-  static int read(void* self, char* buffer, int length) {
-    auto* reader = static_cast<ChunkedReader*>(self);
-    size_t left = reader->text.size() - reader->position;
-    size_t count = std::min({left, size_t(length), size_t(reader->chunk)});
-    std::memcpy(buffer, reader->text.data() + reader->position, count);
-    reader->position += count;
-    return int(count);
-  }
-  static int close(void* self) {
-    static_cast<ChunkedReader*>(self)->closed = true;
-    return 0;
-  }
-};
-
-/// A file in the temporary folder, removed with the object.
-struct TempFile {
-  std::string path;
-  explicit TempFile(const std::string& content) {
-    char name[] = "/tmp/varsel-test-XXXXXX";
-    int fd = mkstemp(name);
-    path = name;
-    size_t written = 0;
-    while (written < content.size()) {
-      ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-      if (n <= 0)
-        break;
-      written += size_t(n);
-    }
-    ::close(fd);
-  }
-  ~TempFile() { std::remove(path.c_str()); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-};
-
-enum class SourceKind { Memory, FileName, Stream, Descriptor, Io1, Io7, Io4096, InputBuffer };
-
-inline const char* source_name(SourceKind kind) {
-  switch (kind) {
-  case SourceKind::Memory: return "Memory";
-  case SourceKind::FileName: return "FileName";
-  case SourceKind::Stream: return "Stream";
-  case SourceKind::Descriptor: return "Descriptor";
-  case SourceKind::Io1: return "Io1";
-  case SourceKind::Io7: return "Io7";
-  case SourceKind::Io4096: return "Io4096";
-  case SourceKind::InputBuffer: return "InputBuffer";
-  }
-  return "?";
-}
-
-/// One document made available through one creation function; owns
-/// whatever the source needs (file, stream, reader, caller's buffer).
-class InputSource {
-public:
-  InputSource(SourceKind kind, const std::string& document) : text(document) {
-    switch (kind) {
-    case SourceKind::Memory:
-      context = varsel_create_context_memory(text.data(), text.size(), nullptr);
-      break;
-    case SourceKind::FileName:
-      file.reset(new TempFile(document));
-      context = varsel_create_context_filename(file->path.c_str(), nullptr);
-      break;
-    case SourceKind::Stream:
-      file.reset(new TempFile(document));
-      stream = std::fopen(file->path.c_str(), "rb");
-      context = varsel_create_context_FILE(stream, nullptr);
-      break;
-    case SourceKind::Descriptor:
-      file.reset(new TempFile(document));
-      // libxml2 closes the descriptor with its buffer.
-      context = varsel_create_context_fd(::open(file->path.c_str(), O_RDONLY), nullptr);
-      break;
-    case SourceKind::Io1:
-    case SourceKind::Io7:
-    case SourceKind::Io4096:
-      reader.text = document;
-      reader.chunk = kind == SourceKind::Io1 ? 1 : kind == SourceKind::Io7 ? 7 : 4096;
-      context = varsel_create_context_io(&reader, ChunkedReader::read, ChunkedReader::close,
-                                         nullptr);
-      break;
-    case SourceKind::InputBuffer:
-      buffer = xmlParserInputBufferCreateMem(text.data(), int(text.size()),
-                                             XML_CHAR_ENCODING_NONE);
-      context = varsel_create_context_parser_input_buffer(buffer);
-      break;
-    }
-  }
-
-  ~InputSource() {
-    varsel_free_context(context);
-    // The caller's buffer outlives the context and is released by its owner.
-    if (buffer != nullptr)
-      xmlFreeParserInputBuffer(buffer);
-    if (stream != nullptr)
-      std::fclose(stream);
-  }
-
-  InputSource(const InputSource&) = delete;
-  InputSource& operator=(const InputSource&) = delete;
-
-  varsel_context* context = nullptr;
-  xmlParserInputBufferPtr buffer = nullptr;
-
-private:
-  std::string text;
-  std::unique_ptr<TempFile> file;
-  FILE* stream = nullptr;
-  ChunkedReader reader;
-};
-
 /// Parses `document` from memory with a recorder; returns the status.
 inline int parse_memory(const std::string& document, Recorder& recorder,
                         varsel_callbacks* table = nullptr) {
@@ -317,4 +188,4 @@ inline int parse_memory(const std::string& document, Recorder& recorder,
 
 } // namespace reader_test
 
-#endif // READER_TEST_SUPPORT_HPP
+#endif // VANTOR_TESTS_SUPPORT_CALLBACKRECORDER_HPP

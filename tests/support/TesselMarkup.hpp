@@ -1,15 +1,18 @@
-// TesselMarkup.hpp - small builders for Tessel fixtures of the tests.
+// TesselMarkup.hpp - small builders for the Tessel documents of the tests.
 //
 // Each helper returns the markup of one construct exactly in the converter's
 // shapes (operators in "operator", identifiers in "name", literals in
 // "literal", the "=" of an initialiser as plain text inside "init"), so that
-// a test can state a small program in a line or two. No position marks are
-// written: every line number in the results is 0.
-#ifndef VANTOR_TESTS_TOOLS_TESSELMARKUP_HPP
-#define VANTOR_TESTS_TOOLS_TESSELMARKUP_HPP
+// a test can state a small program in a line or two, and wraps it in a
+// single-unit document or an archive. No position marks are written unless a
+// test asks for one with Line(): otherwise every line number is 0. Shared
+// test support of every layer; plain strings, it depends on no library.
+#ifndef VANTOR_TESTS_SUPPORT_TESSELMARKUP_HPP
+#define VANTOR_TESTS_SUPPORT_TESSELMARKUP_HPP
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace tessel {
 
@@ -105,14 +108,42 @@ inline std::string Function(const std::string& returnType, const std::string& na
 /// int main() { body }
 inline std::string Main(const std::string& body) { return Function("int", "main", {}, body); }
 
-/// A single-unit document around the given top-level markup.
-inline std::string Unit(const std::string& body, const std::string& language = "C++") {
+/// A position mark for source line `line` (column 1).
+inline std::string Line(int line) {
+  return "<pos:position pos:line=\"" + std::to_string(line) + "\" pos:column=\"1\"/>";
+}
+
+/// The XML declaration and the root's start tag up to its last attribute;
+/// the caller adds further attributes and closes the tag.
+inline std::string RootStart() {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
          "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
-         "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\" language=\"" +
-         language + "\" filename=\"test.cpp\">" + body + "\n</unit>\n";
+         "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\"";
+}
+
+/// A single-unit document whose unit holds exactly `body`, for the tests
+/// that see every piece of text the unit holds.
+inline std::string ExactUnit(const std::string& body, const std::string& filename = "a.cpp",
+                             const std::string& language = "C++") {
+  return RootStart() + " language=\"" + language + "\" filename=\"" + filename + "\">" + body +
+         "</unit>\n";
+}
+
+/// A single-unit document around the given top-level markup, ended by a
+/// newline as the converter writes it.
+inline std::string Unit(const std::string& body, const std::string& language = "C++") {
+  return ExactUnit(body + "\n", "test.cpp", language);
+}
+
+/// An archive holding one C++ unit per body, named a0.cpp, a1.cpp, ...
+inline std::string Archive(const std::vector<std::string>& bodies) {
+  std::string xml = RootStart() + ">\n";
+  for (std::size_t i = 0; i < bodies.size(); ++i)
+    xml += "\n<unit revision=\"1.0\" language=\"C++\" filename=\"a" + std::to_string(i) +
+           ".cpp\">" + bodies[i] + "</unit>\n";
+  return xml + "\n</unit>\n";
 }
 
 }  // namespace tessel
 
-#endif  // VANTOR_TESTS_TOOLS_TESSELMARKUP_HPP
+#endif  // VANTOR_TESTS_SUPPORT_TESSELMARKUP_HPP

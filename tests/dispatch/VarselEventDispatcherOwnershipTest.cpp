@@ -1,4 +1,4 @@
-// OwnershipTest.cpp - which listeners a dispatcher destroys.
+// VarselEventDispatcherOwnershipTest.cpp - which listeners a dispatcher destroys.
 //
 // Run under the sanitizer build as well: a listener destroyed twice or never
 // shows up there.

@@ -1,4 +1,4 @@
-// AllocationFailureTest.cpp - the reader's own allocations failing one after the other.
+// varsel_controller_allocation_test.cpp - the reader's own allocations failing one after the other.
 //
 // This program is linked with malloc and calloc wrapped (-Wl,--wrap), so the
 // reader's copies of the root and the meta tags can be made to fail at the
@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <libxml/xmlerror.h>
 
-#include "ReaderTestSupport.hpp"
+#include "tests/support/CallbackRecorder.hpp"
 
 namespace {
 int countdown = 0; // 0: never fail; n: the nth allocation from now fails

@@ -1,4 +1,4 @@
-/* varsel_c_api_test.c - a C program that uses the reader through its C header only.
+/* varsel_controller_c_test.c - a C program that uses the reader through its C header only.
  *
  * Compiled as C: proves that varsel_controller.h is valid C and that the
  * library links into a C program. Counts the units and elements of a small

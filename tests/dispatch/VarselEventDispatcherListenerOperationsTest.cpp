@@ -1,4 +1,4 @@
-// ListenerOperationsTest.cpp - joining and leaving the list during a dispatch.
+// VarselEventDispatcherListenerOperationsTest.cpp - joining and leaving the list during a dispatch.
 //
 // Events are dispatched by hand; each probe writes "<name><sign><state>" to a
 // shared log, so the order across listeners is visible, and may run an
@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "DispatchTestSupport.hpp"
+#include "tests/support/RecordingListener.hpp"
+#include "tests/support/ThrownText.hpp"
 #include "dispatch/EventListener.hpp"
 #include "dispatch/VarselEventContext.hpp"
 #include "dispatch/VarselEventDispatcher.hpp"
@@ -224,7 +225,8 @@ TEST_F(ListenerOperationsTest, RemoveAbsentOrDuplicate) {
 
 TEST_F(ListenerOperationsTest, ThrowingHandlerEndsTheDispatch) {
   b.once = [](VarselEventContext&) { throw std::runtime_error("handler failed"); };
-  EXPECT_THROW(Dispatch(S::Call), std::runtime_error);
+  EXPECT_EQ(test_support::ThrownText<std::runtime_error>([&] { Dispatch(S::Call); }),
+            "handler failed");
   EXPECT_FALSE(dispatcher.IsDispatching());
   EXPECT_TRUE(AllCleared());
   Dispatch(S::Name);
@@ -257,7 +259,7 @@ TEST(HandOverTest, ChildDetachedWhileMarkedMissesTheOpenThatReattachesIt) {
   Probe child("c", &log);
   VarselEventDispatcher<> dispatcher({new Parent(&child)}, false);
   test::Parse(dispatcher,
-              test::UnitDocument("<decl_stmt><decl><name>x</name></decl>;</decl_stmt>\n"
+              tessel::ExactUnit("<decl_stmt><decl><name>x</name></decl>;</decl_stmt>\n"
                                  "<decl_stmt><decl><name>y</name></decl>;</decl_stmt>"));
   // The first statement is seen whole, exactly once per event. The child
   // leaves during its own close event, still marked, so the open event that

@@ -1,9 +1,9 @@
-// WriterTest.cpp - whole documents through the dispatcher's XML output.
+// VarselEventDispatcherWriterTest.cpp - whole documents through the dispatcher's XML output.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "DispatchTestSupport.hpp"
+#include "tests/support/RecordingListener.hpp"
 #include "dispatch/VarselEventDispatcher.hpp"
 
 namespace VarselEventDispatch::test {
@@ -16,7 +16,7 @@ std::string Written(const std::string& xml, bool writerEnabled = true) {
 }
 
 TEST(WriterTest, SingleUnitDocument) {
-  EXPECT_EQ(Written(UnitDocument("<pos:position pos:line=\"1\" pos:column=\"1\"/><expr_stmt><expr>"
+  EXPECT_EQ(Written(tessel::ExactUnit("<pos:position pos:line=\"1\" pos:column=\"1\"/><expr_stmt><expr>"
                                  "<name>s</name> <operator>=</operator> <literal type=\"string\">"
                                  "\"a&lt;b\"</literal></expr>;</expr_stmt>\n")),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -29,7 +29,7 @@ TEST(WriterTest, SingleUnitDocument) {
 }
 
 TEST(WriterTest, ArchiveWritesTheRootOnce) {
-  EXPECT_EQ(Written(ArchiveDocument({"<name>a</name>", ""})),
+  EXPECT_EQ(Written(tessel::Archive({"<name>a</name>", ""})),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
             "xmlns:pos=\"urn:tessel:position\">"
@@ -38,7 +38,7 @@ TEST(WriterTest, ArchiveWritesTheRootOnce) {
 }
 
 TEST(WriterTest, SplitTextIsWrittenOnceInPlace) {
-  EXPECT_EQ(Written(UnitDocument("<name>caf&#233;</name> &lt;&lt; <name>\"q\"</name>")),
+  EXPECT_EQ(Written(tessel::ExactUnit("<name>caf&#233;</name> &lt;&lt; <name>\"q\"</name>")),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
             "xmlns:pos=\"urn:tessel:position\" filename=\"a.cpp\">"
@@ -50,7 +50,7 @@ TEST(WriterTest, OffByDefault) {
   EXPECT_FALSE(dispatcher.IsWriterEnabled());
   EXPECT_EQ(dispatcher.GetContext().writer, nullptr);
   EXPECT_EQ(dispatcher.GetContext().outputBuffer, nullptr);
-  EXPECT_EQ(Written(UnitDocument("<name>a</name>"), false), "");
+  EXPECT_EQ(Written(tessel::ExactUnit("<name>a</name>"), false), "");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// AllocationTest.cpp - the event path allocates nothing once warmed up.
+// VarselEventDispatcherAllocationTest.cpp - the event path allocates nothing once warmed up.
 //
 // Replaces the global allocation functions with counting ones, so it is a
 // test program of its own. Events are fed to the dispatcher's reader

@@ -1,4 +1,4 @@
-// HostileInputTest.cpp - documents that try to make the reader expand, load or open something.
+// varsel_controller_hostile_input_test.cpp - documents that try to make the reader expand, load or open something.
 //
 // A document type declaration is refused as soon as libxml2 reports it, so
 // no entity is ever declared, expanded or loaded: nested entities (the
@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ReaderTestSupport.hpp"
+#include "tests/support/CallbackRecorder.hpp"
 
 using namespace reader_test;
 

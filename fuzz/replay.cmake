@@ -1,6 +1,6 @@
 # replay.cmake - the fuzz targets as ordinary regression programs.
 #
-# Included from the test suite (tests/tools/hostile.cmake) in every build. Each target is
+# Included from the test suite (tests/tools/CMakeLists.txt) in every build. Each target is
 # linked with replay_main.cpp instead of libFuzzer and registered with CTest over its seed
 # corpus, its saved crashing inputs (fuzz/regressions/<target>) and the bundled examples.
 include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)

@@ -283,8 +283,9 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
         if (standardInputRead) throw std::string("standard input can be read only once");
         standardInputRead = true;
       }
-      sources.emplace_back(new InputSource(inputs[current], progress));
-      const InputSource* source = sources.back().get();
+      std::unique_ptr<InputSource> prepared(new InputSource(inputs[current], progress));
+      const InputSource* source = prepared.get();
+      sources.push_back(std::move(prepared));
       expected += source->ExpectedBytes();
       sizesKnown = sizesKnown && source->ExpectedBytes() > 0;
       factories.push_back([source, progress] { return source->Open(progress); });

@@ -471,6 +471,12 @@ TEST(StandardInputTest, LargeStreamIsKeptInATemporaryFileWithMemoryBounded) {
   launch.args = {"-a", "-"};
   launch.input = PaddedWorkedExample(limit * 5 / 2);
   launch.environment = {"TMPDIR=" + spoolDir.path()};
+  // A sanitizer's allocator keeps freed memory aside for a while, which would
+  // be counted as the program's: in this run it hands it back at once.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  launch.environment.push_back(std::string("ASAN_OPTIONS=") +
+                               (sanitizer != nullptr ? std::string(sanitizer) + ":" : "") +
+                               "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
   const Outcome run = RunProgram(launch);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");

@@ -39,13 +39,13 @@ namespace {
 
 /// Produces standard input piece by piece: appends the next piece to its
 /// argument and returns false once there is none left.
-using InputSource = std::function<bool(std::string&)>;
+using InputFeed = std::function<bool(std::string&)>;
 
 enum class Output { Capture, DevFull, Closed, ReaderLeaves };
 
 struct Launch {
   std::vector<std::string> args;
-  InputSource input;          ///< standard input through a pipe; null: see inputFile
+  InputFeed input;          ///< standard input through a pipe; null: see inputFile
   std::string inputFile;      ///< standard input redirected from this file; empty: /dev/null
   Output output = Output::Capture;
   bool errOnTerminal = false; ///< standard error on a pseudo-terminal
@@ -250,7 +250,7 @@ std::string WorkedReport() { return ReadFile(SourcePath("tests/tools/data/worked
 
 /// The worked example followed by `bytes` (about) of comments: a document
 /// of any size whose report is the worked example's, produced piece by piece.
-InputSource PaddedWorkedExample(std::uint64_t bytes) {
+InputFeed PaddedWorkedExample(std::uint64_t bytes) {
   const std::string document = ReadFile(WorkedExample());
   const std::size_t close = document.rfind("</unit>");
   const std::string line = "<!-- " + std::string(4000, 'c') + " -->\n";
@@ -268,7 +268,7 @@ InputSource PaddedWorkedExample(std::uint64_t bytes) {
 }
 
 /// A file holding everything `input` produces.
-std::string WriteStreamed(const TempDir& dir, const std::string& name, InputSource input) {
+std::string WriteStreamed(const TempDir& dir, const std::string& name, InputFeed input) {
   const std::string file = dir.path() + "/" + name;
   std::ofstream out(file, std::ios::binary);
   std::string piece;
@@ -280,7 +280,7 @@ std::string WriteStreamed(const TempDir& dir, const std::string& name, InputSour
 }
 
 /// A whole document as one input piece.
-InputSource Text(const std::string& text) {
+InputFeed Text(const std::string& text) {
   auto done = std::make_shared<bool>(false);
   return [text, done](std::string& piece) {
     if (*done) return false;
@@ -443,7 +443,7 @@ TEST(StandardInputTest, BrokenStreamsAreNamed) {
   struct {
     const char* label;
     std::vector<std::string> args;
-    InputSource input;
+    InputFeed input;
     std::string expected;  // the start of the message
   } cases[] = {
       {"an empty stream", {"-a", "-"}, Text(""), "vantor: -:"},

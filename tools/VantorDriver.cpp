@@ -4,9 +4,9 @@
 #include <boost/program_options.hpp>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
-#include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <ostream>
@@ -18,7 +18,9 @@
 #include "analysis/VantorDeclPolicy.hpp"
 #include "analysis/VantorEmptyAlgorithm.hpp"
 #include "analysis/VantorPolicy.hpp"
-#include "dispatch/VarselEventDispatcher.hpp"
+#include "tools/InputSource.hpp"
+#include "tools/JoiningDispatcher.hpp"
+#include "tools/ProgressMeter.hpp"
 
 #ifndef VANTOR_VERSION
 #define VANTOR_VERSION "unknown"
@@ -29,8 +31,9 @@ namespace {
 
 namespace po = boost::program_options;
 
-using Clock = std::chrono::system_clock;
-using Dispatcher = VarselEventDispatch::VarselEventDispatcher<>;
+// Elapsed times come from a clock that never jumps with the wall clock.
+using Clock = std::chrono::steady_clock;
+using Dispatcher = JoiningDispatcher;
 
 const char kProgramName[] = "vantor";
 
@@ -91,23 +94,65 @@ std::unique_ptr<Dispatcher> DispatcherOwning(std::unique_ptr<Policy> policy) {
   return dispatcher;
 }
 
+/// One walk of a dispatcher over every input in turn, as one archive. The
+/// controllers are kept in `controllers`: they must outlive the dispatcher,
+/// whose handler state refers to the controller of its last parse.
+void Walk(const std::vector<ControllerFactory>& inputs, Dispatcher& dispatcher,
+          std::vector<std::unique_ptr<VarselController>>& controllers, RunObserver& observer) {
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    observer.InputStarts(i);
+    controllers.push_back(inputs[i]());
+    dispatcher.SetPosition(i == 0, i + 1 == inputs.size());
+    Parse(*controllers.back(), &dispatcher);
+  }
+}
+
 /// The second pass with one algorithm, then its report. The dispatcher
-/// (which owns the policy) is destroyed before the controller, right after
+/// (which owns the policy) is destroyed before the controllers, right after
 /// the report.
 template <typename Algorithm>
-void RunSecondPass(const ControllerFactory& open, VantorDeclPolicy::VantorDeclData decls,
-                   const RunOptions& options, std::ostream& out) {
-  std::unique_ptr<VarselController> controller = open();
+void RunSecondPass(const std::vector<ControllerFactory>& inputs,
+                   VantorDeclPolicy::VantorDeclData decls, const RunOptions& options,
+                   std::ostream& out, RunObserver& observer) {
+  std::vector<std::unique_ptr<VarselController>> controllers;
   // The trackers move on into the policy: one copy of them fewer in memory.
   std::unique_ptr<VantorPolicy<Algorithm>> owned(
       new VantorPolicy<Algorithm>(std::move(decls), {}));
   VantorPolicy<Algorithm>* policy = owned.get();
   std::unique_ptr<Dispatcher> dispatcher = DispatcherOwning(std::move(owned));
-  Parse(*controller, dispatcher.get());
+  observer.WalkStarts(2);
+  Walk(inputs, *dispatcher, controllers, observer);
+  observer.WalkEnds(2);
   Report(*policy->GetData(), options, out);
+  dispatcher.reset();
 }
 
-/// The options in their two groups, plus the version switch in a third.
+/// Names the input under way, and draws the progress line when there is a
+/// meter: the first walk expects the bytes the inputs are known to hold, the
+/// second what the first one read.
+class InputTracker : public RunObserver {
+public:
+  InputTracker(std::uint64_t expected, ProgressMeter* meter) : expected(expected), meter(meter) {}
+
+  void WalkStarts(int walk) override {
+    if (meter != nullptr) meter->Begin(walk == 1 ? "first walk" : "second walk", expected);
+  }
+  void InputStarts(std::size_t index) override { current = index; }
+  void WalkEnds(int) override {
+    if (meter == nullptr) return;
+    expected = meter->Count();
+    meter->End();
+  }
+
+  std::size_t current = 0;
+
+private:
+  std::uint64_t expected;
+  ProgressMeter* meter;
+};
+
+/// The options in their two groups, plus the version switch and the
+/// switches of the program's own in a third.
 po::options_description DescribeOptions() {
   const unsigned lineLength = po::options_description::m_default_line_length;
   const unsigned descriptionLength = lineLength / 2;
@@ -124,7 +169,10 @@ po::options_description DescribeOptions() {
   algorithms.add_options()("andersen,a", "use Andersen's pointer analysis algorithm.");
 
   po::options_description other("Other options", lineLength, descriptionLength);
-  other.add_options()("version", "print the program name and version and exit");
+  other.add_options()
+      ("version", "print the program name and version and exit")
+      ("all-inputs", "analyse every input, together as one archive of all their units")
+      ("no-progress", "never show the progress line, even on a terminal");
 
   po::options_description all(lineLength, descriptionLength);
   all.add(general).add(algorithms).add(other);
@@ -135,15 +183,24 @@ po::options_description DescribeOptions() {
 
 void RunPasses(const ControllerFactory& open, const RunOptions& options, std::ostream& out,
                std::ostream& err) {
+  RunPasses(std::vector<ControllerFactory>{open}, options, out, err);
+}
+
+void RunPasses(const std::vector<ControllerFactory>& inputs, const RunOptions& options,
+               std::ostream& out, std::ostream& err, RunObserver* observer) {
+  RunObserver silent;
+  RunObserver& watch = observer != nullptr ? *observer : silent;
   Clock::time_point start = Clock::now();
 
-  // The first pass's controller and dispatcher (which owns the policy) live
+  // The first pass's controllers and dispatcher (which owns the policy) live
   // to the end of the run.
-  std::unique_ptr<VarselController> firstController = open();
+  std::vector<std::unique_ptr<VarselController>> firstControllers;
   std::unique_ptr<VantorDeclPolicy> owned(new VantorDeclPolicy({}));
   VantorDeclPolicy* declPolicy = owned.get();
   std::unique_ptr<Dispatcher> firstDispatcher = DispatcherOwning(std::move(owned));
-  Parse(*firstController, firstDispatcher.get());
+  watch.WalkStarts(1);
+  Walk(inputs, *firstDispatcher, firstControllers, watch);
+  watch.WalkEnds(1);
 
   if (options.timer) {
     err << "\n\n" << MillisecondsSince(start) << "ms passed from the first policy's execution."
@@ -153,16 +210,18 @@ void RunPasses(const ControllerFactory& open, const RunOptions& options, std::os
 
   VantorDeclPolicy::VantorDeclData decls = declPolicy->GetData();
   if (options.andersen)
-    RunSecondPass<VantorAndersen>(open, std::move(decls), options, out);
+    RunSecondPass<VantorAndersen>(inputs, std::move(decls), options, out, watch);
   else
-    RunSecondPass<VantorEmptyAlgorithm>(open, std::move(decls), options, out);
+    RunSecondPass<VantorEmptyAlgorithm>(inputs, std::move(decls), options, out, watch);
 
   if (options.timer)
     err << "\n\n" << MillisecondsSince(start) << "ms passed from the second policy's execution."
         << std::endl;
+  firstDispatcher.reset();
 }
 
-int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
+int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::ostream& err,
+                   bool errIsTerminal) {
   po::variables_map options;
   const po::options_description description = DescribeOptions();
   try {
@@ -186,39 +245,69 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
   }
   if (!options.count("input")) return kExitSuccess;
 
-  // Only the first input is analysed; further ones are accepted and ignored.
-  const std::string input = options["input"].as<std::vector<std::string>>().front();
+  // Only the first input is analysed, further ones are accepted and ignored,
+  // unless --all-inputs asks for all of them.
+  std::vector<std::string> inputs = options["input"].as<std::vector<std::string>>();
+  if (!options.count("all-inputs") && inputs.size() > 1) {
+    // Someone at a terminal hears of it; scripts see what they always saw.
+    if (errIsTerminal)
+      err << kProgramName << ": note: only " << inputs.front() << " is analysed; add"
+          << " --all-inputs to analyse all " << inputs.size() << " inputs as one program"
+          << std::endl;
+    inputs.resize(1);
+  }
   RunOptions run;
   run.andersen = options.count("andersen") != 0;
   run.graphviz = options.count("graphviz") != 0;
   run.timer = options.count("timer") != 0;
 
-  const ControllerFactory open = [&input] {
-    // libxml2 reads a directory as an empty document; say what it is instead.
-    struct stat status;
-    if (stat(input.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-      throw std::string("Is a directory");
-    return std::unique_ptr<VarselController>(new VarselController(input.c_str(), nullptr));
+  ProgressMeter meter(err);
+  ProgressMeter* progress = errIsTerminal && !options.count("no-progress") ? &meter : nullptr;
+  std::size_t current = 0;
+  auto fail = [&](const std::string& reason, int line) {
+    meter.End();  // the progress line goes before the message does
+    err << kProgramName << ": " << inputs[current];
+    if (line > 0) err << ":" << line;
+    err << ": " << OneLine(reason) << std::endl;
+    return kExitInputFailure;
   };
   try {
-    RunPasses(open, run, out, err);
+    // Every input is checked, and every stream copied, before anything is analysed.
+    std::vector<std::unique_ptr<InputSource>> sources;
+    std::vector<ControllerFactory> factories;
+    std::uint64_t expected = 0;
+    bool sizesKnown = true;
+    bool standardInputRead = false;
+    for (current = 0; current < inputs.size(); ++current) {
+      if (inputs[current] == "-") {
+        if (standardInputRead) throw std::string("standard input can be read only once");
+        standardInputRead = true;
+      }
+      std::unique_ptr<InputSource> prepared(new InputSource(inputs[current], progress));
+      const InputSource* source = prepared.get();
+      sources.push_back(std::move(prepared));
+      expected += source->ExpectedBytes();
+      sizesKnown = sizesKnown && source->ExpectedBytes() > 0;
+      factories.push_back([source, progress] { return source->Open(progress); });
+    }
+    current = 0;
+    InputTracker tracker(sizesKnown ? expected : 0, progress);
+    try {
+      RunPasses(factories, run, out, err, &tracker);
+    } catch (...) {
+      current = tracker.current;
+      throw;
+    }
   } catch (const std::string& reason) {
-    err << kProgramName << ": " << input << ": " << OneLine(reason) << std::endl;
-    return kExitInputFailure;
+    return fail(reason, 0);
   } catch (const DocumentError& e) {
-    err << kProgramName << ": " << input;
-    if (e.line > 0) err << ":" << e.line;
-    err << ": " << OneLine(e.message) << std::endl;
-    return kExitInputFailure;
+    return fail(e.message, e.line);
   } catch (const SAXError& e) {
-    err << kProgramName << ": " << input << ": " << OneLine(e.message) << std::endl;
-    return kExitInputFailure;
+    return fail(e.message, 0);
   } catch (const std::bad_alloc&) {
-    err << kProgramName << ": " << input << ": out of memory" << std::endl;
-    return kExitInputFailure;
+    return fail("out of memory", 0);
   } catch (const std::exception& e) {
-    err << kProgramName << ": " << input << ": " << OneLine(e.what()) << std::endl;
-    return kExitInputFailure;
+    return fail(e.what(), 0);
   }
   return kExitSuccess;
 }

@@ -171,7 +171,6 @@ po::options_description DescribeOptions() {
   po::options_description other("Other options", lineLength, descriptionLength);
   other.add_options()
       ("version", "print the program name and version and exit")
-      ("all-inputs", "analyse every input, together as one archive of all their units")
       ("no-progress", "never show the progress line, even on a terminal");
 
   po::options_description all(lineLength, descriptionLength);
@@ -245,17 +244,8 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
   }
   if (!options.count("input")) return kExitSuccess;
 
-  // Only the first input is analysed, further ones are accepted and ignored,
-  // unless --all-inputs asks for all of them.
-  std::vector<std::string> inputs = options["input"].as<std::vector<std::string>>();
-  if (!options.count("all-inputs") && inputs.size() > 1) {
-    // Someone at a terminal hears of it; scripts see what they always saw.
-    if (errIsTerminal)
-      err << kProgramName << ": note: only " << inputs.front() << " is analysed; add"
-          << " --all-inputs to analyse all " << inputs.size() << " inputs as one program"
-          << std::endl;
-    inputs.resize(1);
-  }
+  // Every input is analysed, in the order given, as one archive of all their units.
+  const std::vector<std::string> inputs = options["input"].as<std::vector<std::string>>();
   RunOptions run;
   run.andersen = options.count("andersen") != 0;
   run.graphviz = options.count("graphviz") != 0;

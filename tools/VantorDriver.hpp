@@ -79,8 +79,8 @@ void RunPasses(const std::vector<ControllerFactory>& inputs, const RunOptions& o
                std::ostream& out, std::ostream& err, RunObserver* observer = nullptr);
 
 /// The whole program: parses the arguments, prints the help (or the
-/// version), runs the passes on the first input (on every input with
-/// --all-inputs) and reports a failure as one line on err, naming the input
+/// version), runs the passes on every input, as one archive of all their
+/// units, and reports a failure as one line on err, naming the input
 /// and the reason. `errIsTerminal` says whether err is a terminal: only then
 /// is the progress line drawn. Returns the exit status.
 int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::ostream& err,

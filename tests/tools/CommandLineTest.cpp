@@ -448,7 +448,7 @@ TEST(StandardInputTest, BrokenStreamsAreNamed) {
   } cases[] = {
       {"an empty stream", {"-a", "-"}, Text(""), "vantor: -:"},
       {"a malformed stream", {"-a", "-"}, Text("<unit><name></unit>\n"), "vantor: -:2: "},
-      {"standard input twice", {"-a", "--all-inputs", "-", "-"}, Text(ReadFile(WorkedExample())),
+      {"standard input twice", {"-a", "-", "-"}, Text(ReadFile(WorkedExample())),
        "vantor: -: standard input can be read only once\n"},
   };
   for (const auto& c : cases) {
@@ -529,24 +529,12 @@ TEST(SeveralInputsTest, AllInputsFormOneArchiveOfTheirUnits) {
 
       Launch several;
       several.args = options;
-      several.args.push_back("--all-inputs");
       several.args.insert(several.args.end(), c.inputs.begin(), c.inputs.end());
       const Outcome run = RunProgram(several);
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.err, "");
       EXPECT_EQ(run.out, expected.out);
     }
-  }
-}
-
-TEST(SeveralInputsTest, OneInputWithAllInputsIsTheUsualRun) {
-  for (const std::vector<std::string>& form : {std::vector<std::string>{"-a"}, {"-a", "-g"}}) {
-    Launch plain;
-    plain.args = form;
-    plain.args.push_back(WorkedExample());
-    Launch all = plain;
-    all.args.push_back("--all-inputs");
-    EXPECT_EQ(RunProgram(all).out, RunProgram(plain).out);
   }
 }
 
@@ -570,7 +558,7 @@ TEST(SeveralInputsTest, AnInputThatCannotBeReadStopsTheRunBeforeAnalysis) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     Launch launch;
-    launch.args = {"-a", "--all-inputs"};
+    launch.args = {"-a"};
     launch.args.insert(launch.args.end(), c.inputs.begin(), c.inputs.end());
     const Outcome run = RunProgram(launch);
     EXPECT_EQ(run.status, 1);
@@ -632,26 +620,6 @@ TEST(ProgressTest, AbsentWhenNotWanted) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, WorkedReport());
-  }
-}
-
-TEST(ProgressTest, IgnoredInputsAreMentionedOnATerminalOnly) {
-  const std::string list = SourcePath("examples/linked_list.xml");
-  for (bool terminal : {true, false}) {
-    SCOPED_TRACE(terminal ? "terminal" : "pipe");
-    Launch launch;
-    launch.args = {"-a", WorkedExample(), list};
-    launch.errOnTerminal = terminal;
-    const Outcome run = RunProgram(launch);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, WorkedReport());
-    if (terminal) {
-      EXPECT_TRUE(Contains(run.err, "vantor: note: only " + WorkedExample() +
-                                        " is analysed; add --all-inputs"))
-          << run.err;
-    } else {
-      EXPECT_EQ(run.err, "");
-    }
   }
 }
 

@@ -405,14 +405,18 @@ TEST(CommandLineTest, TimerWritesTwoLinesToStandardError) {
   }
 }
 
-TEST(CommandLineTest, OnlyTheFirstInputIsAnalysed) {
-  ProgramRun run = RunVantor({"-a", WorkedExample(), SourcePath("examples/linked_list.xml")});
-  ExpectCleanSuccess(run);
-  EXPECT_EQ(run.out, ReadFile(SourcePath("tests/tools/data/worked_example.txt")));
+TEST(CommandLineTest, EveryInputIsAnalysed) {
+  // Both documents are one program: the report is not that of the first alone.
+  ProgramRun first = RunVantor({"-a", WorkedExample()});
+  ProgramRun both = RunVantor({"-a", WorkedExample(), SourcePath("examples/linked_list.xml")});
+  ExpectCleanSuccess(both);
+  EXPECT_NE(both.out, first.out);
 
+  // A missing input among several is a failure, named, before anything is analysed.
   ProgramRun named = RunVantor({"-a", "--input", WorkedExample(), "/no/such/file.xml"});
-  ExpectCleanSuccess(named);
-  EXPECT_EQ(named.out, run.out);
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.out, "");
+  EXPECT_NE(named.err.find("/no/such/file.xml"), std::string::npos) << named.err;
 }
 
 // --- failures ------------------------------------------------------------------

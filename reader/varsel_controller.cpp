@@ -105,29 +105,6 @@ void settle_failure(varsel_context* context) {
   record.failure.message = record.message_copy;
 }
 
-// libxml2 before 2.14 keeps the parser context's last error as a plain
-// member that callers read with xmlCtxtGetLastError after a parse (the
-// vantor driver looks up the line of a failure there). A failure of the
-// SAX2 layer's own is copied into it, so that such a caller sees it as it
-// sees libxml2's errors. Later releases make that record libxml2's alone;
-// built against them the copy is left out, and the failure (line included)
-// is found through varsel_last_failure only.
-void mirror_into_libxml2(varsel_context* context) {
-#if LIBXML_VERSION < 21400
-  const varsel_failure_record& failure = record_of(context).failure;
-  xmlParserCtxtPtr ctxt = context->parser_context;
-  xmlResetError(&ctxt->lastError);
-  ctxt->lastError.domain = XML_FROM_PARSER;
-  ctxt->lastError.code = failure.code;
-  ctxt->lastError.level = XML_ERR_FATAL;
-  ctxt->lastError.message = reinterpret_cast<char*>(xmlStrdup(BAD_CAST failure.message));
-  ctxt->lastError.line = failure.line;
-  ctxt->lastError.int2 = failure.column;
-#else
-  (void)context;
-#endif
-}
-
 // Puts `stream` on the parser's input stack: libxml2 2.14 renamed inputPush
 // to xmlCtxtPushInput and deprecated the old name.
 int push_input(xmlParserCtxtPtr ctxt, xmlParserInputPtr stream) {
@@ -394,8 +371,6 @@ int varsel_parse(varsel_context* context) {
 
   sax2_varsel_failure failure = sax2_varsel_handler_failure(state);
   sax2_varsel_handler_free(state);
-  if (failure != SAX2_VARSEL_NO_FAILURE)
-    mirror_into_libxml2(context);
   if (caught || failure == SAX2_VARSEL_CALLBACK_EXCEPTION) {
     settle_failure(context);
     return -1;

@@ -195,6 +195,25 @@ void varsel_free_context(varsel_context* context);
  *  built for one parse: the input is consumed. */
 int varsel_parse(varsel_context* context);
 
+/** Why a parse failed: the message and code the error callback receives, and
+ *  where in the document the failure was noticed. */
+typedef struct varsel_failure_record {
+  /** Never null, never empty, no trailing line feed. */
+  const char* message;
+  /** libxml2's error code (XML_ERR_*), never 0. */
+  int code;
+  /** Line and column in the document where the failure was noticed; 0 when
+   *  unknown. */
+  int line;
+  int column;
+} varsel_failure_record;
+
+/** The failure of the last parse of `context`. When that parse did not
+ *  fail, or no parse ran, a record saying "parse stopped" with code
+ *  XML_ERR_USER_STOP and no position. Valid until the next parse of the
+ *  context or its release. `context` must not be null. */
+const varsel_failure_record* varsel_last_failure(const varsel_context* context);
+
 /** Stores `callbacks` in the context and parses; -1 when `context` is null. */
 int varsel_parse_handler(varsel_context* context, varsel_callbacks* callbacks);
 

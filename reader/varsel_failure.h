@@ -1,13 +1,14 @@
-/* varsel_failure.h - why the last parse of a context failed: message, code, position.
+/* varsel_failure.h - how the reader records why a parse failed.
  *
  * Internal to the reader library. Every context carries one failure record,
  * kept by the reader itself rather than in libxml2's parser context: the SAX2
  * layer fills it when it ends a parse for a reason of its own (a refused
  * document type declaration, an exception from a callback, exhausted
  * memory), and varsel_parse fills it from libxml2's last error when libxml2
- * failed the parse. The error callback of the C API and the SAXError of the
- * facade are both made from it, so they always agree. Reader layer; the
- * record belongs to its context and is released with it.
+ * failed the parse. The error callback of the C API, the SAXError of the
+ * facade and varsel_last_failure (varsel_controller.h) are all made from it,
+ * so they always agree. Reader layer; the record belongs to its context and
+ * is released with it.
  */
 #ifndef VARSEL_FAILURE_H
 #define VARSEL_FAILURE_H
@@ -17,24 +18,6 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/** The reason a parse failed. */
-typedef struct varsel_failure_record {
-  /** Never null, never empty, no trailing line feed. */
-  const char* message;
-  /** libxml2's error code (XML_ERR_*), never 0. */
-  int code;
-  /** Line and column in the document where the failure was noticed; 0 when
-   *  unknown. */
-  int line;
-  int column;
-} varsel_failure_record;
-
-/** The failure of the last parse of `context`. When that parse did not
- *  fail, or no parse ran, a record saying "parse stopped" with code
- *  XML_ERR_USER_STOP and no position. Valid until the next parse of the
- *  context or its release. `context` must not be null. */
-const varsel_failure_record* varsel_last_failure(const varsel_context* context);
 
 /** Used by the SAX2 layer: records that the running parse fails with
  *  `message` (a string that lives as long as the program, no trailing line

@@ -2,8 +2,6 @@
 #include "tools/VantorDriver.hpp"
 
 #include <boost/program_options.hpp>
-#include <libxml/parser.h>
-#include <libxml/xmlerror.h>
 
 #include <chrono>
 #include <cstdint>
@@ -50,14 +48,13 @@ double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-/// The line libxml2 recorded for the failure that raised error, or 0 when
-/// its last error is a different one (or it has none).
+/// The line the reader recorded for the failure that raised error, or 0 when
+/// it recorded no position (or a different failure).
 int FailureLine(const VarselController& controller, const SAXError& error) {
   const varsel_context* context = controller.getContext();
-  if (context == nullptr || context->parser_context == nullptr) return 0;
-  const xmlError* last = xmlCtxtGetLastError(context->parser_context);
-  if (last == nullptr || last->code != error.error_code || last->line < 0) return 0;
-  return last->line;
+  if (context == nullptr) return 0;
+  const varsel_failure_record* failure = varsel_last_failure(context);
+  return failure->code == error.error_code ? failure->line : 0;
 }
 
 /// Runs one parse, turning a SAXError into a DocumentError that carries the

@@ -373,14 +373,8 @@ class Marker {
   // starts after the comma that ends the one before it.
   void MarkDeclarators(const std::vector<const clang::Decl*>& group, std::size_t begin,
                        const clang::TagDecl* embedded) {
-    std::optional<ByteRange> hole;
-    if (embedded) {
-      hole = Range(embedded->getSourceRange());
-      if (const auto* record = dyn_cast<clang::RecordDecl>(embedded))
-        MarkRecord(record, std::nullopt, false);
-      else if (const auto* enumeration = dyn_cast<clang::EnumDecl>(embedded))
-        MarkEnum(enumeration, std::nullopt, false);
-    }
+    const std::optional<ByteRange> hole =
+        embedded ? Range(embedded->getSourceRange()) : std::nullopt;
     bool first = true;
     for (const clang::Decl* decl : group) {
       std::size_t end = begin;
@@ -388,6 +382,14 @@ class Marker {
         end = MarkDeclarator(declarator, begin, first, first ? hole : std::nullopt);
       } else if (const auto* alias = dyn_cast<clang::TypedefDecl>(decl)) {
         end = MarkTypedef(alias, begin, first, first ? hole : std::nullopt);
+      }
+      // The struct defined in the first declarator's type goes inside that
+      // type, so it is added after it.
+      if (first && embedded) {
+        if (const auto* record = dyn_cast<clang::RecordDecl>(embedded))
+          MarkRecord(record, std::nullopt, false);
+        else if (const auto* enumeration = dyn_cast<clang::EnumDecl>(embedded))
+          MarkEnum(enumeration, std::nullopt, false);
       }
       first = false;
       const std::optional<std::size_t> comma = text_.Expect(end, ',');
@@ -673,8 +675,8 @@ class Marker {
     const std::optional<std::size_t> close = TokenEnd(parameters->getRAngleLoc());
     if (!range || !open || !close) return;
     std::size_t end = range->end;
-    const bool record = isa<clang::RecordDecl>(templated);
-    if (record)
+    const auto* function = dyn_cast<clang::FunctionDecl>(templated);
+    if (!function || !function->doesThisDeclarationHaveABody())
       if (const std::optional<std::size_t> semicolon = text_.Expect(end, ';')) end = *semicolon + 1;
     Add(range->begin, end, "template");
     Add(*open, *close, "parameter_list");
@@ -694,7 +696,7 @@ class Marker {
       if (parameter->getIdentifier()) Add(TokenAt(parameter->getLocation()), "name");
     }
     const std::size_t after = text_.SkipBlank(*close);
-    if (const auto* function = dyn_cast<clang::FunctionDecl>(templated))
+    if (function)
       MarkFunction(function, after);
     else if (const auto* recordDecl = dyn_cast<clang::RecordDecl>(templated))
       MarkRecord(recordDecl, after, true);
@@ -712,6 +714,8 @@ class Marker {
     if (standalone)
       if (const std::optional<std::size_t> semicolon = text_.Expect(end, ';')) end = *semicolon + 1;
     if (!record->isThisDeclarationADefinition()) {
+      // `struct S;` on its own; `struct S *p;` declares S too, inside a type.
+      if (!standalone || end == range->end) return;
       const std::string element = std::string(kind) + "_decl";
       spans_.Add(start, end, element);
       Add(TokenAt(record->getLocation()), "name");
@@ -771,6 +775,7 @@ class Marker {
     if (standalone)
       if (const std::optional<std::size_t> semicolon = text_.Expect(end, ';')) end = *semicolon + 1;
     if (!enumeration->isThisDeclarationADefinition()) {
+      if (!standalone || end == range->end) return;
       Add(start, end, "enum_decl");
       Add(TokenAt(enumeration->getLocation()), "name");
       return;
@@ -1094,12 +1099,14 @@ class Marker {
 
   // `<expr>` around a whole expression, its parts flat inside.
   void MarkExpr(const clang::Expr* expression) {
+    const clang::Expr* written = expression;
     expression = Strip(expression);
     if (!expression || isa<clang::CXXDefaultArgExpr>(expression)) return;
-    const std::optional<ByteRange> range = Range(expression);
+    std::optional<ByteRange> range = Range(expression);
+    if (!range) range = Range(written);
     if (!range || range->end <= range->begin) return;
     Add(range, "expr");
-    MarkFlat(expression);
+    MarkFlat(written);
   }
 
   void Operator(clang::SourceLocation location) { Add(TokenAt(location), "operator"); }
@@ -1162,10 +1169,8 @@ class Marker {
   }
 
   void MarkChainParts(const clang::Expr* expression) {
+    if (!text_.IsWritten(expression->getSourceRange()) && MarkMacroUse(Range(expression))) return;
     expression = Strip(expression);
-    if (!text_.IsWritten(expression->getSourceRange()) &&
-        MarkMacroUse(Range(expression)))
-      return;
     if (const auto* member = dyn_cast<clang::MemberExpr>(expression)) {
       if (!member->isImplicitAccess()) {
         MarkChainParts(member->getBase());
@@ -1213,6 +1218,11 @@ class Marker {
   }
 
   void MarkFlat(const clang::Expr* expression) {
+    // A macro use is recognised before implicit nodes and parentheses are
+    // stripped: stripping can step inside the expansion.
+    if (expression && !text_.IsWritten(expression->getSourceRange()) &&
+        MarkMacroUse(Range(expression)))
+      return;
     expression = Strip(expression);
     if (!expression || isa<clang::CXXDefaultArgExpr>(expression) ||
         isa<clang::CXXDefaultInitExpr>(expression))

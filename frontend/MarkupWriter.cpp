@@ -103,18 +103,24 @@ void AppendAttributeValue(std::string_view text, std::string& out) {
 
 std::size_t WriteMarkup(std::string_view source, std::vector<MarkupSpan> spans,
                         const MarkupWriterOptions& options, std::string& out) {
-  std::sort(spans.begin(), spans.end(), [](const MarkupSpan& a, const MarkupSpan& b) {
+  // Empty elements are kept apart: one that starts where other elements
+  // start goes among them by creation order, which no single sort of all
+  // spans could express.
+  std::vector<MarkupSpan> empties;
+  std::vector<MarkupSpan> elements;
+  for (MarkupSpan& span : spans) (span.begin == span.end ? empties : elements).push_back(std::move(span));
+  std::sort(elements.begin(), elements.end(), [](const MarkupSpan& a, const MarkupSpan& b) {
     if (a.begin != b.begin) return a.begin < b.begin;
-    const bool aEmpty = a.begin == a.end;
-    const bool bEmpty = b.begin == b.end;
-    if (aEmpty != bEmpty) return aEmpty;
     if (a.end != b.end) return a.end > b.end;
     return a.order < b.order;
+  });
+  std::sort(empties.begin(), empties.end(), [](const MarkupSpan& a, const MarkupSpan& b) {
+    return a.begin != b.begin ? a.begin < b.begin : a.order < b.order;
   });
 
   const std::vector<std::size_t> lineStarts =
       options.positions ? LineStarts(source) : std::vector<std::size_t>{};
-  std::size_t line = 0;         // index into lineStarts of the line holding the cursor span
+  std::size_t line = 0;         // index into lineStarts of the line holding the last start tag
   std::size_t markedLines = 0;  // lines [0, markedLines) have their mark already
   std::size_t written = 0;      // source bytes written so far
   std::size_t dropped = 0;
@@ -126,9 +132,9 @@ std::size_t WriteMarkup(std::string_view source, std::vector<MarkupSpan> spans,
       written = offset;
     }
   };
-  // Closes open elements that end before offset, or at it when inclusive.
-  const auto closeTo = [&](std::size_t offset, bool inclusive) {
-    while (!open.empty() && (open.back()->end < offset || (inclusive && open.back()->end == offset))) {
+  // Closes the open elements that end at or before offset.
+  const auto closeTo = [&](std::size_t offset) {
+    while (!open.empty() && open.back()->end <= offset) {
       writeTextTo(open.back()->end);
       out += "</";
       out += open.back()->name;
@@ -136,42 +142,56 @@ std::size_t WriteMarkup(std::string_view source, std::vector<MarkupSpan> spans,
       open.pop_back();
     }
   };
+  // Everything before a start tag at offset, the position mark included.
+  const auto startAt = [&](std::size_t offset) {
+    writeTextTo(offset);
+    if (!options.positions) return;
+    while (line + 1 < lineStarts.size() && lineStarts[line + 1] <= offset) ++line;
+    if (line < markedLines) return;
+    out += "<pos:position pos:line=\"";
+    out += std::to_string(line + 1);
+    out += "\" pos:column=\"";
+    out += std::to_string(offset - lineStarts[line] + 1);
+    out += "\"/>";
+    markedLines = line + 1;
+  };
+  const auto writeEmpty = [&](const MarkupSpan& span) {
+    if (span.begin > source.size()) {
+      ++dropped;
+      return;
+    }
+    closeTo(span.begin);
+    startAt(span.begin);
+    out += '<';
+    out += span.name;
+    out += span.attributes;
+    out += "/>";
+  };
 
-  for (const MarkupSpan& span : spans) {
-    const bool empty = span.begin == span.end;
+  std::size_t nextEmpty = 0;
+  for (const MarkupSpan& span : elements) {
+    while (nextEmpty < empties.size() &&
+           (empties[nextEmpty].begin < span.begin ||
+            (empties[nextEmpty].begin == span.begin && empties[nextEmpty].order < span.order)))
+      writeEmpty(empties[nextEmpty++]);
     if (span.end > source.size()) {
       ++dropped;
       continue;
     }
-    // An empty element at the end of an open one stays inside it.
-    closeTo(span.begin, !empty);
+    closeTo(span.begin);
     if (!open.empty() && span.end > open.back()->end) {
       ++dropped;
       continue;
     }
-    writeTextTo(span.begin);
-    if (options.positions) {
-      while (line + 1 < lineStarts.size() && lineStarts[line + 1] <= span.begin) ++line;
-      if (line >= markedLines) {
-        out += "<pos:position pos:line=\"";
-        out += std::to_string(line + 1);
-        out += "\" pos:column=\"";
-        out += std::to_string(span.begin - lineStarts[line] + 1);
-        out += "\"/>";
-        markedLines = line + 1;
-      }
-    }
+    startAt(span.begin);
     out += '<';
     out += span.name;
     out += span.attributes;
-    if (empty) {
-      out += "/>";
-    } else {
-      out += '>';
-      open.push_back(&span);
-    }
+    out += '>';
+    open.push_back(&span);
   }
-  closeTo(source.size(), true);
+  while (nextEmpty < empties.size()) writeEmpty(empties[nextEmpty++]);
+  closeTo(source.size());
   writeTextTo(source.size());
   return dropped;
 }

@@ -1,0 +1,43 @@
+// MarkupWriter.hpp - merges source bytes and element spans into Tessel text.
+//
+// The writer owns the rule that makes the markup lossless: every byte of the
+// source is written once, in order, as character data (with `&`, `<`, `>`
+// as entities) or, where XML 1.0 cannot hold it, as `<escape char="0xNN"/>`.
+// Elements go around the bytes they cover; a span that would cross an element
+// already open is left out, so a wrong range costs a tag, never a byte. Part of
+// the frontend layer, independent of clang; it borrows the source and spans.
+#ifndef VANTOR_FRONTEND_MARKUPWRITER_HPP
+#define VANTOR_FRONTEND_MARKUPWRITER_HPP
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend/MarkupSpan.hpp"
+
+namespace VantorFrontend {
+
+/// How one unit's content is written.
+struct MarkupWriterOptions {
+  /// Write `<pos:position pos:line="L" pos:column="C"/>` before the first
+  /// element that begins on each line (columns count bytes from 1).
+  bool positions = true;
+};
+
+/// Writes the content of one unit (the text between its start and end tags)
+/// to out, appending. Returns how many spans were left out because they
+/// crossed another element or lay outside the source.
+std::size_t WriteMarkup(std::string_view source, std::vector<MarkupSpan> spans,
+                        const MarkupWriterOptions& options, std::string& out);
+
+/// Appends source bytes as character data: entities for `&`, `<` and `>`,
+/// an escape element for each byte XML 1.0 cannot hold.
+void AppendEscapedText(std::string_view text, std::string& out);
+
+/// Appends text as the value of a double-quoted attribute.
+void AppendAttributeValue(std::string_view text, std::string& out);
+
+}  // namespace VantorFrontend
+
+#endif  // VANTOR_FRONTEND_MARKUPWRITER_HPP

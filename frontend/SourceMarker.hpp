@@ -1,0 +1,63 @@
+// SourceMarker.hpp - turns one C or C++ file into the content of a Tessel unit.
+//
+// The front end's entry point. clang parses the file (through LibTooling, with
+// the flags given); the markers describe its constructs as spans over the
+// file's bytes; MarkupWriter merges them with the text. The result holds the
+// unit's content and language; documents are written by TesselDocument.
+// Part of the frontend layer, beside the reader at the bottom of the tree; its
+// header needs no clang header.
+//
+// The C++ API is used rather than libclang's C API: the markup needs the exact
+// locations of every part of a construct (parentheses of a call, brackets of
+// an array declarator, the operator of a binary expression, the access labels
+// of a class, written base classes and member initialisers), and the C API's
+// cursors give only a whole extent for most of them.
+#ifndef VANTOR_FRONTEND_SOURCEMARKER_HPP
+#define VANTOR_FRONTEND_SOURCEMARKER_HPP
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace VantorFrontend {
+
+enum class Language { kC, kCxx };
+
+/// The language a file's extension names (.c .h: C; .cc .cpp .cxx .hh .hpp
+/// .hxx .C .H: C++), or nothing for any other name.
+std::optional<Language> LanguageOfPath(std::string_view path);
+
+/// "C" or "C++", as the unit's language attribute says it.
+const char* LanguageName(Language language);
+
+/// How files are converted.
+struct MarkOptions {
+  std::vector<std::string> flags;    ///< compiler flags: -I, -D, -std= and the like
+  std::optional<Language> language;  ///< overrides the choice by extension
+  bool positions = true;             ///< write position marks
+  std::ostream* diagnostics = nullptr;  ///< clang's warnings and errors; null discards them
+};
+
+/// One converted file.
+struct MarkedUnit {
+  bool ok = false;
+  std::string error;  ///< when !ok: one line naming the file and the reason
+  Language language = Language::kC;
+  std::string content;  ///< the unit's content, between its start and end tags
+};
+
+/// Converts source bytes given in memory; filename is used to resolve
+/// includes and to choose the language. Fails only when the language cannot
+/// be chosen; code clang cannot parse stays text.
+MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
+                      const MarkOptions& options);
+
+/// Reads and converts a file. Fails when the file cannot be read (a missing
+/// file, a directory, no permission) or is not C or C++.
+MarkedUnit MarkFile(const std::string& path, const MarkOptions& options);
+
+}  // namespace VantorFrontend
+
+#endif  // VANTOR_FRONTEND_SOURCEMARKER_HPP

@@ -1,0 +1,41 @@
+// TesselDocument.cpp - the XML declaration, root and unit tags around content.
+#include "frontend/TesselDocument.hpp"
+
+#include "frontend/MarkupWriter.hpp"
+
+namespace VantorFrontend {
+
+namespace {
+
+constexpr const char kDeclaration[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr const char kNamespaces[] =
+    " xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" xmlns:pos=\"urn:tessel:position\"";
+
+std::string UnitAttributes(const std::string& filename, const MarkedUnit& unit) {
+  std::string attributes = " revision=\"1.0\" language=\"";
+  attributes += LanguageName(unit.language);
+  attributes += "\" filename=\"";
+  AppendAttributeValue(filename, attributes);
+  attributes += '"';
+  return attributes;
+}
+
+}  // namespace
+
+void WriteSingleUnit(std::ostream& out, const std::string& filename, const MarkedUnit& unit) {
+  out << kDeclaration << "<unit" << kNamespaces << UnitAttributes(filename, unit) << '>'
+      << unit.content << "</unit>\n";
+}
+
+void ArchiveWriter::Begin() {
+  out_ << kDeclaration << "<unit" << kNamespaces << " revision=\"1.0\">\n\n";
+}
+
+void ArchiveWriter::Unit(const std::string& filename, const MarkedUnit& unit) {
+  out_ << "<unit" << UnitAttributes(filename, unit) << '>' << unit.content << "</unit>\n\n";
+}
+
+void ArchiveWriter::End() { out_ << "</unit>\n"; }
+
+}  // namespace VantorFrontend

@@ -1,0 +1,33 @@
+// TesselDocument.hpp - writing converted units as a Tessel document.
+//
+// A single unit is the document's root; an archive is a root unit holding
+// one child unit per file. Part of the frontend layer, independent of clang;
+// it borrows the units and the stream it writes to.
+#ifndef VANTOR_FRONTEND_TESSELDOCUMENT_HPP
+#define VANTOR_FRONTEND_TESSELDOCUMENT_HPP
+
+#include <ostream>
+#include <string>
+
+#include "frontend/SourceMarker.hpp"
+
+namespace VantorFrontend {
+
+/// Writes a document whose root is the unit of filename.
+void WriteSingleUnit(std::ostream& out, const std::string& filename, const MarkedUnit& unit);
+
+/// Writes an archive one unit at a time: Begin, then Unit per file, then End.
+class ArchiveWriter {
+ public:
+  explicit ArchiveWriter(std::ostream& out) : out_(out) {}
+  void Begin();
+  void Unit(const std::string& filename, const MarkedUnit& unit);
+  void End();
+
+ private:
+  std::ostream& out_;
+};
+
+}  // namespace VantorFrontend
+
+#endif  // VANTOR_FRONTEND_TESSELDOCUMENT_HPP

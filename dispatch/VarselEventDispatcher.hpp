@@ -589,27 +589,25 @@ protected:
   /// the Block that carries it; the other block states are only counted.
   void OpenBlock(std::string_view) {
     Raise(ParserState::Block);
-    if (pendingFunctionBlock) {
-      pendingFunctionBlock = false;
+    if (TakePending(pendingFunctionBlock))
       Open(ParserState::FunctionBlock);
-    }
-    if (pendingClassBlock) {
-      pendingClassBlock = false;
+    if (TakePending(pendingClassBlock))
       Raise(ParserState::ClassBlock);
-    }
-    if (pendingWhileBlock) {
-      pendingWhileBlock = false;
+    if (TakePending(pendingWhileBlock))
       Raise(ParserState::WhileBlock);
-    }
-    if (pendingIfBlock) {
-      pendingIfBlock = false;
+    if (TakePending(pendingIfBlock))
       Raise(ParserState::IfBlock);
-    }
-    if (pendingForBlock) {
-      pendingForBlock = false;
+    if (TakePending(pendingForBlock))
       Raise(ParserState::ForBlock);
-    }
     Emit(ParserState::Block, ElementState::Open);
+  }
+
+  /// Clears a pending-block flag; true when it was set, so that this block
+  /// is the construct's body.
+  static bool TakePending(bool& pending) {
+    const bool wasSet = pending;
+    pending = false;
+    return wasSet;
   }
 
   /// A "type" that starts with isPrevType set raises TypePrev; its depth is

@@ -64,11 +64,11 @@ void EventListener::NopCloseEvents(std::initializer_list<ParserState> states) {
 
 void EventListener::DefaultEventHandlers() {
   NopOpenEvents({
-#define VARSEL_PARSER_STATE(number, name, element, defaults) VARSEL_OPEN_##defaults(name)
+#define VARSEL_PARSER_STATE(number, name, element, defaults, rows) VARSEL_OPEN_##defaults(name)
 #include "dispatch/ParserStates.def"
   });
   NopCloseEvents({
-#define VARSEL_PARSER_STATE(number, name, element, defaults) VARSEL_CLOSE_##defaults(name)
+#define VARSEL_PARSER_STATE(number, name, element, defaults, rows) VARSEL_CLOSE_##defaults(name)
 #include "dispatch/ParserStates.def"
   });
 }

@@ -8,12 +8,12 @@ namespace VarselEventDispatch {
 
 namespace {
 constexpr std::string_view StateNames[] = {
-#define VARSEL_PARSER_STATE(number, name, element, defaults) #name,
+#define VARSEL_PARSER_STATE(number, name, element, defaults, rows) #name,
 #include "dispatch/ParserStates.def"
 };
 
 constexpr std::string_view StateElements[] = {
-#define VARSEL_PARSER_STATE(number, name, element, defaults) element,
+#define VARSEL_PARSER_STATE(number, name, element, defaults, rows) element,
 #include "dispatch/ParserStates.def"
 };
 

@@ -20,19 +20,19 @@ enum class ElementState : std::uint8_t { Open = 0, Close = 1 };
 /// keys every listener's handler maps; write the values qualified
 /// (ParserState::Block).
 enum class ParserState : std::uint8_t {
-#define VARSEL_PARSER_STATE(number, name, element, defaults) name = number,
+#define VARSEL_PARSER_STATE(number, name, element, defaults, rows) name = number,
 #include "dispatch/ParserStates.def"
 };
 
 /// Number of ParserState values, and so of counters in the context.
 inline constexpr std::size_t ParserStateCount = 0
-#define VARSEL_PARSER_STATE(number, name, element, defaults) +1
+#define VARSEL_PARSER_STATE(number, name, element, defaults, rows) +1
 #include "dispatch/ParserStates.def"
     ;
 
 namespace detail {
 inline constexpr int ParserStateNumbers[] = {
-#define VARSEL_PARSER_STATE(number, name, element, defaults) number,
+#define VARSEL_PARSER_STATE(number, name, element, defaults, rows) number,
 #include "dispatch/ParserStates.def"
 };
 

@@ -12,20 +12,26 @@
 // document through libxml2's text writer (see VarselEventContext). Dispatch
 // layer, on top of the reader.
 // The dispatcher owns the listeners given to its constructor, its tables and
-// its context; listeners added later are borrowed.
+// its context; listeners added later are borrowed. The element table is built
+// from the catalogue in ParserStates.def: rows of the ordinary kinds come from
+// it, and the actions of the elements marked Own are written out here.
 #ifndef VANTOR_DISPATCH_VARSEL_EVENT_DISPATCHER_HPP
 #define VANTOR_DISPATCH_VARSEL_EVENT_DISPATCHER_HPP
 
 #include <algorithm>        // std::find
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>         // std::next, std::prev
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>          // std::move
 #include <vector>
 
 #include "dispatch/CreateListenersImpl.hpp"
+#include "dispatch/ElementRows.hpp"
 #include "dispatch/EventDispatcher.hpp"
 #include "dispatch/EventListener.hpp"
 #include "dispatch/NameTable.hpp"
@@ -124,7 +130,7 @@ public:
     if (is_archive && writerEnabled)
       context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces,
                               num_attributes, attributes);
-    RunAction(openHandlers, "unit");
+    RunAction(openHandlers, UnitElement);
   }
 
   void startUnit(const char* localname, const char* prefix, const char* URI,
@@ -134,7 +140,7 @@ public:
     if (writerEnabled)
       context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces,
                               num_attributes, attributes);
-    RunAction(openHandlers, "unit");
+    RunAction(openHandlers, UnitElement);
     if (num_attributes > 2) {
       context.unitAttributeValue2.assign(detail::View(attributes[2].value));
       context.unitAttributeValue1.assign(detail::View(attributes[1].value));
@@ -183,14 +189,14 @@ public:
   void endRoot(const char* /*localname*/, const char* /*prefix*/,
                const char* /*URI*/) override {
     FlushCharacters();
-    RunAction(closeHandlers, "unit");
+    RunAction(closeHandlers, UnitElement);
     if (is_archive && writerEnabled)
       context.write_end_element();
   }
 
   void endUnit(const char* localname, const char* prefix, const char* /*URI*/) override {
     FlushCharactersBeforeEnd(prefix, detail::View(localname));
-    RunAction(closeHandlers, "unit");
+    RunAction(closeHandlers, UnitElement);
     if (writerEnabled)
       context.write_end_element();
   }
@@ -234,6 +240,9 @@ public:
     if (writerEnabled)
       context.write_content(context.tokenText);
   }
+
+  /// The name the root and the units are looked up under.
+  static constexpr std::string_view UnitElement = ElementOf(ParserState::Unit);
 
   /// The longest text reported as one TokenString event.
   static constexpr std::size_t MaxTokenTextLength = std::size_t(1) << 20;
@@ -353,108 +362,133 @@ public:
 
 protected:
   /// Fills the open table with its 45 actions and the close table with its
-  /// 47 (the same names plus "xmlattribute" and "tokenstring").
+  /// 47 (the same names plus "xmlattribute" and "tokenstring"), one catalogue
+  /// row after another, replacing whatever the tables held.
   void InitializeHandlers() {
+    static_assert(HandRowsMatchCatalogue(),
+                  "OwnActions has actions for exactly the catalogue's Own rows, "
+                  "a close action for each and no open action without one");
+    static_assert(OpenRowCount() == 45 && ElementRowCount == 47,
+                  "45 elements open, they and the 2 pseudo-elements close");
+    static constexpr std::array<ElementActions, ParserStateCount> actions = CatalogueActions();
+    HandlerTable open;
+    HandlerTable close;
+    open.reserve(64);
+    close.reserve(64);
+    for (std::size_t i = 0; i < ParserStateCount; ++i) {
+      const std::string_view element = ElementOf(static_cast<ParserState>(i));
+      if (actions[i].opens)
+        open.emplace(element, actions[i].open);
+      if (actions[i].closes)
+        close.emplace(element, actions[i].close);
+    }
+    openHandlers = std::move(open);
+    closeHandlers = std::move(close);
+  }
+
+  /// What one element's start and end run, and which tables get an entry.
+  /// (The flags rather than null tests: comparing pointers to members is not
+  /// a constant expression in every build, sanitizers on.)
+  struct ElementActions {
+    Action open = nullptr;
+    Action close = nullptr;
+    bool opens = false;
+    bool closes = false;
+  };
+
+  static constexpr ElementActions OpenAndClose(Action open, Action close) {
+    return {open, close, true, true};
+  }
+  static constexpr ElementActions CloseOnly(Action close) { return {nullptr, close, false, true}; }
+
+  /// The actions of the element that raises `State`, as its catalogue row
+  /// describes them.
+  template <ParserState State> static constexpr ElementActions ActionsOf() {
+    using D = VarselEventDispatcher;
+    constexpr ElementRows rows = RowsOf(State);
+    if constexpr (rows == ElementRows::Ordinary)
+      return OpenAndClose(&D::OpenState<State>, &D::CloseState<State>);
+    else if constexpr (rows == ElementRows::LowerFirst)
+      return OpenAndClose(&D::OpenState<State>, &D::LowerThenEmitClose<State>);
+    else if constexpr (rows == ElementRows::Own)
+      return OwnActions(State);
+    else
+      return {};
+  }
+
+  /// The elements whose actions do more than count and announce themselves
+  /// (the catalogue's Own rows), keyed by the state each raises under its own
+  /// name. The pseudo-elements close only.
+  static constexpr ElementActions OwnActions(ParserState state) {
     using D = VarselEventDispatcher;
     using S = ParserState;
-    openHandlers.reserve(64);
-    closeHandlers.reserve(64);
-    openHandlers = {
-        {"decl_stmt", &D::OpenState<S::DeclStmt>},
-        {"expr_stmt", &D::OpenState<S::ExprStmt>},
-        {"parameter_list", &D::OpenState<S::ParameterList>},
-        {"if", &D::OpenPending<&D::pendingIfBlock, S::If>},
-        {"for", &D::OpenPending<&D::pendingForBlock, S::For>},
-        {"while", &D::OpenPending<&D::pendingWhileBlock, S::While>},
-        {"template", &D::OpenState<S::Template>},
-        {"argument_list", &D::OpenArgumentList},
-        {"call", &D::OpenState<S::Call>},
-        {"function", &D::OpenPending<&D::pendingFunctionBlock, S::Function>},
-        {"constructor", &D::OpenPending<&D::pendingFunctionBlock, S::Constructor>},
-        {"function_decl", &D::OpenState<S::FunctionDecl>},
-        {"destructor_decl", &D::OpenState<S::DestructorDecl>},
-        {"constructor_decl", &D::OpenState<S::ConstructorDecl>},
-        {"class", &D::OpenPending<&D::pendingClassBlock, S::Class>},
-        {"struct", &D::OpenStruct},
-        {"super_list", &D::OpenState<S::SuperList>},
-        {"super", &D::OpenState<S::Super>},
-        {"public", &D::OpenState<S::Public>},
-        {"protected", &D::OpenState<S::Protected>},
-        {"private", &D::OpenState<S::Private>},
-        {"destructor", &D::OpenPending<&D::pendingFunctionBlock, S::Destructor>},
-        {"parameter", &D::OpenState<S::Parameter>},
-        {"member_list", &D::OpenState<S::MemberList>},
-        {"index", &D::OpenState<S::Index>},
-        {"operator", &D::OpenState<S::Operator>},
-        {"block", &D::OpenBlock},
-        {"init", &D::OpenState<S::Init>},
-        {"argument", &D::OpenState<S::Argument>},
-        {"literal", &D::OpenState<S::Literal>},
-        {"modifier", &D::OpenState<S::Modifier>},
-        {"decl", &D::OpenState<S::Decl>},
-        {"type", &D::OpenType},
-        {"typedef", &D::OpenState<S::Typedef>},
-        {"expr", &D::OpenState<S::Expr>},
-        {"name", &D::OpenState<S::Name>},
-        {"macro", &D::OpenState<S::Macro>},
-        {"specifier", &D::OpenState<S::Specifier>},
-        {"noun", &D::OpenState<S::Noun>},
-        {"propernoun", &D::OpenState<S::ProperNoun>},
-        {"pronoun", &D::OpenState<S::Pronoun>},
-        {"adjective", &D::OpenState<S::Adjective>},
-        {"verb", &D::OpenState<S::Verb>},
-        {"stereotype", &D::OpenState<S::Stereotype>},
-        {"unit", &D::OpenUnit},
-    };
-    closeHandlers = {
-        {"decl_stmt", &D::CloseState<S::DeclStmt>},
-        {"expr_stmt", &D::CloseState<S::ExprStmt>},
-        {"parameter_list", &D::CloseState<S::ParameterList>},
-        {"if", &D::LowerThenClose<S::IfBlock, S::If>},
-        {"for", &D::LowerThenClose<S::ForBlock, S::For>},
-        {"while", &D::LowerThenClose<S::WhileBlock, S::While>},
-        {"template", &D::CloseState<S::Template>},
-        {"argument_list", &D::CloseArgumentList},
-        {"call", &D::CloseState<S::Call>},
-        {"function", &D::CloseFunctionBlockThen<S::Function>},
-        {"constructor", &D::CloseFunctionBlockThen<S::Constructor>},
-        {"destructor", &D::CloseFunctionBlockThen<S::Destructor>},
-        {"function_decl", &D::CloseState<S::FunctionDecl>},
-        {"constructor_decl", &D::CloseState<S::ConstructorDecl>},
-        {"destructor_decl", &D::CloseState<S::DestructorDecl>},
-        {"class", &D::LowerThenClose<S::ClassBlock, S::Class>},
-        {"struct", &D::CloseStruct},
-        {"super_list", &D::CloseState<S::SuperList>},
-        {"super", &D::CloseState<S::Super>},
-        {"public", &D::CloseState<S::Public>},
-        {"protected", &D::CloseState<S::Protected>},
-        {"private", &D::CloseState<S::Private>},
-        {"parameter", &D::CloseState<S::Parameter>},
-        {"member_list", &D::CloseState<S::MemberList>},
-        {"index", &D::CloseState<S::Index>},
-        {"operator", &D::CloseState<S::Operator>},
-        {"block", &D::CloseState<S::Block>},
-        {"init", &D::CloseState<S::Init>},
-        {"argument", &D::CloseState<S::Argument>},
-        {"literal", &D::CloseState<S::Literal>},
-        {"modifier", &D::CloseState<S::Modifier>},
-        {"decl", &D::CloseState<S::Decl>},
-        {"type", &D::CloseType},
-        {"typedef", &D::CloseState<S::Typedef>},
-        {"expr", &D::CloseState<S::Expr>},
-        {"name", &D::CloseState<S::Name>},
-        {"macro", &D::CloseState<S::Macro>},
-        {"specifier", &D::CloseState<S::Specifier>},
-        {"stereotype", &D::CloseState<S::Stereotype>},
-        {"noun", &D::LowerThenEmitClose<S::Noun>},
-        {"propernoun", &D::LowerThenEmitClose<S::ProperNoun>},
-        {"pronoun", &D::LowerThenEmitClose<S::Pronoun>},
-        {"adjective", &D::LowerThenEmitClose<S::Adjective>},
-        {"verb", &D::LowerThenEmitClose<S::Verb>},
-        {"unit", &D::CloseUnit},
-        {"xmlattribute", &D::ClosePseudo<S::XmlAttribute>},
-        {"tokenstring", &D::ClosePseudo<S::TokenString>},
-    };
+    switch (state) {
+    case S::If:
+      return OpenAndClose(&D::OpenPending<&D::pendingIfBlock, S::If>,
+                          &D::LowerThenClose<S::IfBlock, S::If>);
+    case S::For:
+      return OpenAndClose(&D::OpenPending<&D::pendingForBlock, S::For>,
+                          &D::LowerThenClose<S::ForBlock, S::For>);
+    case S::While:
+      return OpenAndClose(&D::OpenPending<&D::pendingWhileBlock, S::While>,
+                          &D::LowerThenClose<S::WhileBlock, S::While>);
+    case S::ArgumentList:
+      return OpenAndClose(&D::OpenArgumentList, &D::CloseArgumentList);
+    case S::Function:
+      return OpenAndClose(&D::OpenPending<&D::pendingFunctionBlock, S::Function>,
+                          &D::CloseFunctionBlockThen<S::Function>);
+    case S::Constructor:
+      return OpenAndClose(&D::OpenPending<&D::pendingFunctionBlock, S::Constructor>,
+                          &D::CloseFunctionBlockThen<S::Constructor>);
+    case S::Destructor:
+      return OpenAndClose(&D::OpenPending<&D::pendingFunctionBlock, S::Destructor>,
+                          &D::CloseFunctionBlockThen<S::Destructor>);
+    case S::Class:
+      return OpenAndClose(&D::OpenPending<&D::pendingClassBlock, S::Class>,
+                          &D::LowerThenClose<S::ClassBlock, S::Class>);
+    case S::Struct:
+      return OpenAndClose(&D::OpenStruct, &D::CloseStruct);
+    case S::Block:
+      return OpenAndClose(&D::OpenBlock, &D::CloseState<S::Block>);
+    case S::Type:
+      return OpenAndClose(&D::OpenType, &D::CloseType);
+    case S::Unit:
+      return OpenAndClose(&D::OpenUnit, &D::CloseUnit);
+    case S::XmlAttribute:
+      return CloseOnly(&D::ClosePseudo<S::XmlAttribute>);
+    case S::TokenString:
+      return CloseOnly(&D::ClosePseudo<S::TokenString>);
+    default:
+      return {};
+    }
+  }
+
+  /// True when OwnActions answers for the Own rows of the catalogue and for
+  /// no other state, always with a close action.
+  static constexpr bool HandRowsMatchCatalogue() {
+    for (std::size_t i = 0; i < ParserStateCount; ++i) {
+      const ParserState state = static_cast<ParserState>(i);
+      const ElementActions own = OwnActions(state);
+      if (own.closes != (RowsOf(state) == ElementRows::Own) || (own.opens && !own.closes))
+        return false;
+    }
+    return true;
+  }
+
+  /// The actions of every catalogue row, indexed by state number.
+  static constexpr std::array<ElementActions, ParserStateCount> CatalogueActions() {
+    return {{
+#define VARSEL_PARSER_STATE(number, name, element, defaults, rows) ActionsOf<ParserState::name>(),
+#include "dispatch/ParserStates.def"
+    }};
+  }
+
+  /// Entries of the open table built from the catalogue.
+  static constexpr std::size_t OpenRowCount() {
+    std::size_t count = 0;
+    for (const ElementActions& actions : CatalogueActions())
+      count += actions.opens ? 1 : 0;
+    return count;
   }
 
   /// @name Primitives of the element table
@@ -555,27 +589,25 @@ protected:
   /// the Block that carries it; the other block states are only counted.
   void OpenBlock(std::string_view) {
     Raise(ParserState::Block);
-    if (pendingFunctionBlock) {
-      pendingFunctionBlock = false;
+    if (TakePending(pendingFunctionBlock))
       Open(ParserState::FunctionBlock);
-    }
-    if (pendingClassBlock) {
-      pendingClassBlock = false;
+    if (TakePending(pendingClassBlock))
       Raise(ParserState::ClassBlock);
-    }
-    if (pendingWhileBlock) {
-      pendingWhileBlock = false;
+    if (TakePending(pendingWhileBlock))
       Raise(ParserState::WhileBlock);
-    }
-    if (pendingIfBlock) {
-      pendingIfBlock = false;
+    if (TakePending(pendingIfBlock))
       Raise(ParserState::IfBlock);
-    }
-    if (pendingForBlock) {
-      pendingForBlock = false;
+    if (TakePending(pendingForBlock))
       Raise(ParserState::ForBlock);
-    }
     Emit(ParserState::Block, ElementState::Open);
+  }
+
+  /// Clears a pending-block flag; true when it was set, so that this block
+  /// is the construct's body.
+  static bool TakePending(bool& pending) {
+    const bool wasSet = pending;
+    pending = false;
+    return wasSet;
   }
 
   /// A "type" that starts with isPrevType set raises TypePrev; its depth is
@@ -729,8 +761,8 @@ private:
   /// Text received but not yet reported (it is in context.tokenText).
   bool textPending = false;
   /// The pseudo-elements' entries in closeHandlers.
-  RememberedLookup xmlAttributeLookup{"xmlattribute"};
-  RememberedLookup tokenStringLookup{"tokenstring"};
+  RememberedLookup xmlAttributeLookup{ElementOf(ParserState::XmlAttribute)};
+  RememberedLookup tokenStringLookup{ElementOf(ParserState::TokenString)};
   /// Storage for the stack entry shown while text is flushed at an end.
   std::string spareStackEntry;
   /// Owns the names registered by AddEvent, which key their table entries;

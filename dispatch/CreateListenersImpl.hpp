@@ -5,8 +5,8 @@
 // the result is a copy of the given listeners. Its one instance lives in the
 // object module VarselEventDispatcher. Dispatch layer; the listeners are
 // borrowed and copied as pointers only.
-#ifndef VANTOR_DISPATCH_CREATE_LISTENERS_IMPL_HPP
-#define VANTOR_DISPATCH_CREATE_LISTENERS_IMPL_HPP
+#ifndef VANTOR_DISPATCH_CREATELISTENERSIMPL_HPP
+#define VANTOR_DISPATCH_CREATELISTENERSIMPL_HPP
 
 #include "dispatch/EventDispatcher.hpp" // ListenerList
 
@@ -28,4 +28,4 @@ extern template ListenerList CreateListenersImpl<>(PolicyListener*, const Listen
 
 } // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_CREATE_LISTENERS_IMPL_HPP
+#endif // VANTOR_DISPATCH_CREATELISTENERSIMPL_HPP

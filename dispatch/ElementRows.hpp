@@ -5,8 +5,8 @@
 // of table row it gets (ordinary, lower-first, actions of its own, or none),
 // with the checks that keep the catalogue's columns consistent. Dispatch
 // layer; static data only, nothing is owned.
-#ifndef VANTOR_DISPATCH_ELEMENT_ROWS_HPP
-#define VANTOR_DISPATCH_ELEMENT_ROWS_HPP
+#ifndef VANTOR_DISPATCH_ELEMENTROWS_HPP
+#define VANTOR_DISPATCH_ELEMENTROWS_HPP
 
 #include <cstddef>     // std::size_t
 #include <cstdint>     // std::uint8_t
@@ -26,20 +26,20 @@ enum class ElementRows : std::uint8_t {
 };
 
 namespace detail {
-inline constexpr std::string_view CatalogueElements[] = {
+inline constexpr std::string_view kCatalogueElements[] = {
 #define VARSEL_PARSER_STATE(number, name, element, defaults, rows) element,
 #include "dispatch/ParserStates.def"
 };
 
-inline constexpr ElementRows CatalogueRows[] = {
+inline constexpr ElementRows kCatalogueRows[] = {
 #define VARSEL_PARSER_STATE(number, name, element, defaults, rows) ElementRows::rows,
 #include "dispatch/ParserStates.def"
 };
 
 /// True when exactly the rows that name an element have an entry.
 constexpr bool RowsFollowElements() {
-  for (std::size_t i = 0; i < ParserStateCount; ++i)
-    if (CatalogueElements[i].empty() != (CatalogueRows[i] == ElementRows::NoRow))
+  for (std::size_t i = 0; i < kParserStateCount; ++i)
+    if (kCatalogueElements[i].empty() != (kCatalogueRows[i] == ElementRows::NoRow))
       return false;
   return true;
 }
@@ -47,7 +47,7 @@ constexpr bool RowsFollowElements() {
 /// How many states have a row of the given kind.
 constexpr std::size_t CountRows(ElementRows rows) {
   std::size_t count = 0;
-  for (ElementRows each : CatalogueRows)
+  for (ElementRows each : kCatalogueRows)
     count += each == rows ? 1 : 0;
   return count;
 }
@@ -56,25 +56,25 @@ constexpr std::size_t CountRows(ElementRows rows) {
 /// The element local name of `state` in the catalogue ("" when none), usable
 /// in constant expressions; ParserStateElement gives the same at run time.
 constexpr std::string_view ElementOf(ParserState state) {
-  return detail::CatalogueElements[Index(state)];
+  return detail::kCatalogueElements[Index(state)];
 }
 
 /// The kind of table row the element of `state` gets.
-constexpr ElementRows RowsOf(ParserState state) { return detail::CatalogueRows[Index(state)]; }
+constexpr ElementRows RowsOf(ParserState state) { return detail::kCatalogueRows[Index(state)]; }
 
 /// Entries of the close table built from the catalogue: every named element,
 /// the two pseudo-elements included.
-inline constexpr std::size_t ElementRowCount = ParserStateCount - detail::CountRows(ElementRows::NoRow);
+inline constexpr std::size_t kElementRowCount = kParserStateCount - detail::CountRows(ElementRows::NoRow);
 
-static_assert(sizeof(detail::CatalogueElements) / sizeof(detail::CatalogueElements[0]) ==
-                  ParserStateCount,
+static_assert(sizeof(detail::kCatalogueElements) / sizeof(detail::kCatalogueElements[0]) ==
+                  kParserStateCount,
               "one element column per catalogue row");
-static_assert(sizeof(detail::CatalogueRows) / sizeof(detail::CatalogueRows[0]) == ParserStateCount,
+static_assert(sizeof(detail::kCatalogueRows) / sizeof(detail::kCatalogueRows[0]) == kParserStateCount,
               "one Rows column per catalogue row");
 static_assert(detail::RowsFollowElements(),
               "a catalogue row has table rows exactly when it names an element");
-static_assert(ElementRowCount == 47, "45 elements and 2 pseudo-elements have actions");
+static_assert(kElementRowCount == 47, "45 elements and 2 pseudo-elements have actions");
 
 } // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_ELEMENT_ROWS_HPP
+#endif // VANTOR_DISPATCH_ELEMENTROWS_HPP

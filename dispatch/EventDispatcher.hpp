@@ -6,8 +6,8 @@
 // VarselEventDispatcher is its implementation. Dispatch layer; the context is
 // owned by value, the listeners are borrowed here (the implementation owns
 // those given to its constructor).
-#ifndef VANTOR_DISPATCH_EVENT_DISPATCHER_HPP
-#define VANTOR_DISPATCH_EVENT_DISPATCHER_HPP
+#ifndef VANTOR_DISPATCH_EVENTDISPATCHER_HPP
+#define VANTOR_DISPATCH_EVENTDISPATCHER_HPP
 
 #include <list>
 #include <string>
@@ -68,4 +68,4 @@ protected:
 
 } // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_EVENT_DISPATCHER_HPP
+#endif // VANTOR_DISPATCH_EVENTDISPATCHER_HPP

@@ -5,8 +5,8 @@
 // defaults first, then whatever the subclass installs), and the `dispatched`
 // flag that makes delivery exactly-once per event. Dispatch layer; a listener
 // owns its handlers and borrows the context each handler is given.
-#ifndef VANTOR_DISPATCH_EVENT_LISTENER_HPP
-#define VANTOR_DISPATCH_EVENT_LISTENER_HPP
+#ifndef VANTOR_DISPATCH_EVENTLISTENER_HPP
+#define VANTOR_DISPATCH_EVENTLISTENER_HPP
 
 #include <initializer_list>
 
@@ -71,4 +71,4 @@ protected:
 
 } // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_EVENT_LISTENER_HPP
+#endif // VANTOR_DISPATCH_EVENTLISTENER_HPP

@@ -10,8 +10,8 @@
 // a lookup is a few instructions and one comparison. Erasing rebuilds the
 // index; it happens only when elements are unregistered. Dispatch layer; the
 // table owns its values and borrows the characters its keys view.
-#ifndef VANTOR_DISPATCH_NAME_TABLE_HPP
-#define VANTOR_DISPATCH_NAME_TABLE_HPP
+#ifndef VANTOR_DISPATCH_NAMETABLE_HPP
+#define VANTOR_DISPATCH_NAMETABLE_HPP
 
 #include <algorithm> // std::fill
 #include <cstddef>
@@ -137,7 +137,7 @@ public:
     entries.clear();
     prints.clear();
     ++version;
-    std::fill(slots.begin(), slots.end(), Empty);
+    std::fill(slots.begin(), slots.end(), kEmpty);
   }
 
   size_type size() const { return entries.size(); }
@@ -155,7 +155,7 @@ public:
   const_iterator end() const { return entries.end(); }
 
 private:
-  static constexpr std::int32_t Empty = -1;
+  static constexpr std::int32_t kEmpty = -1;
 
   // At most half the slots are used, so probe runs stay short; at least 16.
   static size_type SlotCountFor(size_type count) {
@@ -203,10 +203,10 @@ private:
   }
 
   static std::uint64_t Hash(const KeyPrint& w) {
-    constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ull;
-    std::uint64_t h = (w.size * Multiplier) ^ w.head;
-    h = (h * Multiplier) ^ w.tail;
-    h *= Multiplier;
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = (w.size * kMultiplier) ^ w.head;
+    h = (h * kMultiplier) ^ w.tail;
+    h *= kMultiplier;
     return h ^ (h >> 32);
   }
 
@@ -220,12 +220,12 @@ private:
 
   std::int32_t Locate(std::string_view key) const {
     if (slots.empty())
-      return Empty;
+      return kEmpty;
     const KeyPrint w = Print(key);
     const std::size_t mask = slots.size() - 1;
     for (std::size_t s = Hash(w) & mask;; s = (s + 1) & mask) {
       const std::int32_t i = slots[s];
-      if (i == Empty || Matches(std::size_t(i), w, key))
+      if (i == kEmpty || Matches(std::size_t(i), w, key))
         return i;
     }
   }
@@ -233,23 +233,23 @@ private:
   void Place(std::int32_t index) {
     const std::size_t mask = slots.size() - 1;
     std::size_t s = Hash(prints[std::size_t(index)]) & mask;
-    while (slots[s] != Empty)
+    while (slots[s] != kEmpty)
       s = (s + 1) & mask;
     slots[s] = index;
   }
 
   void Rehash(size_type slotCount) {
-    slots.assign(slotCount, Empty);
+    slots.assign(slotCount, kEmpty);
     for (std::size_t i = 0; i < entries.size(); ++i)
       Place(static_cast<std::int32_t>(i));
   }
 
   std::vector<value_type> entries;
   std::vector<KeyPrint> prints; // prints[i] is Print(entries[i].first)
-  std::vector<std::int32_t> slots; // entry index per slot, or Empty
+  std::vector<std::int32_t> slots; // entry index per slot, or kEmpty
   std::uint64_t version = 0;
 };
 
 } // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_NAME_TABLE_HPP
+#endif // VANTOR_DISPATCH_NAMETABLE_HPP

@@ -7,26 +7,26 @@
 namespace VarselEventDispatch {
 
 namespace {
-constexpr std::string_view StateNames[] = {
+constexpr std::string_view kStateNames[] = {
 #define VARSEL_PARSER_STATE(number, name, element, defaults, rows) #name,
 #include "dispatch/ParserStates.def"
 };
 
-constexpr std::string_view StateElements[] = {
+constexpr std::string_view kStateElements[] = {
 #define VARSEL_PARSER_STATE(number, name, element, defaults, rows) element,
 #include "dispatch/ParserStates.def"
 };
 
-static_assert(sizeof(StateNames) / sizeof(StateNames[0]) == ParserStateCount);
-static_assert(sizeof(StateElements) / sizeof(StateElements[0]) == ParserStateCount);
+static_assert(sizeof(kStateNames) / sizeof(kStateNames[0]) == kParserStateCount);
+static_assert(sizeof(kStateElements) / sizeof(kStateElements[0]) == kParserStateCount);
 } // namespace
 
 std::string_view ParserStateName(ParserState state) {
-  return Index(state) < ParserStateCount ? StateNames[Index(state)] : std::string_view();
+  return Index(state) < kParserStateCount ? kStateNames[Index(state)] : std::string_view();
 }
 
 std::string_view ParserStateElement(ParserState state) {
-  return Index(state) < ParserStateCount ? StateElements[Index(state)] : std::string_view();
+  return Index(state) < kParserStateCount ? kStateElements[Index(state)] : std::string_view();
 }
 
 std::string_view ElementStateName(ElementState state) {

@@ -4,8 +4,8 @@
 // exactly as the catalogue in ParserStates.def; ElementState tells an open
 // event from a close event. Both are plain values; the names and element
 // names behind them are static text. Dispatch layer.
-#ifndef VANTOR_DISPATCH_PARSER_STATE_HPP
-#define VANTOR_DISPATCH_PARSER_STATE_HPP
+#ifndef VANTOR_DISPATCH_PARSERSTATE_HPP
+#define VANTOR_DISPATCH_PARSERSTATE_HPP
 
 #include <cstddef>     // std::size_t
 #include <cstdint>     // std::uint8_t
@@ -25,28 +25,28 @@ enum class ParserState : std::uint8_t {
 };
 
 /// Number of ParserState values, and so of counters in the context.
-inline constexpr std::size_t ParserStateCount = 0
+inline constexpr std::size_t kParserStateCount = 0
 #define VARSEL_PARSER_STATE(number, name, element, defaults, rows) +1
 #include "dispatch/ParserStates.def"
     ;
 
 namespace detail {
-inline constexpr int ParserStateNumbers[] = {
+inline constexpr int kParserStateNumbers[] = {
 #define VARSEL_PARSER_STATE(number, name, element, defaults, rows) number,
 #include "dispatch/ParserStates.def"
 };
 
 /// True when every row of the catalogue carries its own position as number,
-/// so the values are exactly 0 .. ParserStateCount - 1 without gaps.
+/// so the values are exactly 0 .. kParserStateCount - 1 without gaps.
 constexpr bool CatalogueIsDense() {
-  for (std::size_t i = 0; i < ParserStateCount; ++i)
-    if (ParserStateNumbers[i] != static_cast<int>(i))
+  for (std::size_t i = 0; i < kParserStateCount; ++i)
+    if (kParserStateNumbers[i] != static_cast<int>(i))
       return false;
   return true;
 }
 } // namespace detail
 
-static_assert(ParserStateCount == 61, "the catalogue holds 61 element kinds");
+static_assert(kParserStateCount == 61, "the catalogue holds 61 element kinds");
 static_assert(detail::CatalogueIsDense(),
               "ParserStates.def rows must be numbered 0, 1, 2, ... in order");
 
@@ -71,4 +71,4 @@ std::string_view ElementStateName(ElementState state);
 
 } // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_PARSER_STATE_HPP
+#endif // VANTOR_DISPATCH_PARSERSTATE_HPP

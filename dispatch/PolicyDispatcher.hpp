@@ -4,8 +4,8 @@
 // its policy completes a record, and hands each of them a fresh copy of that
 // record through Data<T>(). Dispatch layer; the listeners are borrowed, the
 // copies belong to whoever asked for them.
-#ifndef VANTOR_DISPATCH_POLICY_DISPATCHER_HPP
-#define VANTOR_DISPATCH_POLICY_DISPATCHER_HPP
+#ifndef VANTOR_DISPATCH_POLICYDISPATCHER_HPP
+#define VANTOR_DISPATCH_POLICYDISPATCHER_HPP
 
 #include <initializer_list>
 #include <vector>
@@ -50,4 +50,4 @@ protected:
 
 } // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_POLICY_DISPATCHER_HPP
+#endif // VANTOR_DISPATCH_POLICYDISPATCHER_HPP

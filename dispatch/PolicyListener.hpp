@@ -3,8 +3,8 @@
 // A PolicyListener is told, through Notify, that a policy it listens to has
 // finished a unit of data; it then reads a copy of that data with
 // policy->Data<T>(). Dispatch layer; nothing is owned here.
-#ifndef VANTOR_DISPATCH_POLICY_LISTENER_HPP
-#define VANTOR_DISPATCH_POLICY_LISTENER_HPP
+#ifndef VANTOR_DISPATCH_POLICYLISTENER_HPP
+#define VANTOR_DISPATCH_POLICYLISTENER_HPP
 
 namespace VarselEventDispatch {
 
@@ -25,4 +25,4 @@ public:
 
 } // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_POLICY_LISTENER_HPP
+#endif // VANTOR_DISPATCH_POLICYLISTENER_HPP

@@ -9,8 +9,8 @@
 // bucket walk; the do-nothing defaults are marked, so that delivering an
 // event to one costs no call. Entries are visited in state order. Dispatch
 // layer; the map owns its handlers.
-#ifndef VANTOR_DISPATCH_STATE_HANDLER_MAP_HPP
-#define VANTOR_DISPATCH_STATE_HANDLER_MAP_HPP
+#ifndef VANTOR_DISPATCH_STATEHANDLERMAP_HPP
+#define VANTOR_DISPATCH_STATEHANDLERMAP_HPP
 
 #include <array>
 #include <cstddef>
@@ -74,14 +74,14 @@ private:
   private:
     template <typename, typename> friend class Iterator;
     Map* map = nullptr;
-    std::size_t index = ParserStateCount; // ParserStateCount is end()
+    std::size_t index = kParserStateCount; // kParserStateCount is end()
   };
 
 public:
   using iterator = Iterator<StateHandlerMap, value_type>;
   using const_iterator = Iterator<const StateHandlerMap, const value_type>;
 
-  StateHandlerMap() : slots(MakeSlots(std::make_index_sequence<ParserStateCount>())) {}
+  StateHandlerMap() : slots(MakeSlots(std::make_index_sequence<kParserStateCount>())) {}
 
   /// The handler under `state`, inserting an empty one when there is none.
   EventHandler& operator[](ParserState state) {
@@ -120,7 +120,7 @@ public:
   /// (and not replaced since). The dispatch path's lookup.
   const EventHandler* Runnable(ParserState state) const {
     const std::size_t i = Index(state);
-    return i < ParserStateCount && flags[i] == Present ? &slots[i].second : nullptr;
+    return i < kParserStateCount && flags[i] == Present ? &slots[i].second : nullptr;
   }
 
   size_type count(ParserState state) const { return Has(state) ? 1 : 0; }
@@ -137,7 +137,7 @@ public:
   }
 
   void clear() {
-    for (std::size_t i = 0; i < ParserStateCount; ++i) {
+    for (std::size_t i = 0; i < kParserStateCount; ++i) {
       flags[i] = 0;
       slots[i].second = nullptr;
     }
@@ -154,9 +154,9 @@ public:
       slotFlags &= Present;
     return iterator(this, NextPresent(0));
   }
-  iterator end() { return iterator(this, ParserStateCount); }
+  iterator end() { return iterator(this, kParserStateCount); }
   const_iterator begin() const { return const_iterator(this, NextPresent(0)); }
-  const_iterator end() const { return const_iterator(this, ParserStateCount); }
+  const_iterator end() const { return const_iterator(this, kParserStateCount); }
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
 
@@ -164,32 +164,32 @@ private:
   // A value outside the catalogue has no slot and so never an entry.
   bool Has(ParserState state) const {
     const std::size_t i = Index(state);
-    return i < ParserStateCount && (flags[i] & Present) != 0;
+    return i < kParserStateCount && (flags[i] & Present) != 0;
   }
 
   std::size_t NextPresent(std::size_t i) const {
-    while (i < ParserStateCount && (flags[i] & Present) == 0)
+    while (i < kParserStateCount && (flags[i] & Present) == 0)
       ++i;
     return i;
   }
 
   // The keys are const, so each slot is built with its state in place.
   template <std::size_t... I>
-  static std::array<value_type, ParserStateCount> MakeSlots(std::index_sequence<I...>) {
+  static std::array<value_type, kParserStateCount> MakeSlots(std::index_sequence<I...>) {
     return {{value_type(static_cast<ParserState>(I), EventHandler())...}};
   }
 
-  std::array<value_type, ParserStateCount> slots;
+  std::array<value_type, kParserStateCount> slots;
   static void DoNothing(VarselEventContext&) {}
 
   /// Per slot: Present when it holds an entry, with DoesNothing while that
   /// entry is InsertDoNothing's, untouched since. One byte, so that Runnable
   /// tests both with one comparison.
   enum : std::uint8_t { Present = 1, DoesNothing = 2 };
-  std::array<std::uint8_t, ParserStateCount> flags{};
+  std::array<std::uint8_t, kParserStateCount> flags{};
   size_type count_ = 0;
 };
 
 } // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_STATE_HANDLER_MAP_HPP
+#endif // VANTOR_DISPATCH_STATEHANDLERMAP_HPP

@@ -7,8 +7,8 @@
 // also carries the optional libxml2 text writer that re-serialises the input.
 // Dispatch layer. The context owns the writer and its memory buffer; it
 // borrows the dispatcher and the reader handler's element stack.
-#ifndef VANTOR_DISPATCH_VARSEL_EVENT_CONTEXT_HPP
-#define VANTOR_DISPATCH_VARSEL_EVENT_CONTEXT_HPP
+#ifndef VANTOR_DISPATCH_VARSELEVENTCONTEXT_HPP
+#define VANTOR_DISPATCH_VARSELEVENTCONTEXT_HPP
 
 #include <cstdint>          // counters and depth
 #include <initializer_list> // And/Nor over brace lists
@@ -32,7 +32,7 @@ class EventDispatcher;
 /// also be indexed by the ParserState itself: ctx.stateCounts[ParserState::Call].
 class StateCounters : public std::vector<std::uint16_t> {
 public:
-  StateCounters() : std::vector<std::uint16_t>(ParserStateCount, 0) {}
+  StateCounters() : std::vector<std::uint16_t>(kParserStateCount, 0) {}
 
   using std::vector<std::uint16_t>::operator[];
   std::uint16_t& operator[](ParserState state) { return data()[Index(state)]; }
@@ -169,4 +169,4 @@ int ParseLineNumber(const char* text);
 
 } // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_VARSEL_EVENT_CONTEXT_HPP
+#endif // VANTOR_DISPATCH_VARSELEVENTCONTEXT_HPP

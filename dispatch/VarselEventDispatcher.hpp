@@ -15,8 +15,8 @@
 // its context; listeners added later are borrowed. The element table is built
 // from the catalogue in ParserStates.def: rows of the ordinary kinds come from
 // it, and the actions of the elements marked Own are written out here.
-#ifndef VANTOR_DISPATCH_VARSEL_EVENT_DISPATCHER_HPP
-#define VANTOR_DISPATCH_VARSEL_EVENT_DISPATCHER_HPP
+#ifndef VANTOR_DISPATCH_VARSELEVENTDISPATCHER_HPP
+#define VANTOR_DISPATCH_VARSELEVENTDISPATCHER_HPP
 
 #include <algorithm>        // std::find
 #include <array>
@@ -130,7 +130,7 @@ public:
     if (is_archive && writerEnabled)
       context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces,
                               num_attributes, attributes);
-    RunAction(openHandlers, UnitElement);
+    RunAction(openHandlers, kUnitElement);
   }
 
   void startUnit(const char* localname, const char* prefix, const char* URI,
@@ -140,7 +140,7 @@ public:
     if (writerEnabled)
       context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces,
                               num_attributes, attributes);
-    RunAction(openHandlers, UnitElement);
+    RunAction(openHandlers, kUnitElement);
     if (num_attributes > 2) {
       context.unitAttributeValue2.assign(detail::View(attributes[2].value));
       context.unitAttributeValue1.assign(detail::View(attributes[1].value));
@@ -189,14 +189,14 @@ public:
   void endRoot(const char* /*localname*/, const char* /*prefix*/,
                const char* /*URI*/) override {
     FlushCharacters();
-    RunAction(closeHandlers, UnitElement);
+    RunAction(closeHandlers, kUnitElement);
     if (is_archive && writerEnabled)
       context.write_end_element();
   }
 
   void endUnit(const char* localname, const char* prefix, const char* /*URI*/) override {
     FlushCharactersBeforeEnd(prefix, detail::View(localname));
-    RunAction(closeHandlers, UnitElement);
+    RunAction(closeHandlers, kUnitElement);
     if (writerEnabled)
       context.write_end_element();
   }
@@ -213,11 +213,11 @@ public:
 
   /// Gathers the text; its TokenString event follows with the next other
   /// callback (or FlushCharacters). A run that would outgrow
-  /// MaxTokenTextLength is reported in pieces of at most that length, so a
+  /// kMaxTokenTextLength is reported in pieces of at most that length, so a
   /// huge text is never buffered whole.
   void charactersUnit(const char* ch, int len) override {
     const std::size_t length = len > 0 ? static_cast<std::size_t>(len) : 0;
-    if (textPending && context.tokenText.size() + length > MaxTokenTextLength)
+    if (textPending && context.tokenText.size() + length > kMaxTokenTextLength)
       FlushCharacters();
     if (!textPending) {
       detail::AssignText(context.tokenText, std::string_view(ch, length));
@@ -242,10 +242,10 @@ public:
   }
 
   /// The name the root and the units are looked up under.
-  static constexpr std::string_view UnitElement = ElementOf(ParserState::Unit);
+  static constexpr std::string_view kUnitElement = ElementOf(ParserState::Unit);
 
   /// The longest text reported as one TokenString event.
-  static constexpr std::size_t MaxTokenTextLength = std::size_t(1) << 20;
+  static constexpr std::size_t kMaxTokenTextLength = std::size_t(1) << 20;
 
   /// Offers the event to every listener in list order, then clears the flag
   /// of every listener still in the list. Must not be called from a handler:
@@ -368,14 +368,14 @@ protected:
     static_assert(HandRowsMatchCatalogue(),
                   "OwnActions has actions for exactly the catalogue's Own rows, "
                   "a close action for each and no open action without one");
-    static_assert(OpenRowCount() == 45 && ElementRowCount == 47,
+    static_assert(OpenRowCount() == 45 && kElementRowCount == 47,
                   "45 elements open, they and the 2 pseudo-elements close");
-    static constexpr std::array<ElementActions, ParserStateCount> actions = CatalogueActions();
+    static constexpr std::array<ElementActions, kParserStateCount> actions = CatalogueActions();
     HandlerTable open;
     HandlerTable close;
     open.reserve(64);
     close.reserve(64);
-    for (std::size_t i = 0; i < ParserStateCount; ++i) {
+    for (std::size_t i = 0; i < kParserStateCount; ++i) {
       const std::string_view element = ElementOf(static_cast<ParserState>(i));
       if (actions[i].opens)
         open.emplace(element, actions[i].open);
@@ -466,7 +466,7 @@ protected:
   /// True when OwnActions answers for the Own rows of the catalogue and for
   /// no other state, always with a close action.
   static constexpr bool HandRowsMatchCatalogue() {
-    for (std::size_t i = 0; i < ParserStateCount; ++i) {
+    for (std::size_t i = 0; i < kParserStateCount; ++i) {
       const ParserState state = static_cast<ParserState>(i);
       const ElementActions own = OwnActions(state);
       if (own.closes != (RowsOf(state) == ElementRows::Own) || (own.opens && !own.closes))
@@ -476,7 +476,7 @@ protected:
   }
 
   /// The actions of every catalogue row, indexed by state number.
-  static constexpr std::array<ElementActions, ParserStateCount> CatalogueActions() {
+  static constexpr std::array<ElementActions, kParserStateCount> CatalogueActions() {
     return {{
 #define VARSEL_PARSER_STATE(number, name, element, defaults, rows) ActionsOf<ParserState::name>(),
 #include "dispatch/ParserStates.def"
@@ -772,4 +772,4 @@ private:
 
 } // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_VARSEL_EVENT_DISPATCHER_HPP
+#endif // VANTOR_DISPATCH_VARSELEVENTDISPATCHER_HPP

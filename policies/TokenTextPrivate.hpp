@@ -3,8 +3,8 @@
 // A private helper of the policies layer, shared by the declaration and
 // parameter policies, whose TokenString handlers skip the same runs. Header
 // only; it borrows the text it looks at.
-#ifndef VANTOR_POLICIES_TOKENTEXT_HPP
-#define VANTOR_POLICIES_TOKENTEXT_HPP
+#ifndef VANTOR_POLICIES_TOKENTEXTPRIVATE_HPP
+#define VANTOR_POLICIES_TOKENTEXTPRIVATE_HPP
 
 #include <string>
 
@@ -12,4 +12,4 @@
 /// with a space. Tabs and line breaks are not filtered.
 inline bool IsToken(const std::string& text) { return !text.empty() && text[0] != ' '; }
 
-#endif  // VANTOR_POLICIES_TOKENTEXT_HPP
+#endif  // VANTOR_POLICIES_TOKENTEXTPRIVATE_HPP

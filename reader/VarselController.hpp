@@ -5,8 +5,8 @@
 // cppCallbackAdapter; a failed parse raises SAXError. Reader layer, built on
 // the C API of varsel_controller.h. The controller owns its context and, when
 // made from a string, a copy of the document text; the handler is borrowed.
-#ifndef VARSEL_CONTROLLER_HPP
-#define VARSEL_CONTROLLER_HPP
+#ifndef VANTOR_READER_VARSELCONTROLLER_HPP
+#define VANTOR_READER_VARSELCONTROLLER_HPP
 
 #include <cstdio>
 #include <string>
@@ -142,4 +142,4 @@ private:
   std::string source;
 };
 
-#endif // VARSEL_CONTROLLER_HPP
+#endif // VANTOR_READER_VARSELCONTROLLER_HPP

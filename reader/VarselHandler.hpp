@@ -6,8 +6,8 @@
 // callback adapter keeps the handler's stack of open element names up to date
 // before each operation. Reader layer; the handler borrows its controller and
 // the encoding string, and owns only its stack.
-#ifndef VARSEL_HANDLER_HPP
-#define VARSEL_HANDLER_HPP
+#ifndef VANTOR_READER_VARSELHANDLER_HPP
+#define VANTOR_READER_VARSELHANDLER_HPP
 
 #include <string>
 #include <vector>
@@ -98,4 +98,4 @@ protected:
   const char* encoding = nullptr;
 };
 
-#endif // VARSEL_HANDLER_HPP
+#endif // VANTOR_READER_VARSELHANDLER_HPP

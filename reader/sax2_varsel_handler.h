@@ -6,8 +6,8 @@
  * headers, unlike the public varsel_controller.h. The per-parse state record
  * is defined only in sax2_varsel_handler.cpp; varsel_parse owns it.
  */
-#ifndef SAX2_VARSEL_HANDLER_H
-#define SAX2_VARSEL_HANDLER_H
+#ifndef VANTOR_READER_SAX2_VARSEL_HANDLER_H
+#define VANTOR_READER_SAX2_VARSEL_HANDLER_H
 
 #include <libxml/parser.h>
 
@@ -50,4 +50,4 @@ sax2_varsel_failure sax2_varsel_handler_failure(const sax2_varsel_handler* state
 }
 #endif
 
-#endif /* SAX2_VARSEL_HANDLER_H */
+#endif /* VANTOR_READER_SAX2_VARSEL_HANDLER_H */

@@ -22,8 +22,8 @@
  *   int status = varsel_parse_handler(context, &callbacks);
  *   varsel_free_context(context);
  */
-#ifndef VARSEL_CONTROLLER_H
-#define VARSEL_CONTROLLER_H
+#ifndef VANTOR_READER_VARSEL_CONTROLLER_H
+#define VANTOR_READER_VARSEL_CONTROLLER_H
 
 #include <stddef.h> /* size_t */
 #include <stdio.h>  /* FILE */
@@ -231,4 +231,4 @@ void varsel_controller_init(void);
 }
 #endif
 
-#endif /* VARSEL_CONTROLLER_H */
+#endif /* VANTOR_READER_VARSEL_CONTROLLER_H */

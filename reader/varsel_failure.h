@@ -10,8 +10,8 @@
  * so they always agree. Reader layer; the record belongs to its context and
  * is released with it.
  */
-#ifndef VARSEL_FAILURE_H
-#define VARSEL_FAILURE_H
+#ifndef VANTOR_READER_VARSEL_FAILURE_H
+#define VANTOR_READER_VARSEL_FAILURE_H
 
 #include "reader/varsel_controller.h"
 
@@ -30,4 +30,4 @@ void varsel_record_failure(varsel_context* context, const char* message, int cod
 }
 #endif
 
-#endif /* VARSEL_FAILURE_H */
+#endif /* VANTOR_READER_VARSEL_FAILURE_H */

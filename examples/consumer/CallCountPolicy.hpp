@@ -5,8 +5,8 @@
 // the framework's three policy bases, let a library policy (CallPolicy)
 // collect the construct, and take its finished records in Notify. The policy
 // owns its CallPolicy child and the counts; it borrows the event dispatcher.
-#ifndef VANTOR_EXAMPLES_CALLCOUNTPOLICY_HPP
-#define VANTOR_EXAMPLES_CALLCOUNTPOLICY_HPP
+#ifndef VANTOR_EXAMPLES_CONSUMER_CALLCOUNTPOLICY_HPP
+#define VANTOR_EXAMPLES_CONSUMER_CALLCOUNTPOLICY_HPP
 
 #include <map>
 #include <string>
@@ -45,4 +45,4 @@ class CallCountPolicy : public VarselEventDispatch::EventListener,
   Counts counts;
 };
 
-#endif  // VANTOR_EXAMPLES_CALLCOUNTPOLICY_HPP
+#endif  // VANTOR_EXAMPLES_CONSUMER_CALLCOUNTPOLICY_HPP

@@ -85,7 +85,7 @@ const CatalogueRow kCatalogue[] = {
 #undef ROW
 
 TEST(ParserStateTest, EveryRowOfTheCatalogue) {
-  ASSERT_EQ(std::size(kCatalogue), ParserStateCount);
+  ASSERT_EQ(std::size(kCatalogue), kParserStateCount);
   for (std::size_t i = 0; i < std::size(kCatalogue); ++i) {
     const CatalogueRow& row = kCatalogue[i];
     SCOPED_TRACE(row.name);

@@ -21,8 +21,8 @@ protected:
 };
 
 TEST_F(VarselEventContextTest, StartsEmpty) {
-  EXPECT_EQ(ctx.stateCounts.size(), ParserStateCount);
-  for (std::size_t i = 0; i < ParserStateCount; ++i)
+  EXPECT_EQ(ctx.stateCounts.size(), kParserStateCount);
+  for (std::size_t i = 0; i < kParserStateCount; ++i)
     EXPECT_EQ(ctx.stateCounts[i], 0u);
   EXPECT_EQ(ctx.depth, 0u);
   EXPECT_EQ(ctx.lineNumber, 0);
@@ -85,7 +85,7 @@ TEST_F(VarselEventContextTest, ReservedStatesAreNeverOpenAfterADocument) {
   struct Probe : EventListener {
     bool* anyOpen;
     explicit Probe(bool* a) : anyOpen(a) {
-      for (std::size_t i = 0; i < ParserStateCount; ++i) {
+      for (std::size_t i = 0; i < kParserStateCount; ++i) {
         const auto state = static_cast<ParserState>(i);
         auto check = [this](VarselEventContext& c) {
           *anyOpen = *anyOpen || c.IsOpen(S::Reserved7) || c.IsOpen(S::Reserved10) ||

@@ -163,7 +163,7 @@ TEST(AllocationTest, EventPathAllocatesNothing) {
   EXPECT_GT(querying->hits, 0u);
   EXPECT_EQ(dispatcher.GetContext().depth, 0u);
   EXPECT_EQ(dispatcher.GetContext().lineNumber, 26);
-  for (std::size_t i = 0; i < ParserStateCount; ++i)
+  for (std::size_t i = 0; i < kParserStateCount; ++i)
     EXPECT_EQ(dispatcher.GetContext().stateCounts[i], 0u)
         << ParserStateName(static_cast<ParserState>(i));
 }

@@ -24,7 +24,7 @@ using E = ElementState;
 class Probe : public EventListener {
 public:
   Probe(std::string name, std::string* log) : name(std::move(name)), log(log) {
-    for (std::size_t i = 0; i < ParserStateCount; ++i) {
+    for (std::size_t i = 0; i < kParserStateCount; ++i) {
       const auto state = static_cast<ParserState>(i);
       openEventMap[state] = [this, state](VarselEventContext& ctx) { Handle('+', state, ctx); };
       closeEventMap[state] = [this, state](VarselEventContext& ctx) { Handle('-', state, ctx); };

@@ -33,7 +33,7 @@ struct TraceCase {
 
 std::string CountersNotZero(const VarselEventContext& ctx) {
   std::string open;
-  for (std::size_t i = 0; i < ParserStateCount; ++i)
+  for (std::size_t i = 0; i < kParserStateCount; ++i)
     if (ctx.stateCounts[i] != 0)
       open += std::string(ParserStateName(static_cast<ParserState>(i))) + "=" +
               std::to_string(ctx.stateCounts[i]) + " ";
@@ -247,7 +247,7 @@ TEST(VarselEventDispatcherTest, TablesHoldTheBuiltInElements) {
   EXPECT_EQ(dispatcher.GetCloseHandlers().count("tokenstring"), 1u);
 
   // Every element the catalogue names has its actions.
-  for (std::size_t i = 0; i < ParserStateCount; ++i) {
+  for (std::size_t i = 0; i < kParserStateCount; ++i) {
     const std::string_view element = ParserStateElement(static_cast<ParserState>(i));
     if (element.empty())
       continue;
@@ -347,7 +347,7 @@ TEST(VarselEventDispatcherTest, LongRunIsOneToken) {
 }
 
 TEST(VarselEventDispatcherTest, HugeRunIsReportedInBoundedPieces) {
-  const std::size_t limit = VarselEventDispatcher<>::MaxTokenTextLength;
+  const std::size_t limit = VarselEventDispatcher<>::kMaxTokenTextLength;
   std::string text;
   for (std::size_t i = 0; text.size() < 2 * limit + limit / 2; ++i)
     text += "line " + std::to_string(i) + " &amp; more\n";

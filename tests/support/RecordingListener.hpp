@@ -48,7 +48,7 @@ struct TraceOptions {
 class RecordingListener : public EventListener {
 public:
   explicit RecordingListener(TraceOptions options = {}) : options(std::move(options)) {
-    for (std::size_t i = 0; i < ParserStateCount; ++i) {
+    for (std::size_t i = 0; i < kParserStateCount; ++i) {
       const ParserState state = static_cast<ParserState>(i);
       openEventMap[state] = [this, state](VarselEventContext& ctx) { Record('+', state, ctx); };
       closeEventMap[state] = [this, state](VarselEventContext& ctx) { Record('-', state, ctx); };

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <functional>
 #include <ios>
-#include <locale>
 #include <iterator>
+#include <locale>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -306,8 +306,7 @@ void VantorAndersen::PrintThroughStream(std::ostream& out) const {
   out << kSeparator << std::endl << std::endl;
   for (const auto& entry : pointsTo) {
     const Variable& v = entry.first;
-    out << v.lineNumber << " - " << v.typeName << (v.isPointer ? " * " : " & ") << v
-        << std::endl
+    out << v.lineNumber << " - " << v.typeName << (v.isPointer ? " * " : " & ") << v << std::endl
         << std::endl;
     for (const Variable& t : entry.second)
       out << t.lineNumber << " - " << t.typeName << " " << t << " " << std::endl;

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "model/Class.hpp"
-#include "model/Function.hpp"
 #include "dispatch/EventDispatcher.hpp"
 #include "dispatch/ParserState.hpp"
+#include "model/Class.hpp"
+#include "model/Function.hpp"
 
 using VarselEventDispatch::ParserState;
 using VarselEventDispatch::PolicyDispatcher;

@@ -23,20 +23,20 @@
 #include <vector>
 
 #include "analysis/DeclStack.hpp"
-#include "model/Function.hpp"
 #include "analysis/FunctionKey.hpp"
 #include "analysis/VantorAndersen.hpp"
 #include "analysis/VantorDeclPolicy.hpp"
 #include "analysis/VantorEmptyAlgorithm.hpp"
-#include "model/Variable.hpp"
 #include "dispatch/EventDispatcher.hpp"
 #include "dispatch/EventListener.hpp"
 #include "dispatch/ParserState.hpp"
 #include "dispatch/PolicyDispatcher.hpp"
 #include "dispatch/PolicyListener.hpp"
 #include "dispatch/VarselEventContext.hpp"
-#include "policies/CallPolicy.hpp"
 #include "model/DeclData.hpp"
+#include "model/Function.hpp"
+#include "model/Variable.hpp"
+#include "policies/CallPolicy.hpp"
 #include "policies/DeclTypePolicy.hpp"
 #include "policies/FunctionSignaturePolicy.hpp"
 
@@ -113,10 +113,10 @@ class VantorPolicy : public VarselEventDispatch::EventListener,
   std::unique_ptr<DeclTypePolicy> declPolicy;
   std::unique_ptr<CallPolicy> callPolicy;
   std::unique_ptr<FunctionSignaturePolicy> signaturePolicy;
-  std::string lhsName;      ///< names seen before an assignment operator
-  std::string lhsModifier;  ///< the operator before any left-hand name
-  std::string rhsName;      ///< names seen after an assignment operator
-  std::string rhsModifier;  ///< the operator after the left-hand name, before any right-hand one
+  std::string lhsName;         ///< names seen before an assignment operator
+  std::string lhsModifier;     ///< the operator before any left-hand name
+  std::string rhsName;         ///< names seen after an assignment operator
+  std::string rhsModifier;     ///< the operator after the left-hand name, before any right-hand one
   bool sawAssignment = false;  ///< an "=" closed while lhsName was not empty
   bool sawInit = false;        ///< an initialiser closed
   std::stack<bool> classNameHandled;  ///< per open class or struct: its name was handled
@@ -215,8 +215,7 @@ void VantorPolicy<Algorithm>::ResetVariables() {
 }
 
 template <typename Algorithm>
-void VantorPolicy<Algorithm>::ResolveAssignment(std::string lhsNameArg,
-                                                std::string lhsModifierArg,
+void VantorPolicy<Algorithm>::ResolveAssignment(std::string lhsNameArg, std::string lhsModifierArg,
                                                 std::string rhsNameArg,
                                                 std::string rhsModifierArg) {
   Variable lhs = declStack.GetPreviousVarOccurence(std::move(lhsNameArg));
@@ -266,8 +265,7 @@ void VantorPolicy<Algorithm>::HandleClassName(const std::string& className) {
 }
 
 template <typename Algorithm>
-void VantorPolicy<Algorithm>::ExpandObject(const std::string& typeName,
-                                           const std::string& prefix,
+void VantorPolicy<Algorithm>::ExpandObject(const std::string& typeName, const std::string& prefix,
                                            const std::string& separator) {
   // One level deep: the members of the object's members are not expanded.
   const Class& objectClass = declData.classTracker.classes[typeName];
@@ -285,8 +283,8 @@ void VantorPolicy<Algorithm>::Notify(const VarselEventDispatch::PolicyDispatcher
                                      const VarselEventDispatch::VarselEventContext&) {
   // The own children are recognised by address, which spares the type tests
   // for every report; any other notifier is told apart by its dynamic type.
-  const bool own = policy == declPolicy.get() || policy == callPolicy.get() ||
-                   policy == signaturePolicy.get();
+  const bool own =
+      policy == declPolicy.get() || policy == callPolicy.get() || policy == signaturePolicy.get();
   if (own ? policy == declPolicy.get() : dynamic_cast<const DeclTypePolicy*>(policy) != nullptr) {
     std::unique_ptr<DeclData> decl(policy->Data<DeclData>());
     // Asking first changes nothing: filing a variable leaves the tracker be.

@@ -27,8 +27,8 @@ bool ParseAdversarialMode(std::string_view text, AdversarialOptions::Mode& mode)
   static constexpr struct {
     std::string_view name;
     Mode mode;
-  } kModes[] = {{"chain", Mode::Chain},   {"chain-rev", Mode::ChainReverse},
-                {"ring", Mode::Ring},     {"cycles", Mode::Cycles},
+  } kModes[] = {{"chain", Mode::Chain},       {"chain-rev", Mode::ChainReverse},
+                {"ring", Mode::Ring},         {"cycles", Mode::Cycles},
                 {"samename", Mode::SameName}, {"wideargs", Mode::WideArgs}};
   for (const auto& entry : kModes) {
     if (entry.name == text) {
@@ -55,19 +55,32 @@ const std::string& AdversarialGenerator::Numbered(std::string& buffer, std::stri
 }
 
 bool AdversarialGenerator::Generate() {
-  sink_.Write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-              "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
-              "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\" language=\"C\" "
-              "filename=\"adversarial.c\">");
+  sink_.Write(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
+      "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\" language=\"C\" "
+      "filename=\"adversarial.c\">");
   out_.StartUnitLines();
   out_.Comment("generated to stress the points-to propagation", true);
   switch (options_.mode) {
-    case AdversarialOptions::Mode::Chain: Chain(false); break;
-    case AdversarialOptions::Mode::ChainReverse: Chain(true); break;
-    case AdversarialOptions::Mode::Ring: Ring(); break;
-    case AdversarialOptions::Mode::Cycles: Cycles(); break;
-    case AdversarialOptions::Mode::SameName: SameName(); break;
-    case AdversarialOptions::Mode::WideArgs: WideArgs(); break;
+    case AdversarialOptions::Mode::Chain:
+      Chain(false);
+      break;
+    case AdversarialOptions::Mode::ChainReverse:
+      Chain(true);
+      break;
+    case AdversarialOptions::Mode::Ring:
+      Ring();
+      break;
+    case AdversarialOptions::Mode::Cycles:
+      Cycles();
+      break;
+    case AdversarialOptions::Mode::SameName:
+      SameName();
+      break;
+    case AdversarialOptions::Mode::WideArgs:
+      WideArgs();
+      break;
   }
   sink_.Write("\n</unit>\n");
   return sink_.Flush();

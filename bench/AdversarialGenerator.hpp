@@ -54,8 +54,8 @@ class AdversarialGenerator {
   void WideArgs();
 
   /// `prefix` followed by `index` zero-padded to `width` digits, so names sort by index.
-  const std::string& Numbered(std::string& buffer, std::string_view prefix,
-                              std::uint64_t index, unsigned width);
+  const std::string& Numbered(std::string& buffer, std::string_view prefix, std::uint64_t index,
+                              unsigned width);
 
   AdversarialOptions options_;
   OutputSink& sink_;

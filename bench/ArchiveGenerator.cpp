@@ -10,28 +10,26 @@ namespace vantor::bench {
 
 namespace {
 
-constexpr const char* kVerbs[16] = {"read", "write", "push", "pop", "find", "make",
+constexpr const char* kVerbs[16] = {"read", "write", "push", "pop",  "find", "make",
                                     "swap", "merge", "scan", "link", "drop", "copy",
-                                    "fill", "sort", "walk", "init"};
-constexpr const char* kNouns[16] = {"node", "list", "buf", "item", "key", "tree",
-                                    "edge", "page", "slot", "cell", "pair", "map",
-                                    "set", "queue", "ring", "heap"};
-constexpr const char* kTypeNouns[16] = {"Node", "List", "Buffer", "Item", "Key", "Tree",
-                                        "Edge", "Page", "Slot", "Cell", "Pair", "Map",
-                                        "Set", "Queue", "Ring", "Heap"};
-constexpr const char* kMembers[8] = {"head", "tail", "next", "data", "cur", "last", "owner",
-                                     "link"};
+                                    "fill", "sort",  "walk", "init"};
+constexpr const char* kNouns[16] = {"node", "list", "buf",  "item", "key", "tree",  "edge", "page",
+                                    "slot", "cell", "pair", "map",  "set", "queue", "ring", "heap"};
+constexpr const char* kTypeNouns[16] = {"Node", "List",  "Buffer", "Item", "Key",  "Tree",
+                                        "Edge", "Page",  "Slot",   "Cell", "Pair", "Map",
+                                        "Set",  "Queue", "Ring",   "Heap"};
+constexpr const char* kMembers[8] = {"head", "tail", "next",  "data",
+                                     "cur",  "last", "owner", "link"};
 constexpr const char* kInts[4] = {"x0", "x1", "x2", "x3"};
 constexpr const char* kPointers[5] = {"p0", "p1", "p2", "p3", "p4"};
 constexpr const char* kInner[4] = {"q0", "q1", "q2", "q3"};
 constexpr const char* kCounters[4] = {"i", "j", "k", "n"};
 constexpr const char* kParams[4] = {"a", "b", "c", "d"};
-constexpr const char* kIncludes[6] = {"&lt;stdio.h&gt;",  "&lt;stdlib.h&gt;", "&lt;string.h&gt;",
-                                      "\"util.h\"",        "\"list.h\"",       "&lt;assert.h&gt;"};
-constexpr const char* kWords[8] = {"keep the list sorted", "caller owns the result",
-                                   "may return NULL",      "fast path first",
-                                   "see util.h",           "not thread safe",
-                                   "TODO: bounds",         "walks every entry"};
+constexpr const char* kIncludes[6] = {"&lt;stdio.h&gt;", "&lt;stdlib.h&gt;", "&lt;string.h&gt;",
+                                      "\"util.h\"",      "\"list.h\"",       "&lt;assert.h&gt;"};
+constexpr const char* kWords[8] = {
+    "keep the list sorted", "caller owns the result", "may return NULL", "fast path first",
+    "see util.h",           "not thread safe",        "TODO: bounds",    "walks every entry"};
 
 const TypeSpec kInt{};
 const TypeSpec kIntPtr("int", "*");
@@ -85,11 +83,12 @@ ArchiveGenerator::ArchiveGenerator(const ArchiveOptions& options, OutputSink& si
 }
 
 bool ArchiveGenerator::Generate() {
-  sink_.Write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-              "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
-              "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\">\n"
-              "<macro-list token=\"EXPORT\" type=\"macro\"/>\n"
-              "<macro-list token=\"LOCK\" type=\"macro\"/>\n");
+  sink_.Write(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
+      "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\">\n"
+      "<macro-list token=\"EXPORT\" type=\"macro\"/>\n"
+      "<macro-list token=\"LOCK\" type=\"macro\"/>\n");
   units_ = 0;
   do {
     WriteUnit(units_++);
@@ -135,9 +134,10 @@ void ArchiveGenerator::WriteUnit(std::uint64_t index) {
   if (cpp && random.Chance(15)) {
     out_.NewLine(0);
     out_.Mark();
-    out_.Text("<template>template<parameter_list>&lt;<parameter><type><name>typename</name>"
-              "</type> <name>T</name></parameter>&gt;</parameter_list> <struct>struct "
-              "<name>Box</name> <block>{<public type=\"default\">");
+    out_.Text(
+        "<template>template<parameter_list>&lt;<parameter><type><name>typename</name>"
+        "</type> <name>T</name></parameter>&gt;</parameter_list> <struct>struct "
+        "<name>Box</name> <block>{<public type=\"default\">");
     out_.NewLine(2);
     out_.DeclStmtOpen();
     out_.Declarator(0, TypeSpec("T", "*"), "item", nullptr);
@@ -152,8 +152,9 @@ void ArchiveGenerator::WriteUnit(std::uint64_t index) {
   if (random.Chance(10)) {
     out_.NewLine(0);
     out_.Mark();
-    out_.Text("<macro><name>LOCK</name><argument_list>(<argument>table_mutex</argument>)"
-              "</argument_list></macro>");
+    out_.Text(
+        "<macro><name>LOCK</name><argument_list>(<argument>table_mutex</argument>)"
+        "</argument_list></macro>");
   }
 
   out_.NewLine(0);
@@ -202,8 +203,9 @@ void ArchiveGenerator::WriteIncludes(Random& random, bool cpp) {
   if (!cpp || random.Chance(30)) {
     out_.NewLine(0);
     out_.Mark();
-    out_.Text("<cpp:define>#<cpp:directive>define</cpp:directive> <cpp:macro><name>LIMIT"
-              "</name></cpp:macro> <cpp:value>");
+    out_.Text(
+        "<cpp:define>#<cpp:directive>define</cpp:directive> <cpp:macro><name>LIMIT"
+        "</name></cpp:macro> <cpp:value>");
     out_.Sink().Decimal(random.Between(8, 4096));
     out_.Text("</cpp:value></cpp:define>");
   }
@@ -256,15 +258,17 @@ void ArchiveGenerator::WriteClass(const ClassShape& shape, bool cpp) {
   out_.Name(shape.name);
   out_.Text("<parameter_list>()</parameter_list> <member_init_list>: <call>");
   out_.Name(shape.pointerMembers.front());
-  out_.Text("<argument_list>(<argument><expr><literal type=\"null\">nullptr</literal></expr>"
-            "</argument>)</argument_list></call></member_init_list> <block>{<block_content/>}"
-            "</block></constructor>");
+  out_.Text(
+      "<argument_list>(<argument><expr><literal type=\"null\">nullptr</literal></expr>"
+      "</argument>)</argument_list></call></member_init_list> <block>{<block_content/>}"
+      "</block></constructor>");
   out_.NewLine(2);
   out_.Mark();
   out_.Text("<destructor><name>~");
   out_.Text(shape.name);
-  out_.Text("</name><parameter_list>()</parameter_list> <block>{<block_content/>}</block>"
-            "</destructor>");
+  out_.Text(
+      "</name><parameter_list>()</parameter_list> <block>{<block_content/>}</block>"
+      "</destructor>");
   for (const std::string& m : shape.pointerMembers) {
     std::string setter = "set_" + m;
     out_.NewLine(2);
@@ -337,10 +341,14 @@ const ArchiveGenerator::FunctionShape& ArchiveGenerator::PickFunction(Random& ra
 
 TypeSpec ArchiveGenerator::ParamType(ParamKind kind) {
   switch (kind) {
-    case ParamKind::IntPtr: return kIntPtr;
-    case ParamKind::Int: return kInt;
-    case ParamKind::CharPtr: return TypeSpec("char", "*");
-    case ParamKind::IntRef: return TypeSpec("int", "&");
+    case ParamKind::IntPtr:
+      return kIntPtr;
+    case ParamKind::Int:
+      return kInt;
+    case ParamKind::CharPtr:
+      return TypeSpec("char", "*");
+    case ParamKind::IntRef:
+      return TypeSpec("int", "&");
     case ParamKind::ConstIntRef:
       return TypeSpec("int", "&", TypeSpec::Base::Plain, {}, "const");
   }
@@ -349,9 +357,12 @@ TypeSpec ArchiveGenerator::ParamType(ParamKind kind) {
 
 TypeSpec ArchiveGenerator::ReturnType(ReturnKind kind) {
   switch (kind) {
-    case ReturnKind::Void: return TypeSpec("void");
-    case ReturnKind::Int: return kInt;
-    case ReturnKind::IntPtr: return kIntPtr;
+    case ReturnKind::Void:
+      return TypeSpec("void");
+    case ReturnKind::Int:
+      return kInt;
+    case ReturnKind::IntPtr:
+      return kIntPtr;
   }
   return kInt;
 }
@@ -374,11 +385,16 @@ void ArchiveGenerator::WriteFunction(Random& random, const FunctionShape& shape,
   for (unsigned p = 0; p < shape.params.size(); ++p) {
     out_.Parameter(p, ParamType(shape.params[p]), kParams[p]);
     switch (shape.params[p]) {
-      case ParamKind::IntPtr: scope.pointers.push_back(kParams[p]); break;
+      case ParamKind::IntPtr:
+        scope.pointers.push_back(kParams[p]);
+        break;
       case ParamKind::Int:
       case ParamKind::IntRef:
-      case ParamKind::ConstIntRef: scope.ints.push_back(kParams[p]); break;
-      case ParamKind::CharPtr: break;
+      case ParamKind::ConstIntRef:
+        scope.ints.push_back(kParams[p]);
+        break;
+      case ParamKind::CharPtr:
+        break;
     }
   }
   out_.FunctionBodyOpen(true);
@@ -420,7 +436,9 @@ void ArchiveGenerator::WriteLocals(Random& random, BodyScope& scope, unsigned in
       Operand init;
       const Operand* initPtr = &init;
       switch (random.Below(4)) {
-        case 0: init = AddressOf(PickInt(random, scope)); break;
+        case 0:
+          init = AddressOf(PickInt(random, scope));
+          break;
         case 1:
           if (scope.pointers.empty()) {
             init = AddressOf(PickInt(random, scope));
@@ -431,7 +449,9 @@ void ArchiveGenerator::WriteLocals(Random& random, BodyScope& scope, unsigned in
         case 2:
           init = scope.cpp ? Operand{Operand::Kind::Null, {}, {}, 0} : NameOf("NULL");
           break;
-        default: initPtr = nullptr; break;
+        default:
+          initPtr = nullptr;
+          break;
       }
       out_.Declarator(d, kIntPtr, kPointers[i], initPtr);
       scope.pointers.push_back(kPointers[i]);
@@ -641,10 +661,16 @@ void ArchiveGenerator::WriteArgument(Random& random, const BodyScope& scope, Par
     case ParamKind::IntPtr:
       switch (random.Below(5)) {
         case 0:
-        case 1: out_.WriteOperand(AddressOf(PickInt(random, scope))); return;
+        case 1:
+          out_.WriteOperand(AddressOf(PickInt(random, scope)));
+          return;
         case 2:
-        case 3: out_.WriteOperand(NameOf(PickPointer(random, scope))); return;
-        default: out_.WriteOperand(NameOf("NULL")); return;
+        case 3:
+          out_.WriteOperand(NameOf(PickPointer(random, scope)));
+          return;
+        default:
+          out_.WriteOperand(NameOf("NULL"));
+          return;
       }
     case ParamKind::Int:
       if (random.Chance(50)) {

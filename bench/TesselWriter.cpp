@@ -34,10 +34,18 @@ void TesselWriter::Name(std::string_view name) {
 void TesselWriter::Escaped(std::string_view text) {
   for (char c : text) {
     switch (c) {
-      case '&': out_.Write("&amp;"); break;
-      case '<': out_.Write("&lt;"); break;
-      case '>': out_.Write("&gt;"); break;
-      default: out_.Put(c); break;
+      case '&':
+        out_.Write("&amp;");
+        break;
+      case '<':
+        out_.Write("&lt;");
+        break;
+      case '>':
+        out_.Write("&gt;");
+        break;
+      default:
+        out_.Put(c);
+        break;
     }
   }
 }
@@ -297,9 +305,14 @@ void TesselWriter::IfOpen(std::string_view name, unsigned conditionKind) {
   out_.Write("<if_stmt><if>if <condition>(<expr>");
   Name(name);
   switch (conditionKind % 3) {
-    case 1: out_.Write(" <operator>!=</operator> <name>NULL</name>"); break;
-    case 2: out_.Write(" <operator>==</operator> <literal type=\"number\">0</literal>"); break;
-    default: break;
+    case 1:
+      out_.Write(" <operator>!=</operator> <name>NULL</name>");
+      break;
+    case 2:
+      out_.Write(" <operator>==</operator> <literal type=\"number\">0</literal>");
+      break;
+    default:
+      break;
   }
   out_.Write("</expr>)</condition> <block>{<block_content>");
 }
@@ -319,16 +332,18 @@ void TesselWriter::WhileOpen(std::string_view name) {
   Mark();
   out_.Write("<while>while <condition>(<expr>");
   Name(name);
-  out_.Write(" <operator>!=</operator> <name>NULL</name></expr>)</condition> "
-             "<block>{<block_content>");
+  out_.Write(
+      " <operator>!=</operator> <name>NULL</name></expr>)</condition> "
+      "<block>{<block_content>");
 }
 
 void TesselWriter::ForOpen(std::string_view counter, std::uint64_t bound) {
   Mark();
   out_.Write("<for>for <control>(<init><decl><type><name>int</name></type> ");
   Name(counter);
-  out_.Write(" <init>= <expr><literal type=\"number\">0</literal></expr></init></decl>;</init> "
-             "<condition><expr>");
+  out_.Write(
+      " <init>= <expr><literal type=\"number\">0</literal></expr></init></decl>;</init> "
+      "<condition><expr>");
   Name(counter);
   out_.Write(" <operator>&lt;</operator> ");
   Number(bound);

@@ -26,8 +26,12 @@ struct TypeSpec {
   TypeSpec(std::string_view name = "int", std::string_view modifier = {}, Base base = Base::Plain,
            std::string_view argument = {}, std::string_view specifier = {},
            std::string_view specifier2 = {})
-      : base(base), name(name), argument(argument), specifier(specifier),
-        specifier2(specifier2), modifier(modifier) {}
+      : base(base),
+        name(name),
+        argument(argument),
+        specifier(specifier),
+        specifier2(specifier2),
+        modifier(modifier) {}
 
   Base base;
   std::string_view name;
@@ -132,8 +136,8 @@ class TesselWriter {
   void DeclStmtClose() { out_.Write(";</decl_stmt>"); }
   /// Writes one declarator; `index` > 0 writes ", " and a type ref="prev" holding only
   /// `type.modifier`. `init` may be null. `arraySize` > 0 declares an array.
-  void Declarator(unsigned index, const TypeSpec& type, std::string_view name,
-                  const Operand* init, std::uint64_t arraySize = 0);
+  void Declarator(unsigned index, const TypeSpec& type, std::string_view name, const Operand* init,
+                  std::uint64_t arraySize = 0);
   void Type(const TypeSpec& type);
   /// A complete `typedef type name;`.
   void Typedef(const TypeSpec& type, std::string_view name);

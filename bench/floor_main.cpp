@@ -25,8 +25,8 @@ namespace {
 // Handlers with libxml2's SAX2 signatures that do nothing: the parser still tokenises,
 // checks well-formedness, builds the attribute and namespace arrays and calls through.
 void OnDocument(void*) {}
-void OnStartElement(void*, const xmlChar*, const xmlChar*, const xmlChar*, int,
-                    const xmlChar**, int, int, const xmlChar**) {}
+void OnStartElement(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                    int, int, const xmlChar**) {}
 void OnEndElement(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
 void OnCharacters(void*, const xmlChar*, int) {}
 void OnComment(void*, const xmlChar*) {}
@@ -51,8 +51,7 @@ xmlSAXHandler FloorHandler() {
 
 // One pass; returns 0 on success, or prints the reason and returns 1.
 int ParseOnce(const char* file) {
-  xmlParserInputBufferPtr buffer =
-      xmlParserInputBufferCreateFilename(file, XML_CHAR_ENCODING_NONE);
+  xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateFilename(file, XML_CHAR_ENCODING_NONE);
   if (buffer == nullptr) {
     std::fprintf(stderr, "vantor_bench_floor: %s: cannot open the file\n", file);
     return 1;
@@ -82,8 +81,8 @@ int ParseOnce(const char* file) {
   int result = 0;
   if (status != 0 || !parser->wellFormed) {
     const xmlError* error = xmlCtxtGetLastError(parser);
-    std::string message = error != nullptr && error->message != nullptr ? error->message
-                                                                       : "parse failed";
+    std::string message =
+        error != nullptr && error->message != nullptr ? error->message : "parse failed";
     if (!message.empty() && message.back() == '\n') message.pop_back();
     std::fprintf(stderr, "vantor_bench_floor: %s: %s\n", file, message.c_str());
     result = 1;

@@ -148,8 +148,7 @@ int main(int argc, char** argv) {
   if (std::fflush(stream) != 0) ok = false;
   if (output != nullptr && std::fclose(stream) != 0) ok = false;
   if (!ok) {
-    return Fail(std::string(output != nullptr ? output : "standard output") +
-                ": write failed");
+    return Fail(std::string(output != nullptr ? output : "standard output") + ": write failed");
   }
   return 0;
 }

@@ -49,12 +49,13 @@ void ParseDispatcher(const char* file, int listenerCount) {
   VarselEventDispatcher<> dispatcher({});
   for (int i = 0; i < listenerCount; ++i) {
     listeners.push_back(std::make_unique<EventListener>());
-    dispatcher.AddListener(listeners.back().get()); // borrowed: freed after the parse
+    dispatcher.AddListener(listeners.back().get());  // borrowed: freed after the parse
   }
   controller.parse(&dispatcher);
 }
 
-template <typename Parse> double MedianMilliseconds(int reps, Parse&& parse) {
+template <typename Parse>
+double MedianMilliseconds(int reps, Parse&& parse) {
   std::vector<double> times;
   for (int i = 0; i < reps; ++i) {
     const auto start = std::chrono::steady_clock::now();
@@ -68,8 +69,9 @@ template <typename Parse> double MedianMilliseconds(int reps, Parse&& parse) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: vantor_bench_layers [-n REPS] [--only STACK] FILE\n"
-                       "  STACK: reader, dispatcher, 1-listener or 3-listeners\n");
+  std::fprintf(stderr,
+               "usage: vantor_bench_layers [-n REPS] [--only STACK] FILE\n"
+               "  STACK: reader, dispatcher, 1-listener or 3-listeners\n");
   return 2;
 }
 
@@ -88,7 +90,7 @@ bool ParseOnly(const char* file, const std::string& stack) {
   return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   int reps = 5;
@@ -104,13 +106,11 @@ int main(int argc, char** argv) {
     else
       file = argv[i];
   }
-  if (file == nullptr || reps < 1)
-    return Usage();
+  if (file == nullptr || reps < 1) return Usage();
 
   try {
-    if (only != nullptr)
-      return ParseOnly(file, only) ? 0 : Usage();
-    ParseReaderOnly(file); // puts the file in the page cache
+    if (only != nullptr) return ParseOnly(file, only) ? 0 : Usage();
+    ParseReaderOnly(file);  // puts the file in the page cache
     std::printf("| layers under one pass | median ms |\n|---|---:|\n");
     std::printf("| reader, handler doing nothing | %.1f |\n",
                 MedianMilliseconds(reps, [&] { ParseReaderOnly(file); }));

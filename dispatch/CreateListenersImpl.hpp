@@ -8,7 +8,7 @@
 #ifndef VANTOR_DISPATCH_CREATELISTENERSIMPL_HPP
 #define VANTOR_DISPATCH_CREATELISTENERSIMPL_HPP
 
-#include "dispatch/EventDispatcher.hpp" // ListenerList
+#include "dispatch/EventDispatcher.hpp"  // ListenerList
 
 namespace VarselEventDispatch {
 
@@ -26,6 +26,6 @@ ListenerList CreateListenersImpl(PolicyListener* policyListener, const ListenerL
 
 extern template ListenerList CreateListenersImpl<>(PolicyListener*, const ListenerList&);
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_CREATELISTENERSIMPL_HPP
+#endif  // VANTOR_DISPATCH_CREATELISTENERSIMPL_HPP

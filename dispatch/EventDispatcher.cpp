@@ -10,4 +10,4 @@ EventDispatcher::EventDispatcher(const std::vector<std::string>& elementStack)
 
 EventDispatcher::~EventDispatcher() = default;
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch

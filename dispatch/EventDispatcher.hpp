@@ -27,7 +27,7 @@ using ListenerList = std::list<EventListener*>;
 
 /// Delivers events to an ordered list of listeners.
 class EventDispatcher {
-public:
+ public:
   /// Creates the context over the reader handler's element stack.
   explicit EventDispatcher(const std::vector<std::string>& elementStack);
   virtual ~EventDispatcher();
@@ -61,11 +61,11 @@ public:
   const VarselEventContext& GetContext() const { return context; }
   const ListenerList& GetListeners() const { return listeners; }
 
-protected:
+ protected:
   VarselEventContext context;
   ListenerList listeners;
 };
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_EVENTDISPATCHER_HPP
+#endif  // VANTOR_DISPATCH_EVENTDISPATCHER_HPP

@@ -14,7 +14,7 @@ namespace {
 [[noreturn]] [[gnu::noinline]] void ThrowBadElementState() {
   throw std::runtime_error("Something went terribly, terribly wrong");
 }
-} // namespace
+}  // namespace
 
 EventListener::EventListener() { DefaultEventHandlers(); }
 
@@ -28,8 +28,7 @@ void EventListener::HandleEvent() { dispatched = true; }
 
 void EventListener::HandleEvent(ParserState state, ElementState elementState,
                                 VarselEventContext& ctx) {
-  if (dispatched)
-    return;
+  if (dispatched) return;
   dispatched = true;
 
   // Runnable skips the do-nothing defaults: calling one has no effect.
@@ -40,18 +39,15 @@ void EventListener::HandleEvent(ParserState state, ElementState elementState,
     handler = closeEventMap.Runnable(state);
   else
     ThrowBadElementState();
-  if (handler != nullptr)
-    (*handler)(ctx);
+  if (handler != nullptr) (*handler)(ctx);
 }
 
 void EventListener::NopOpenEvents(std::initializer_list<ParserState> states) {
-  for (ParserState state : states)
-    openEventMap.InsertDoNothing(state);
+  for (ParserState state : states) openEventMap.InsertDoNothing(state);
 }
 
 void EventListener::NopCloseEvents(std::initializer_list<ParserState> states) {
-  for (ParserState state : states)
-    closeEventMap.InsertDoNothing(state);
+  for (ParserState state : states) closeEventMap.InsertDoNothing(state);
 }
 
 // The sets come from the Defaults column of the catalogue.
@@ -80,4 +76,4 @@ void EventListener::DefaultEventHandlers() {
 #undef VARSEL_CLOSE_CloseOnly
 #undef VARSEL_CLOSE_None
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch

@@ -11,7 +11,7 @@
 #include <initializer_list>
 
 #include "dispatch/ParserState.hpp"
-#include "dispatch/StateHandlerMap.hpp" // EventHandler, closures over the policy
+#include "dispatch/StateHandlerMap.hpp"  // EventHandler, closures over the policy
 
 namespace VarselEventDispatch {
 
@@ -26,7 +26,7 @@ using EventMap = StateHandlerMap;
 /// convention), replacing the do-nothing defaults; states without an entry
 /// are ignored.
 class EventListener {
-public:
+ public:
   /// `dispatched` false, then DefaultEventHandlers().
   EventListener();
   /// Virtual, so that a dispatcher destroys the listeners it owns completely.
@@ -44,8 +44,7 @@ public:
   /// listener already took or skipped the event under way; marks it either
   /// way. Throws std::runtime_error("Something went terribly, terribly wrong")
   /// after marking for an element state other than Open and Close.
-  virtual void HandleEvent(ParserState state, ElementState elementState,
-                           VarselEventContext& ctx);
+  virtual void HandleEvent(ParserState state, ElementState elementState, VarselEventContext& ctx);
 
   /// Sets the flag; the dispatcher clears it for every listener in its list
   /// at the end of each dispatch.
@@ -61,7 +60,7 @@ public:
   /// handler).
   void DefaultEventHandlers();
 
-protected:
+ protected:
   /// True once the listener has taken, or been told to skip, the event under
   /// way.
   bool dispatched = false;
@@ -69,6 +68,6 @@ protected:
   EventMap closeEventMap;
 };
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_EVENTLISTENER_HPP
+#endif  // VANTOR_DISPATCH_EVENTLISTENER_HPP

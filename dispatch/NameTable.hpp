@@ -13,7 +13,7 @@
 #ifndef VANTOR_DISPATCH_NAMETABLE_HPP
 #define VANTOR_DISPATCH_NAMETABLE_HPP
 
-#include <algorithm> // std::fill
+#include <algorithm>  // std::fill
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,8 +26,9 @@ namespace VarselEventDispatch {
 
 /// Values by name. Keys are views: whoever inserts one keeps its characters
 /// alive for as long as the entry exists.
-template <typename Value> class NameTable {
-public:
+template <typename Value>
+class NameTable {
+ public:
   using key_type = std::string_view;
   using mapped_type = Value;
   using value_type = std::pair<std::string_view, Value>;
@@ -40,8 +41,10 @@ public:
   NameTable(const NameTable&) = default;
   /// The source is left empty, with a version of its own beyond the old one.
   NameTable(NameTable&& other) noexcept
-      : entries(std::move(other.entries)), prints(std::move(other.prints)),
-        slots(std::move(other.slots)), version(other.version) {
+      : entries(std::move(other.entries)),
+        prints(std::move(other.prints)),
+        slots(std::move(other.slots)),
+        version(other.version) {
     other.clear();
   }
 
@@ -76,8 +79,7 @@ public:
     slots.clear();
     ++version;
     reserve(init.size());
-    for (const value_type& entry : init)
-      emplace(entry.first, entry.second);
+    for (const value_type& entry : init) emplace(entry.first, entry.second);
     return *this;
   }
 
@@ -85,8 +87,7 @@ public:
   void reserve(size_type count) {
     entries.reserve(count);
     prints.reserve(count);
-    if (SlotCountFor(count) > slots.size())
-      Rehash(SlotCountFor(count));
+    if (SlotCountFor(count) > slots.size()) Rehash(SlotCountFor(count));
   }
 
   iterator find(std::string_view key) {
@@ -109,10 +110,8 @@ public:
   /// Inserts unless `key` is present; returns the entry and whether it is new.
   std::pair<iterator, bool> emplace(std::string_view key, Value value) {
     const std::int32_t found = Locate(key);
-    if (found >= 0)
-      return {entries.begin() + found, false};
-    if (SlotCountFor(entries.size() + 1) > slots.size())
-      Rehash(SlotCountFor(entries.size() + 1));
+    if (found >= 0) return {entries.begin() + found, false};
+    if (SlotCountFor(entries.size() + 1) > slots.size()) Rehash(SlotCountFor(entries.size() + 1));
     entries.emplace_back(key, std::move(value));
     prints.push_back(Print(key));
     ++version;
@@ -124,8 +123,7 @@ public:
   /// The entries after it move down one place, keeping insertion order.
   size_type erase(std::string_view key) {
     const std::int32_t found = Locate(key);
-    if (found < 0)
-      return 0;
+    if (found < 0) return 0;
     entries.erase(entries.begin() + found);
     prints.erase(prints.begin() + found);
     ++version;
@@ -154,14 +152,13 @@ public:
   const_iterator begin() const { return entries.begin(); }
   const_iterator end() const { return entries.end(); }
 
-private:
+ private:
   static constexpr std::int32_t kEmpty = -1;
 
   // At most half the slots are used, so probe runs stay short; at least 16.
   static size_type SlotCountFor(size_type count) {
     size_type slotCount = 16;
-    while (slotCount < 2 * count)
-      slotCount *= 2;
+    while (slotCount < 2 * count) slotCount *= 2;
     return slotCount;
   }
 
@@ -213,43 +210,38 @@ private:
   /// Whether entry `i` is keyed by the name printed as `w`.
   bool Matches(std::size_t i, const KeyPrint& w, std::string_view key) const {
     const KeyPrint& mine = prints[i];
-    if (mine.size != w.size || mine.head != w.head || mine.tail != w.tail)
-      return false;
+    if (mine.size != w.size || mine.head != w.head || mine.tail != w.tail) return false;
     return w.size <= 16 || std::memcmp(entries[i].first.data(), key.data(), w.size) == 0;
   }
 
   std::int32_t Locate(std::string_view key) const {
-    if (slots.empty())
-      return kEmpty;
+    if (slots.empty()) return kEmpty;
     const KeyPrint w = Print(key);
     const std::size_t mask = slots.size() - 1;
     for (std::size_t s = Hash(w) & mask;; s = (s + 1) & mask) {
       const std::int32_t i = slots[s];
-      if (i == kEmpty || Matches(std::size_t(i), w, key))
-        return i;
+      if (i == kEmpty || Matches(std::size_t(i), w, key)) return i;
     }
   }
 
   void Place(std::int32_t index) {
     const std::size_t mask = slots.size() - 1;
     std::size_t s = Hash(prints[std::size_t(index)]) & mask;
-    while (slots[s] != kEmpty)
-      s = (s + 1) & mask;
+    while (slots[s] != kEmpty) s = (s + 1) & mask;
     slots[s] = index;
   }
 
   void Rehash(size_type slotCount) {
     slots.assign(slotCount, kEmpty);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      Place(static_cast<std::int32_t>(i));
+    for (std::size_t i = 0; i < entries.size(); ++i) Place(static_cast<std::int32_t>(i));
   }
 
   std::vector<value_type> entries;
-  std::vector<KeyPrint> prints; // prints[i] is Print(entries[i].first)
-  std::vector<std::int32_t> slots; // entry index per slot, or kEmpty
+  std::vector<KeyPrint> prints;     // prints[i] is Print(entries[i].first)
+  std::vector<std::int32_t> slots;  // entry index per slot, or kEmpty
   std::uint64_t version = 0;
 };
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_NAMETABLE_HPP
+#endif  // VANTOR_DISPATCH_NAMETABLE_HPP

@@ -19,7 +19,7 @@ constexpr std::string_view kStateElements[] = {
 
 static_assert(sizeof(kStateNames) / sizeof(kStateNames[0]) == kParserStateCount);
 static_assert(sizeof(kStateElements) / sizeof(kStateElements[0]) == kParserStateCount);
-} // namespace
+}  // namespace
 
 std::string_view ParserStateName(ParserState state) {
   return Index(state) < kParserStateCount ? kStateNames[Index(state)] : std::string_view();
@@ -31,12 +31,12 @@ std::string_view ParserStateElement(ParserState state) {
 
 std::string_view ElementStateName(ElementState state) {
   switch (state) {
-  case ElementState::Open:
-    return "Open";
-  case ElementState::Close:
-    return "Close";
+    case ElementState::Open:
+      return "Open";
+    case ElementState::Close:
+      return "Close";
   }
   return "";
 }
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch

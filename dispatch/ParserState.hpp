@@ -7,9 +7,9 @@
 #ifndef VANTOR_DISPATCH_PARSERSTATE_HPP
 #define VANTOR_DISPATCH_PARSERSTATE_HPP
 
-#include <cstddef>     // std::size_t
-#include <cstdint>     // std::uint8_t
-#include <string_view> // names of states and elements
+#include <cstddef>      // std::size_t
+#include <cstdint>      // std::uint8_t
+#include <string_view>  // names of states and elements
 
 namespace VarselEventDispatch {
 
@@ -40,20 +40,17 @@ inline constexpr int kParserStateNumbers[] = {
 /// so the values are exactly 0 .. kParserStateCount - 1 without gaps.
 constexpr bool CatalogueIsDense() {
   for (std::size_t i = 0; i < kParserStateCount; ++i)
-    if (kParserStateNumbers[i] != static_cast<int>(i))
-      return false;
+    if (kParserStateNumbers[i] != static_cast<int>(i)) return false;
   return true;
 }
-} // namespace detail
+}  // namespace detail
 
 static_assert(kParserStateCount == 61, "the catalogue holds 61 element kinds");
 static_assert(detail::CatalogueIsDense(),
               "ParserStates.def rows must be numbered 0, 1, 2, ... in order");
 
 /// The state's integer value, for indexing counters.
-constexpr std::size_t Index(ParserState state) {
-  return static_cast<std::size_t>(state);
-}
+constexpr std::size_t Index(ParserState state) { return static_cast<std::size_t>(state); }
 
 /// The enumerator's name without qualification ("DeclStmt"); "" for a value
 /// outside the catalogue.
@@ -69,6 +66,6 @@ std::string_view ParserStateElement(ParserState state);
 /// The name of an element state: "Open" or "Close".
 std::string_view ElementStateName(ElementState state);
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_PARSERSTATE_HPP
+#endif  // VANTOR_DISPATCH_PARSERSTATE_HPP

@@ -20,16 +20,14 @@ void PolicyDispatcher::AddListener(PolicyListener* listener) {
 
 void PolicyDispatcher::RemoveListener(PolicyListener* listener) {
   const auto found = std::find(policyListeners.begin(), policyListeners.end(), listener);
-  if (found != policyListeners.end())
-    policyListeners.erase(found);
+  if (found != policyListeners.end()) policyListeners.erase(found);
 }
 
 void PolicyDispatcher::NotifyAll(const VarselEventContext& ctx) {
   // Indexed, with the size read anew each step: a Notify that adds or removes
   // policy listeners can never make this loop read past the end.
   for (std::size_t i = 0; i < policyListeners.size(); ++i)
-    if (PolicyListener* listener = policyListeners[i])
-      listener->Notify(this, ctx);
+    if (PolicyListener* listener = policyListeners[i]) listener->Notify(this, ctx);
 }
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch

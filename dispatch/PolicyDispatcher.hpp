@@ -17,7 +17,7 @@ class VarselEventContext;
 
 /// Notifies its policy listeners, in order, when a record is complete.
 class PolicyDispatcher {
-public:
+ public:
   /// A policy passes on the list its own constructor was given; a parent
   /// creating a child passes { itself }.
   PolicyDispatcher(std::initializer_list<PolicyListener*> listeners);
@@ -39,15 +39,18 @@ public:
   /// DataInner() as T*: a fresh copy of the current record on every call,
   /// owned (and to be deleted) by the caller. T must be the policy's record
   /// type.
-  template <typename T> T* Data() const { return static_cast<T*>(DataInner()); }
+  template <typename T>
+  T* Data() const {
+    return static_cast<T*>(DataInner());
+  }
 
   const std::vector<PolicyListener*>& GetPolicyListeners() const { return policyListeners; }
 
-protected:
+ protected:
   /// Who is notified, in order; borrowed, never freed here.
   std::vector<PolicyListener*> policyListeners;
 };
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_POLICYDISPATCHER_HPP
+#endif  // VANTOR_DISPATCH_POLICYDISPATCHER_HPP

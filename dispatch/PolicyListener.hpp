@@ -13,7 +13,7 @@ class VarselEventContext;
 
 /// Receives the records of the policies it was given to.
 class PolicyListener {
-public:
+ public:
   PolicyListener() = default;
   virtual ~PolicyListener() = default;
 
@@ -23,6 +23,6 @@ public:
   virtual void Notify(const PolicyDispatcher* policy, const VarselEventContext& ctx) = 0;
 };
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_POLICYLISTENER_HPP
+#endif  // VANTOR_DISPATCH_POLICYLISTENER_HPP

@@ -33,7 +33,7 @@ using EventHandler = std::function<void(VarselEventContext&)>;
 /// dispatch path can skip calling them; any access that could replace such a
 /// handler (operator[], mutable find or iteration) forgets that.
 class StateHandlerMap {
-public:
+ public:
   using key_type = ParserState;
   using mapped_type = EventHandler;
   using value_type = std::pair<const ParserState, EventHandler>;
@@ -41,10 +41,11 @@ public:
   using reference = value_type&;
   using const_reference = const value_type&;
 
-private:
+ private:
   /// Forward iterator over the slots that hold an entry.
-  template <typename Map, typename Value> class Iterator {
-  public:
+  template <typename Map, typename Value>
+  class Iterator {
+   public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = StateHandlerMap::value_type;
     using difference_type = std::ptrdiff_t;
@@ -71,13 +72,14 @@ private:
     friend bool operator==(const Iterator& a, const Iterator& b) { return a.index == b.index; }
     friend bool operator!=(const Iterator& a, const Iterator& b) { return a.index != b.index; }
 
-  private:
-    template <typename, typename> friend class Iterator;
+   private:
+    template <typename, typename>
+    friend class Iterator;
     Map* map = nullptr;
-    std::size_t index = kParserStateCount; // kParserStateCount is end()
+    std::size_t index = kParserStateCount;  // kParserStateCount is end()
   };
 
-public:
+ public:
   using iterator = Iterator<StateHandlerMap, value_type>;
   using const_iterator = Iterator<const StateHandlerMap, const value_type>;
 
@@ -86,9 +88,8 @@ public:
   /// The handler under `state`, inserting an empty one when there is none.
   EventHandler& operator[](ParserState state) {
     const std::size_t i = Index(state);
-    if (flags[i] == 0)
-      ++count_;
-    flags[i] = Present; // the caller may assign through the reference
+    if (flags[i] == 0) ++count_;
+    flags[i] = Present;  // the caller may assign through the reference
     return slots[i].second;
   }
 
@@ -100,9 +101,8 @@ public:
   }
 
   iterator find(ParserState state) {
-    if (!Has(state))
-      return end();
-    flags[Index(state)] = Present; // the caller may assign through the iterator
+    if (!Has(state)) return end();
+    flags[Index(state)] = Present;  // the caller may assign through the iterator
     return iterator(this, Index(state));
   }
   const_iterator find(ParserState state) const {
@@ -127,8 +127,7 @@ public:
 
   /// Removes the entry under `state`; returns how many were removed (0 or 1).
   size_type erase(ParserState state) {
-    if (!Has(state))
-      return 0;
+    if (!Has(state)) return 0;
     const std::size_t i = Index(state);
     flags[i] = 0;
     slots[i].second = nullptr;
@@ -150,8 +149,7 @@ public:
   /// Mutable iteration may assign any handler: no entry is known to do
   /// nothing afterwards.
   iterator begin() {
-    for (std::uint8_t& slotFlags : flags)
-      slotFlags &= Present;
+    for (std::uint8_t& slotFlags : flags) slotFlags &= Present;
     return iterator(this, NextPresent(0));
   }
   iterator end() { return iterator(this, kParserStateCount); }
@@ -160,7 +158,7 @@ public:
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
 
-private:
+ private:
   // A value outside the catalogue has no slot and so never an entry.
   bool Has(ParserState state) const {
     const std::size_t i = Index(state);
@@ -168,8 +166,7 @@ private:
   }
 
   std::size_t NextPresent(std::size_t i) const {
-    while (i < kParserStateCount && (flags[i] & Present) == 0)
-      ++i;
+    while (i < kParserStateCount && (flags[i] & Present) == 0) ++i;
     return i;
   }
 
@@ -190,6 +187,6 @@ private:
   size_type count_ = 0;
 };
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_STATEHANDLERMAP_HPP
+#endif  // VANTOR_DISPATCH_STATEHANDLERMAP_HPP

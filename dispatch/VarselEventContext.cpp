@@ -5,8 +5,8 @@
 // of libxml2 headers. Dispatch layer; the context owns the writer and buffer.
 #include "dispatch/VarselEventContext.hpp"
 
-#include <cstdlib> // std::strtoul
-#include <cstring> // std::strcmp
+#include <cstdlib>  // std::strtoul
+#include <cstring>  // std::strcmp
 
 #include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
@@ -15,7 +15,7 @@ namespace VarselEventDispatch {
 
 namespace {
 const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
-} // namespace
+}  // namespace
 
 VarselEventContext::VarselEventContext(EventDispatcher* dispatcher,
                                        const std::vector<std::string>& elementStack)
@@ -35,8 +35,7 @@ VarselEventContext::~VarselEventContext() {
 }
 
 int ParseLineNumber(const char* text) {
-  if (text == nullptr)
-    return 0;
+  if (text == nullptr) return 0;
   // Nearly every value is a plain decimal number of a few digits: read it
   // here, without the library's locale and base handling. Anything else
   // (blanks, a sign, 0x/0X hexadecimal, a leading 0 for octal, trailing
@@ -48,23 +47,19 @@ int ParseLineNumber(const char* text) {
     const char* p = text;
     for (; *p >= '0' && *p <= '9' && digits < 9; ++p, ++digits)
       value = value * 10 + unsigned(*p - '0');
-    if (*p == '\0')
-      return static_cast<int>(value);
+    if (*p == '\0') return static_cast<int>(value);
   }
   return static_cast<int>(std::strtoul(text, nullptr, 0));
 }
 
 void VarselEventContext::open_writer() {
-  if (writer != nullptr)
-    return;
+  if (writer != nullptr) return;
   outputBuffer = xmlBufferCreate();
-  if (outputBuffer == nullptr)
-    return;
+  if (outputBuffer == nullptr) return;
   xmlOutputBufferPtr output = xmlOutputBufferCreateBuffer(outputBuffer, nullptr);
   if (output != nullptr) {
-    writer = xmlNewTextWriter(output); // on success the writer owns `output`
-    if (writer == nullptr)
-      xmlOutputBufferClose(output);
+    writer = xmlNewTextWriter(output);  // on success the writer owns `output`
+    if (writer == nullptr) xmlOutputBufferClose(output);
   }
   if (writer == nullptr) {
     xmlBufferFree(outputBuffer);
@@ -73,42 +68,35 @@ void VarselEventContext::open_writer() {
 }
 
 void VarselEventContext::write_start_document() {
-  if (writer != nullptr)
-    xmlTextWriterStartDocument(writer, "1.0", "UTF-8", "yes");
+  if (writer != nullptr) xmlTextWriterStartDocument(writer, "1.0", "UTF-8", "yes");
 }
 
 void VarselEventContext::write_end_document() {
-  if (writer != nullptr)
-    xmlTextWriterEndDocument(writer);
+  if (writer != nullptr) xmlTextWriterEndDocument(writer);
 }
 
 void VarselEventContext::write_end_element() {
-  if (writer != nullptr)
-    xmlTextWriterEndElement(writer);
+  if (writer != nullptr) xmlTextWriterEndElement(writer);
 }
 
 void VarselEventContext::write_start_tag(const char* localname, const char* prefix,
                                          const char* /*URI*/, int num_namespaces,
-                                         const varsel_namespace* namespaces,
-                                         int num_attributes,
+                                         const varsel_namespace* namespaces, int num_attributes,
                                          const varsel_attribute* attributes) {
-  if (writer == nullptr)
-    return;
+  if (writer == nullptr) return;
   xmlTextWriterStartElementNS(writer, X(prefix), X(localname), nullptr);
 
   std::string name;
   for (int i = 0; i < num_namespaces; ++i) {
     const varsel_namespace& ns = namespaces[i];
     name.assign("xmlns");
-    if (ns.prefix != nullptr)
-      name.append(":").append(ns.prefix);
+    if (ns.prefix != nullptr) name.append(":").append(ns.prefix);
     xmlTextWriterWriteAttribute(writer, X(name.c_str()), X(ns.uri != nullptr ? ns.uri : ""));
   }
 
   for (int i = 0; i < num_attributes; ++i) {
     const varsel_attribute& attribute = attributes[i];
-    if (attribute.localname == nullptr)
-      continue;
+    if (attribute.localname == nullptr) continue;
     if (std::strcmp(attribute.localname, "line") != 0 &&
         std::strcmp(attribute.localname, "filename") != 0)
       continue;
@@ -119,16 +107,14 @@ void VarselEventContext::write_start_tag(const char* localname, const char* pref
 }
 
 void VarselEventContext::write_content(const std::string& text) {
-  if (writer == nullptr || text.empty())
-    return;
+  if (writer == nullptr || text.empty()) return;
   // Quotes go out raw, so the output keeps them as they stand in the source;
   // every piece between them is escaped as usual.
   std::string::size_type start = 0;
   std::string piece;
   for (;;) {
     const std::string::size_type quote = text.find('"', start);
-    if (quote == std::string::npos)
-      break;
+    if (quote == std::string::npos) break;
     piece.assign(text, start, quote - start);
     xmlTextWriterWriteString(writer, X(piece.c_str()));
     xmlTextWriterWriteRaw(writer, X("\""));
@@ -143,14 +129,12 @@ void VarselEventContext::write_content(const std::string& text) {
 }
 
 std::string VarselEventContext::written_text() {
-  if (writer == nullptr || outputBuffer == nullptr)
-    return std::string();
+  if (writer == nullptr || outputBuffer == nullptr) return std::string();
   xmlTextWriterFlush(writer);
   const xmlChar* content = xmlBufferContent(outputBuffer);
-  if (content == nullptr)
-    return std::string();
+  if (content == nullptr) return std::string();
   return std::string(reinterpret_cast<const char*>(content),
                      static_cast<std::size_t>(xmlBufferLength(outputBuffer)));
 }
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch

@@ -10,14 +10,14 @@
 #ifndef VANTOR_DISPATCH_VARSELEVENTCONTEXT_HPP
 #define VANTOR_DISPATCH_VARSELEVENTCONTEXT_HPP
 
-#include <cstdint>          // counters and depth
-#include <initializer_list> // And/Nor over brace lists
+#include <cstdint>           // counters and depth
+#include <initializer_list>  // And/Nor over brace lists
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dispatch/ParserState.hpp"
-#include "reader/varsel_controller.h" // varsel_namespace, varsel_attribute
+#include "reader/varsel_controller.h"  // varsel_namespace, varsel_attribute
 
 // libxml2's writer types, declared here so that listeners need not include
 // libxml2; these are the structs behind xmlTextWriterPtr and xmlBufferPtr.
@@ -31,7 +31,7 @@ class EventDispatcher;
 /// The 61 open-element counters, a vector indexed by state number that can
 /// also be indexed by the ParserState itself: ctx.stateCounts[ParserState::Call].
 class StateCounters : public std::vector<std::uint16_t> {
-public:
+ public:
   StateCounters() : std::vector<std::uint16_t>(kParserStateCount, 0) {}
 
   using std::vector<std::uint16_t>::operator[];
@@ -44,11 +44,10 @@ public:
 /// handler, destroyed with the dispatcher. Listeners read its fields freely
 /// and change none of them.
 class VarselEventContext {
-public:
+ public:
   /// Stores both arguments; counters, depth and line start at 0, strings
   /// empty, flags false, no writer.
-  VarselEventContext(EventDispatcher* dispatcher,
-                     const std::vector<std::string>& elementStack);
+  VarselEventContext(EventDispatcher* dispatcher, const std::vector<std::string>& elementStack);
   /// Frees the writer (which flushes it) and then its buffer, when present.
   ~VarselEventContext();
 
@@ -61,13 +60,9 @@ public:
   std::uint16_t Count(ParserState state) const { return stateCounts[state]; }
   bool IsOpen(ParserState state) const { return stateCounts[state] != 0; }
   bool IsClosed(ParserState state) const { return stateCounts[state] == 0; }
-  bool IsEqualTo(ParserState a, ParserState b) const {
-    return stateCounts[a] == stateCounts[b];
-  }
+  bool IsEqualTo(ParserState a, ParserState b) const { return stateCounts[a] == stateCounts[b]; }
   /// Compares the two counters as unsigned numbers.
-  bool IsGreaterThan(ParserState a, ParserState b) const {
-    return stateCounts[a] > stateCounts[b];
-  }
+  bool IsGreaterThan(ParserState a, ParserState b) const { return stateCounts[a] > stateCounts[b]; }
   /// True when every listed state is open; stops at the first closed one.
   /// An empty list answers true. A brace list picks this overload, which
   /// builds no vector.
@@ -93,8 +88,8 @@ public:
   /// one "xmlns" or "xmlns:prefix" attribute per namespace declaration, and of
   /// the attributes only those whose local name is "line" or "filename".
   void write_start_tag(const char* localname, const char* prefix, const char* URI,
-                       int num_namespaces, const varsel_namespace* namespaces,
-                       int num_attributes, const varsel_attribute* attributes);
+                       int num_namespaces, const varsel_namespace* namespaces, int num_attributes,
+                       const varsel_attribute* attributes);
   /// Writes text escaped as usual, except that double quotes are written raw.
   /// An empty text writes nothing.
   void write_content(const std::string& text);
@@ -151,12 +146,11 @@ public:
   /// value is "operator" starts.
   bool isOperatorFunction = false;
 
-private:
+ private:
   /// True when each counter in [first, last) is non-zero (`open`) or zero.
   bool AllOf(const ParserState* first, const ParserState* last, bool open) const {
     for (; first != last; ++first)
-      if ((stateCounts[*first] != 0) != open)
-        return false;
+      if ((stateCounts[*first] != 0) != open) return false;
     return true;
   }
 };
@@ -167,6 +161,6 @@ private:
 /// digits, or null, gives 0.
 int ParseLineNumber(const char* text);
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_VARSELEVENTCONTEXT_HPP
+#endif  // VANTOR_DISPATCH_VARSELEVENTCONTEXT_HPP

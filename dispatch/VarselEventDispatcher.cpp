@@ -9,4 +9,4 @@ namespace VarselEventDispatch {
 
 template ListenerList CreateListenersImpl<>(PolicyListener*, const ListenerList&);
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch

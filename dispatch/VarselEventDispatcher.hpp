@@ -18,16 +18,16 @@
 #ifndef VANTOR_DISPATCH_VARSELEVENTDISPATCHER_HPP
 #define VANTOR_DISPATCH_VARSELEVENTDISPATCHER_HPP
 
-#include <algorithm>        // std::find
+#include <algorithm>  // std::find
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <iterator>         // std::next, std::prev
+#include <iterator>  // std::next, std::prev
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <utility>          // std::move
+#include <utility>  // std::move
 #include <vector>
 
 #include "dispatch/CreateListenersImpl.hpp"
@@ -59,21 +59,20 @@ inline void AssignText(std::string& out, std::string_view text) {
 /// string's storage.
 inline void AssignQualifiedName(std::string& out, const char* prefix, std::string_view local) {
   out.clear();
-  if (prefix != nullptr)
-    out.append(prefix).push_back(':');
+  if (prefix != nullptr) out.append(prefix).push_back(':');
   out.append(local.data(), local.size());
 }
 
 inline void AssignQualifiedName(std::string& out, const char* prefix, const char* local) {
   AssignQualifiedName(out, prefix, View(local));
 }
-} // namespace detail
+}  // namespace detail
 
 /// The dispatcher. The template parameter list is accepted for the sake of
 /// the framework's interface and not used: give policies to the constructor.
 template <typename... Policies>
 class VarselEventDispatcher : public VarselHandler, public EventDispatcher {
-public:
+ public:
   /// An element-table action. It receives the local name it was found under
   /// (user-defined actions report it as elementName); a pointer to member so
   /// that running one never allocates, and so that an action may remove its
@@ -86,13 +85,13 @@ public:
 
   /// Takes ownership of `listeners`, which become the list in this order.
   /// With `writerEnabled` the document is re-serialised into memory.
-  VarselEventDispatcher(std::initializer_list<EventListener*> listeners,
-                        bool writerEnabled = false)
-      : VarselHandler(), EventDispatcher(get_stack()), writerEnabled(writerEnabled),
+  VarselEventDispatcher(std::initializer_list<EventListener*> listeners, bool writerEnabled = false)
+      : VarselHandler(),
+        EventDispatcher(get_stack()),
+        writerEnabled(writerEnabled),
         ownedListenerCount(listeners.size()) {
     this->listeners.assign(listeners.begin(), listeners.end());
-    if (writerEnabled)
-      context.open_writer();
+    if (writerEnabled) context.open_writer();
     typePrevDepths.reserve(16);
     context.genericDepths.reserve(16);
     InitializeHandlers();
@@ -103,7 +102,7 @@ public:
   ~VarselEventDispatcher() override {
     for (std::uint64_t i = 0; i < ownedListenerCount && !listeners.empty(); ++i) {
       EventListener* listener = listeners.front();
-      listeners.pop_front(); // before deleting: the destructor may talk to us
+      listeners.pop_front();  // before deleting: the destructor may talk to us
       delete listener;
     }
   }
@@ -112,34 +111,32 @@ public:
   /// @{
   void startDocument() override {
     FlushCharacters();
-    if (writerEnabled)
-      context.write_start_document();
+    if (writerEnabled) context.write_start_document();
   }
 
   void endDocument() override {
     FlushCharacters();
-    if (writerEnabled)
-      context.write_end_document();
+    if (writerEnabled) context.write_end_document();
   }
 
-  void startRoot(const char* localname, const char* prefix, const char* URI,
-                 int num_namespaces, const varsel_namespace* namespaces,
-                 int num_attributes, const varsel_attribute* attributes) override {
+  void startRoot(const char* localname, const char* prefix, const char* URI, int num_namespaces,
+                 const varsel_namespace* namespaces, int num_attributes,
+                 const varsel_attribute* attributes) override {
     FlushCharacters();
     // A single-unit document's root is written by startUnit.
     if (is_archive && writerEnabled)
-      context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces,
-                              num_attributes, attributes);
+      context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces, num_attributes,
+                              attributes);
     RunAction(openHandlers, kUnitElement);
   }
 
-  void startUnit(const char* localname, const char* prefix, const char* URI,
-                 int num_namespaces, const varsel_namespace* namespaces,
-                 int num_attributes, const varsel_attribute* attributes) override {
+  void startUnit(const char* localname, const char* prefix, const char* URI, int num_namespaces,
+                 const varsel_namespace* namespaces, int num_attributes,
+                 const varsel_attribute* attributes) override {
     FlushCharactersBeforeStart();
     if (writerEnabled)
-      context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces,
-                              num_attributes, attributes);
+      context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces, num_attributes,
+                              attributes);
     RunAction(openHandlers, kUnitElement);
     if (num_attributes > 2) {
       context.unitAttributeValue2.assign(detail::View(attributes[2].value));
@@ -148,15 +145,15 @@ public:
     }
   }
 
-  void startElement(const char* localname, const char* prefix, const char* URI,
-                    int num_namespaces, const varsel_namespace* namespaces,
-                    int num_attributes, const varsel_attribute* attributes) override {
+  void startElement(const char* localname, const char* prefix, const char* URI, int num_namespaces,
+                    const varsel_namespace* namespaces, int num_attributes,
+                    const varsel_attribute* attributes) override {
     FlushCharactersBeforeStart();
     if (writerEnabled)
-      context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces,
-                              num_attributes, attributes);
+      context.write_start_tag(localname, prefix, URI, num_namespaces, namespaces, num_attributes,
+                              attributes);
     ++context.depth;
-    const std::string_view local = detail::View(localname); // measured once
+    const std::string_view local = detail::View(localname);  // measured once
     detail::AssignQualifiedName(context.elementName, prefix, local);
 
     // The attribute rules test the qualified name, the table the local name.
@@ -172,8 +169,7 @@ public:
     else if (first == "operator" && (qualified == "function" || qualified == "function_decl"))
       context.isOperatorFunction = true;
 
-    if (!qualified.empty())
-      RunAction(openHandlers, local);
+    if (!qualified.empty()) RunAction(openHandlers, local);
 
     for (int i = 0; i < num_attributes; ++i) {
       detail::AssignQualifiedName(context.attributeName, attributes[i].prefix,
@@ -186,29 +182,25 @@ public:
     context.isOperatorFunction = false;
   }
 
-  void endRoot(const char* /*localname*/, const char* /*prefix*/,
-               const char* /*URI*/) override {
+  void endRoot(const char* /*localname*/, const char* /*prefix*/, const char* /*URI*/) override {
     FlushCharacters();
     RunAction(closeHandlers, kUnitElement);
-    if (is_archive && writerEnabled)
-      context.write_end_element();
+    if (is_archive && writerEnabled) context.write_end_element();
   }
 
   void endUnit(const char* localname, const char* prefix, const char* /*URI*/) override {
     FlushCharactersBeforeEnd(prefix, detail::View(localname));
     RunAction(closeHandlers, kUnitElement);
-    if (writerEnabled)
-      context.write_end_element();
+    if (writerEnabled) context.write_end_element();
   }
 
   void endElement(const char* localname, const char* prefix, const char* /*URI*/) override {
-    const std::string_view local = detail::View(localname); // measured once
+    const std::string_view local = detail::View(localname);  // measured once
     FlushCharactersBeforeEnd(prefix, local);
     detail::AssignQualifiedName(context.elementName, prefix, local);
     RunAction(closeHandlers, local);
     --context.depth;
-    if (writerEnabled)
-      context.write_end_element();
+    if (writerEnabled) context.write_end_element();
   }
 
   /// Gathers the text; its TokenString event follows with the next other
@@ -217,8 +209,7 @@ public:
   /// huge text is never buffered whole.
   void charactersUnit(const char* ch, int len) override {
     const std::size_t length = len > 0 ? static_cast<std::size_t>(len) : 0;
-    if (textPending && context.tokenText.size() + length > kMaxTokenTextLength)
-      FlushCharacters();
+    if (textPending && context.tokenText.size() + length > kMaxTokenTextLength) FlushCharacters();
     if (!textPending) {
       detail::AssignText(context.tokenText, std::string_view(ch, length));
       textPending = true;
@@ -233,12 +224,10 @@ public:
   /// writer receives it afterwards. The reader callbacks call this
   /// themselves; call it directly only when feeding callbacks by hand.
   void FlushCharacters() {
-    if (!textPending)
-      return;
+    if (!textPending) return;
     textPending = false;
     RunAction(closeHandlers, tokenStringLookup);
-    if (writerEnabled)
-      context.write_content(context.tokenText);
+    if (writerEnabled) context.write_content(context.tokenText);
   }
 
   /// The name the root and the units are looked up under.
@@ -267,8 +256,7 @@ public:
     for (;;) {
       const auto next =
           walkPosition == listeners.end() ? listeners.begin() : std::next(walkPosition);
-      if (next == listeners.end())
-        break;
+      if (next == listeners.end()) break;
       walkPosition = next;
       if (EventListener* listener = *walkPosition)
         listener->HandleEvent(state, elementState, context);
@@ -283,18 +271,14 @@ public:
   virtual void AddEvent(const std::string& name) {
     const bool addOpen = openHandlers.find(name) == openHandlers.end();
     const bool addClose = closeHandlers.find(name) == closeHandlers.end();
-    if (!addOpen && !addClose)
-      return;
+    if (!addOpen && !addClose) return;
     const std::string_view key = *userEventNames.insert(name).first;
-    if (addOpen)
-      openHandlers.emplace(key, &VarselEventDispatcher::OpenUserDefined);
-    if (addClose)
-      closeHandlers.emplace(key, &VarselEventDispatcher::CloseUserDefined);
+    if (addOpen) openHandlers.emplace(key, &VarselEventDispatcher::OpenUserDefined);
+    if (addClose) closeHandlers.emplace(key, &VarselEventDispatcher::CloseUserDefined);
   }
 
   virtual void AddEvents(std::initializer_list<std::string> names) {
-    for (const std::string& name : names)
-      AddEvent(name);
+    for (const std::string& name : names) AddEvent(name);
   }
 
   /// Removes the entries under `name` from both tables, built-in ones
@@ -302,12 +286,11 @@ public:
   virtual void RemoveEvent(const std::string& name) {
     openHandlers.erase(name);
     closeHandlers.erase(name);
-    userEventNames.erase(name); // no key views it any more
+    userEventNames.erase(name);  // no key views it any more
   }
 
   virtual void RemoveEvents(std::initializer_list<std::string> names) {
-    for (const std::string& name : names)
-      RemoveEvent(name);
+    for (const std::string& name : names) RemoveEvent(name);
   }
   /// @}
 
@@ -322,15 +305,13 @@ public:
   }
 
   void AddListenerNoDispatch(EventListener* listener) override {
-    if (dispatching && listener != nullptr)
-      listener->SetDispatched(true);
+    if (dispatching && listener != nullptr) listener->SetDispatched(true);
     AddListener(listener);
   }
 
   void RemoveListener(EventListener* listener) override {
     const auto found = std::find(listeners.begin(), listeners.end(), listener);
-    if (found == listeners.end())
-      return;
+    if (found == listeners.end()) return;
     if (dispatching && found == walkPosition)
       walkPosition = found == listeners.begin() ? listeners.end() : std::prev(found);
     listeners.erase(found);
@@ -343,8 +324,7 @@ public:
   }
 
   void RemoveListenerNoDispatch(EventListener* listener) override {
-    if (dispatching && listener != nullptr)
-      listener->SetDispatched(true);
+    if (dispatching && listener != nullptr) listener->SetDispatched(true);
     RemoveListener(listener);
   }
   /// @}
@@ -360,7 +340,7 @@ public:
   std::uint64_t GetOwnedListenerCount() const { return ownedListenerCount; }
   /// @}
 
-protected:
+ protected:
   /// Fills the open table with its 45 actions and the close table with its
   /// 47 (the same names plus "xmlattribute" and "tokenstring"), one catalogue
   /// row after another, replacing whatever the tables held.
@@ -377,10 +357,8 @@ protected:
     close.reserve(64);
     for (std::size_t i = 0; i < kParserStateCount; ++i) {
       const std::string_view element = ElementOf(static_cast<ParserState>(i));
-      if (actions[i].opens)
-        open.emplace(element, actions[i].open);
-      if (actions[i].closes)
-        close.emplace(element, actions[i].close);
+      if (actions[i].opens) open.emplace(element, actions[i].open);
+      if (actions[i].closes) close.emplace(element, actions[i].close);
     }
     openHandlers = std::move(open);
     closeHandlers = std::move(close);
@@ -403,7 +381,8 @@ protected:
 
   /// The actions of the element that raises `State`, as its catalogue row
   /// describes them.
-  template <ParserState State> static constexpr ElementActions ActionsOf() {
+  template <ParserState State>
+  static constexpr ElementActions ActionsOf() {
     using D = VarselEventDispatcher;
     constexpr ElementRows rows = RowsOf(State);
     if constexpr (rows == ElementRows::Ordinary)
@@ -423,43 +402,43 @@ protected:
     using D = VarselEventDispatcher;
     using S = ParserState;
     switch (state) {
-    case S::If:
-      return OpenAndClose(&D::OpenPending<&D::pendingIfBlock, S::If>,
-                          &D::LowerThenClose<S::IfBlock, S::If>);
-    case S::For:
-      return OpenAndClose(&D::OpenPending<&D::pendingForBlock, S::For>,
-                          &D::LowerThenClose<S::ForBlock, S::For>);
-    case S::While:
-      return OpenAndClose(&D::OpenPending<&D::pendingWhileBlock, S::While>,
-                          &D::LowerThenClose<S::WhileBlock, S::While>);
-    case S::ArgumentList:
-      return OpenAndClose(&D::OpenArgumentList, &D::CloseArgumentList);
-    case S::Function:
-      return OpenAndClose(&D::OpenPending<&D::pendingFunctionBlock, S::Function>,
-                          &D::CloseFunctionBlockThen<S::Function>);
-    case S::Constructor:
-      return OpenAndClose(&D::OpenPending<&D::pendingFunctionBlock, S::Constructor>,
-                          &D::CloseFunctionBlockThen<S::Constructor>);
-    case S::Destructor:
-      return OpenAndClose(&D::OpenPending<&D::pendingFunctionBlock, S::Destructor>,
-                          &D::CloseFunctionBlockThen<S::Destructor>);
-    case S::Class:
-      return OpenAndClose(&D::OpenPending<&D::pendingClassBlock, S::Class>,
-                          &D::LowerThenClose<S::ClassBlock, S::Class>);
-    case S::Struct:
-      return OpenAndClose(&D::OpenStruct, &D::CloseStruct);
-    case S::Block:
-      return OpenAndClose(&D::OpenBlock, &D::CloseState<S::Block>);
-    case S::Type:
-      return OpenAndClose(&D::OpenType, &D::CloseType);
-    case S::Unit:
-      return OpenAndClose(&D::OpenUnit, &D::CloseUnit);
-    case S::XmlAttribute:
-      return CloseOnly(&D::ClosePseudo<S::XmlAttribute>);
-    case S::TokenString:
-      return CloseOnly(&D::ClosePseudo<S::TokenString>);
-    default:
-      return {};
+      case S::If:
+        return OpenAndClose(&D::OpenPending<&D::pendingIfBlock, S::If>,
+                            &D::LowerThenClose<S::IfBlock, S::If>);
+      case S::For:
+        return OpenAndClose(&D::OpenPending<&D::pendingForBlock, S::For>,
+                            &D::LowerThenClose<S::ForBlock, S::For>);
+      case S::While:
+        return OpenAndClose(&D::OpenPending<&D::pendingWhileBlock, S::While>,
+                            &D::LowerThenClose<S::WhileBlock, S::While>);
+      case S::ArgumentList:
+        return OpenAndClose(&D::OpenArgumentList, &D::CloseArgumentList);
+      case S::Function:
+        return OpenAndClose(&D::OpenPending<&D::pendingFunctionBlock, S::Function>,
+                            &D::CloseFunctionBlockThen<S::Function>);
+      case S::Constructor:
+        return OpenAndClose(&D::OpenPending<&D::pendingFunctionBlock, S::Constructor>,
+                            &D::CloseFunctionBlockThen<S::Constructor>);
+      case S::Destructor:
+        return OpenAndClose(&D::OpenPending<&D::pendingFunctionBlock, S::Destructor>,
+                            &D::CloseFunctionBlockThen<S::Destructor>);
+      case S::Class:
+        return OpenAndClose(&D::OpenPending<&D::pendingClassBlock, S::Class>,
+                            &D::LowerThenClose<S::ClassBlock, S::Class>);
+      case S::Struct:
+        return OpenAndClose(&D::OpenStruct, &D::CloseStruct);
+      case S::Block:
+        return OpenAndClose(&D::OpenBlock, &D::CloseState<S::Block>);
+      case S::Type:
+        return OpenAndClose(&D::OpenType, &D::CloseType);
+      case S::Unit:
+        return OpenAndClose(&D::OpenUnit, &D::CloseUnit);
+      case S::XmlAttribute:
+        return CloseOnly(&D::ClosePseudo<S::XmlAttribute>);
+      case S::TokenString:
+        return CloseOnly(&D::ClosePseudo<S::TokenString>);
+      default:
+        return {};
     }
   }
 
@@ -486,8 +465,7 @@ protected:
   /// Entries of the open table built from the catalogue.
   static constexpr std::size_t OpenRowCount() {
     std::size_t count = 0;
-    for (const ElementActions& actions : CatalogueActions())
-      count += actions.opens ? 1 : 0;
+    for (const ElementActions& actions : CatalogueActions()) count += actions.opens ? 1 : 0;
     return count;
   }
 
@@ -496,9 +474,7 @@ protected:
   void Raise(ParserState state) { ++context.stateCounts[state]; }
   /// Unsigned 16-bit arithmetic: lowering a zero counter wraps around.
   void Lower(ParserState state) { --context.stateCounts[state]; }
-  void Emit(ParserState state, ElementState elementState) {
-    DispatchEvent(state, elementState);
-  }
+  void Emit(ParserState state, ElementState elementState) { DispatchEvent(state, elementState); }
   /// Raise, then emit the open event: handlers see the element counted.
   void Open(ParserState state) {
     Raise(state);
@@ -513,8 +489,14 @@ protected:
 
   /// @name Actions
   /// @{
-  template <ParserState State> void OpenState(std::string_view) { Open(State); }
-  template <ParserState State> void CloseState(std::string_view) { Close(State); }
+  template <ParserState State>
+  void OpenState(std::string_view) {
+    Open(State);
+  }
+  template <ParserState State>
+  void CloseState(std::string_view) {
+    Close(State);
+  }
 
   /// Sets a pending-block flag, so the next "block" to open is counted as
   /// this construct's body, then opens the state.
@@ -532,19 +514,22 @@ protected:
     Close(State);
   }
 
-  template <ParserState State> void CloseFunctionBlockThen(std::string_view) {
+  template <ParserState State>
+  void CloseFunctionBlockThen(std::string_view) {
     Close(ParserState::FunctionBlock);
     Close(State);
   }
 
   /// The part-of-speech states are lowered before their close is emitted.
-  template <ParserState State> void LowerThenEmitClose(std::string_view) {
+  template <ParserState State>
+  void LowerThenEmitClose(std::string_view) {
     Lower(State);
     Emit(State, ElementState::Close);
   }
 
   /// The pseudo-elements count 1 only while their close event is delivered.
-  template <ParserState State> void ClosePseudo(std::string_view) {
+  template <ParserState State>
+  void ClosePseudo(std::string_view) {
     context.stateCounts[State] = 1;
     Emit(State, ElementState::Close);
     context.stateCounts[State] = 0;
@@ -558,8 +543,7 @@ protected:
   /// ArgumentList open is emitted before its counter is raised, so a handler
   /// sees the argument lists open around this one.
   void OpenArgumentList(std::string_view) {
-    if (AtGenericDepth())
-      Open(ParserState::GenericArgumentList);
+    if (AtGenericDepth()) Open(ParserState::GenericArgumentList);
     Emit(ParserState::ArgumentList, ElementState::Open);
     Raise(ParserState::ArgumentList);
   }
@@ -589,16 +573,11 @@ protected:
   /// the Block that carries it; the other block states are only counted.
   void OpenBlock(std::string_view) {
     Raise(ParserState::Block);
-    if (TakePending(pendingFunctionBlock))
-      Open(ParserState::FunctionBlock);
-    if (TakePending(pendingClassBlock))
-      Raise(ParserState::ClassBlock);
-    if (TakePending(pendingWhileBlock))
-      Raise(ParserState::WhileBlock);
-    if (TakePending(pendingIfBlock))
-      Raise(ParserState::IfBlock);
-    if (TakePending(pendingForBlock))
-      Raise(ParserState::ForBlock);
+    if (TakePending(pendingFunctionBlock)) Open(ParserState::FunctionBlock);
+    if (TakePending(pendingClassBlock)) Raise(ParserState::ClassBlock);
+    if (TakePending(pendingWhileBlock)) Raise(ParserState::WhileBlock);
+    if (TakePending(pendingIfBlock)) Raise(ParserState::IfBlock);
+    if (TakePending(pendingForBlock)) Raise(ParserState::ForBlock);
     Emit(ParserState::Block, ElementState::Open);
   }
 
@@ -662,8 +641,7 @@ protected:
   /// first: a handler may remove the entry (RemoveEvent) while it runs.
   void RunAction(const HandlerTable& table, std::string_view name) {
     const Action* found = table.Lookup(name);
-    if (found == nullptr)
-      return;
+    if (found == nullptr) return;
     const Action action = *found;
     (this->*action)(name);
   }
@@ -673,7 +651,7 @@ protected:
   /// every attribute and every run of text.
   struct RememberedLookup {
     std::string_view name;
-    std::uint64_t version = ~std::uint64_t(0); // no table reaches this version
+    std::uint64_t version = ~std::uint64_t(0);  // no table reaches this version
     const Action* action = nullptr;
   };
 
@@ -684,8 +662,7 @@ protected:
       lookup.action = table.Lookup(lookup.name);
       lookup.version = table.Version();
     }
-    if (lookup.action == nullptr)
-      return;
+    if (lookup.action == nullptr) return;
     const Action action = *lookup.action;
     (this->*action)(lookup.name);
   }
@@ -703,14 +680,13 @@ protected:
   ElementState currentElementState = ElementState::Open;
   std::uint64_t ownedListenerCount;
 
-private:
+ private:
   /// Pending text is reported from inside the next element callback, but
   /// listeners must see the reader's element stack as it stood when the text
   /// arrived. On a start the reader has already pushed the new element: hide
   /// it meanwhile. The strings are moved, never copied, so nothing allocates.
   void FlushCharactersBeforeStart() {
-    if (!textPending)
-      return;
+    if (!textPending) return;
     if (stack.empty()) {
       FlushCharacters();
       return;
@@ -727,8 +703,7 @@ private:
   /// On an end the reader has already removed the ending element: show it
   /// again meanwhile, in storage kept for that purpose.
   void FlushCharactersBeforeEnd(const char* prefix, std::string_view local) {
-    if (!textPending)
-      return;
+    if (!textPending) return;
     detail::AssignQualifiedName(spareStackEntry, prefix, local);
     stack.push_back(std::move(spareStackEntry));
     struct Restore {
@@ -748,8 +723,7 @@ private:
     VarselEventDispatcher& dispatcher;
     ~EndOfDispatch() {
       for (EventListener* listener : dispatcher.listeners)
-        if (listener != nullptr)
-          listener->SetDispatched(false);
+        if (listener != nullptr) listener->SetDispatched(false);
       dispatcher.dispatching = false;
     }
   };
@@ -770,6 +744,6 @@ private:
   std::unordered_set<std::string> userEventNames;
 };
 
-} // namespace VarselEventDispatch
+}  // namespace VarselEventDispatch
 
-#endif // VANTOR_DISPATCH_VARSELEVENTDISPATCHER_HPP
+#endif  // VANTOR_DISPATCH_VARSELEVENTDISPATCHER_HPP

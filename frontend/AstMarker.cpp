@@ -32,10 +32,10 @@ using clang::tok::TokenKind;
 
 bool IsSpecifierWord(std::string_view word) {
   static const std::string_view kWords[] = {
-      "static",   "extern",       "const",         "volatile",   "inline",    "register",
-      "mutable",  "constexpr",    "consteval",     "constinit",  "virtual",   "explicit",
-      "friend",   "thread_local", "_Thread_local", "restrict",   "__restrict", "__restrict__",
-      "__inline", "__inline__",   "_Noreturn",     "__volatile__", "__const",  "public",
+      "static",   "extern",       "const",         "volatile",     "inline",     "register",
+      "mutable",  "constexpr",    "consteval",     "constinit",    "virtual",    "explicit",
+      "friend",   "thread_local", "_Thread_local", "restrict",     "__restrict", "__restrict__",
+      "__inline", "__inline__",   "_Noreturn",     "__volatile__", "__const",    "public",
       "private",  "protected",    "_Atomic"};
   for (const std::string_view known : kWords)
     if (known == word) return true;
@@ -118,16 +118,27 @@ class Marker {
     int parens = 0;
     for (std::size_t i = open; i < limit; ++i) {
       switch (tokens[i].kind) {
-        case clang::tok::less: ++angles; break;
-        case clang::tok::greater: --angles; break;
-        case clang::tok::greatergreater: angles -= 2; break;
+        case clang::tok::less:
+          ++angles;
+          break;
+        case clang::tok::greater:
+          --angles;
+          break;
+        case clang::tok::greatergreater:
+          angles -= 2;
+          break;
         case clang::tok::l_paren:
         case clang::tok::l_square:
-        case clang::tok::l_brace: ++parens; break;
+        case clang::tok::l_brace:
+          ++parens;
+          break;
         case clang::tok::r_paren:
         case clang::tok::r_square:
-        case clang::tok::r_brace: --parens; break;
-        default: break;
+        case clang::tok::r_brace:
+          --parens;
+          break;
+        default:
+          break;
       }
       const bool angleOpen = tokens[open].kind == clang::tok::less;
       if ((angleOpen ? angles : parens) <= 0 && (angleOpen ? parens : angles) <= 0 && i > open)
@@ -144,7 +155,8 @@ class Marker {
       return i + 2;
     if (tokens[i].kind == clang::tok::raw_identifier && tokens[i].text == "operator") {
       std::size_t j = i + 1;
-      if (j < limit && (tokens[j].kind == clang::tok::l_paren || tokens[j].kind == clang::tok::l_square))
+      if (j < limit &&
+          (tokens[j].kind == clang::tok::l_paren || tokens[j].kind == clang::tok::l_square))
         j = std::min(limit, j + 2);  // operator() and operator[]
       else if (j < limit)
         ++j;
@@ -155,13 +167,14 @@ class Marker {
 
   // The end of the name chain starting at tokens[i]: components joined by `::`,
   // each with an optional generic argument list.
-  std::size_t ChainEnd(const std::vector<RawToken>& tokens, std::size_t i, std::size_t limit) const {
+  std::size_t ChainEnd(const std::vector<RawToken>& tokens, std::size_t i,
+                       std::size_t limit) const {
     std::size_t j = i;
     if (j < limit && tokens[j].kind == clang::tok::coloncolon) ++j;
     while (j < limit) {
       const RawToken& token = tokens[j];
-      const bool component = token.kind == clang::tok::raw_identifier ||
-                             token.kind == clang::tok::tilde;
+      const bool component =
+          token.kind == clang::tok::raw_identifier || token.kind == clang::tok::tilde;
       if (!component || (token.kind == clang::tok::raw_identifier &&
                          (IsSpecifierWord(token.text) || IsTagWord(token.text))))
         break;
@@ -179,8 +192,7 @@ class Marker {
 
   void MarkChainTokens(const std::vector<RawToken>& tokens, std::size_t i, std::size_t end) {
     const bool compound = end - i > 1 && !(tokens[i].kind == clang::tok::tilde && end - i == 2);
-    if (compound && tokens[i].text != "operator")
-      Add(tokens[i].begin, tokens[end - 1].end, "name");
+    if (compound && tokens[i].text != "operator") Add(tokens[i].begin, tokens[end - 1].end, "name");
     std::size_t j = i;
     while (j < end) {
       const RawToken& token = tokens[j];
@@ -543,7 +555,8 @@ class Marker {
     const std::optional<ByteRange> range = Range(function->getSourceRange());
     if (!range) return;
     const std::size_t start = begin.value_or(range->begin);
-    const clang::Stmt* body = function->doesThisDeclarationHaveABody() ? function->getBody() : nullptr;
+    const clang::Stmt* body =
+        function->doesThisDeclarationHaveABody() ? function->getBody() : nullptr;
     std::size_t end = range->end;
     if (body) {
       if (const std::optional<ByteRange> bodyRange = Range(body)) end = bodyRange->end;
@@ -552,9 +565,9 @@ class Marker {
     }
     const bool constructor = isa<clang::CXXConstructorDecl>(function);
     const bool destructor = isa<clang::CXXDestructorDecl>(function);
-    const char* element = constructor ? (body ? "constructor" : "constructor_decl")
+    const char* element = constructor  ? (body ? "constructor" : "constructor_decl")
                           : destructor ? (body ? "destructor" : "destructor_decl")
-                          : (body ? "function" : "function_decl");
+                                       : (body ? "function" : "function_decl");
     Add(start, end, element, function->isOverloadedOperator() ? " type=\"operator\"" : "");
 
     std::optional<ByteRange> name = Range(function->getNameInfo().getSourceRange());
@@ -588,7 +601,8 @@ class Marker {
     const auto* ctor = dyn_cast<clang::CXXConstructorDecl>(function);
     std::optional<ByteRange> initializers;
     if (ctor) initializers = MarkMemberInitializers(ctor, afterParameters, end);
-    if (initializers) tailEnd = initializers->begin;
+    if (initializers)
+      tailEnd = initializers->begin;
     else if (body) {
       if (const std::optional<ByteRange> bodyRange = Range(body)) tailEnd = bodyRange->begin;
     }
@@ -733,8 +747,7 @@ class Marker {
     const auto* cxx = dyn_cast<clang::CXXRecordDecl>(record);
     if (cxx && cxx->getNumBases() > 0 && name) {
       const std::optional<std::size_t> colon = text_.Expect(name->end, ':');
-      const std::optional<ByteRange> lastBase =
-          Range((cxx->bases_end() - 1)->getSourceRange());
+      const std::optional<ByteRange> lastBase = Range((cxx->bases_end() - 1)->getSourceRange());
       if (colon && lastBase) {
         Add(*colon, lastBase->end, "super_list");
         for (const clang::CXXBaseSpecifier& base : cxx->bases()) {
@@ -854,8 +867,10 @@ class Marker {
       return TokenEnd(compound->getRBracLoc());
     if (const auto* branch = dyn_cast<clang::IfStmt>(statement))
       return StatementEnd(branch->getElse() ? branch->getElse() : branch->getThen());
-    if (const auto* loop = dyn_cast<clang::WhileStmt>(statement)) return StatementEnd(loop->getBody());
-    if (const auto* loop = dyn_cast<clang::ForStmt>(statement)) return StatementEnd(loop->getBody());
+    if (const auto* loop = dyn_cast<clang::WhileStmt>(statement))
+      return StatementEnd(loop->getBody());
+    if (const auto* loop = dyn_cast<clang::ForStmt>(statement))
+      return StatementEnd(loop->getBody());
     if (const auto* loop = dyn_cast<clang::CXXForRangeStmt>(statement))
       return StatementEnd(loop->getBody());
     if (const auto* choice = dyn_cast<clang::SwitchStmt>(statement))
@@ -966,8 +981,9 @@ class Marker {
     std::optional<std::size_t> secondSemicolon;
     const clang::Expr* condition = loop->getCond();
     const clang::VarDecl* variable = loop->getConditionVariable();
-    const std::optional<ByteRange> conditionRange =
-        variable ? Range(variable->getSourceRange()) : condition ? Range(condition) : std::nullopt;
+    const std::optional<ByteRange> conditionRange = variable    ? Range(variable->getSourceRange())
+                                                    : condition ? Range(condition)
+                                                                : std::nullopt;
     if (conditionRange) {
       secondSemicolon = text_.Expect(conditionRange->end, ';');
       if (secondSemicolon) Add(conditionRange->begin, *secondSemicolon + 1, "condition");
@@ -1077,9 +1093,12 @@ class Marker {
     std::vector<const clang::Decl*> declarators;
     const clang::TagDecl* embedded = nullptr;
     for (const clang::Decl* decl : statement->decls()) {
-      if (IsEmbeddedTag(decl)) embedded = dyn_cast<clang::TagDecl>(decl);
-      else if (IsDeclaratorGroupMember(decl)) declarators.push_back(decl);
-      else MarkDecl(decl);
+      if (IsEmbeddedTag(decl))
+        embedded = dyn_cast<clang::TagDecl>(decl);
+      else if (IsDeclaratorGroupMember(decl))
+        declarators.push_back(decl);
+      else
+        MarkDecl(decl);
     }
     if (declarators.empty()) {
       if (const auto* record = dyn_cast_or_null<clang::RecordDecl>(embedded))
@@ -1207,8 +1226,10 @@ class Marker {
       return;
     }
     Add(range, "call");
-    if (Chainable(callee)) MarkChain(callee);
-    else MarkFlat(callee);
+    if (Chainable(callee))
+      MarkChain(callee);
+    else
+      MarkFlat(callee);
     if (const std::optional<std::size_t> open = text_.Expect(calleeRange->end, '('))
       MarkArgumentList(*open, *close, arguments);
   }
@@ -1231,7 +1252,8 @@ class Marker {
       if (MarkMacroUse(Range(expression))) return;
       const clang::SourceRange written = expression->getSourceRange();
       if (written.getBegin().isMacroID() && written.getEnd().isMacroID() &&
-          sources_.getExpansionLoc(written.getBegin()) == sources_.getExpansionLoc(written.getEnd()))
+          sources_.getExpansionLoc(written.getBegin()) ==
+              sources_.getExpansionLoc(written.getEnd()))
         return;  // entirely inside one macro use
     }
 
@@ -1309,20 +1331,18 @@ class Marker {
     } else if (const auto* trait = dyn_cast<clang::UnaryExprOrTypeTraitExpr>(expression)) {
       MarkSizeof(trait);
     } else if (const auto* list = dyn_cast<clang::InitListExpr>(expression)) {
-      const clang::InitListExpr* written = list->isSemanticForm() && list->getSyntacticForm()
-                                               ? list->getSyntacticForm()
-                                               : list;
+      const clang::InitListExpr* written =
+          list->isSemanticForm() && list->getSyntacticForm() ? list->getSyntacticForm() : list;
       const std::optional<std::size_t> open = Offset(written->getLBraceLoc());
       const std::optional<std::size_t> close = TokenEnd(written->getRBraceLoc());
       if (open && close) Add(*open, *close, "block");
       for (const clang::Expr* element : written->inits()) MarkExpr(element);
     } else if (const auto* construct = dyn_cast<clang::CXXTemporaryObjectExpr>(expression)) {
-      MarkConstructorCall(expression, construct->getParenOrBraceRange(),
-                          InitArguments(construct));
+      MarkConstructorCall(expression, construct->getParenOrBraceRange(), InitArguments(construct));
     } else if (const auto* functional = dyn_cast<clang::CXXFunctionalCastExpr>(expression)) {
-      MarkConstructorCall(expression,
-                          clang::SourceRange(functional->getLParenLoc(), functional->getRParenLoc()),
-                          {functional->getSubExprAsWritten()});
+      MarkConstructorCall(
+          expression, clang::SourceRange(functional->getLParenLoc(), functional->getRParenLoc()),
+          {functional->getSubExprAsWritten()});
     } else if (const auto* allocation = dyn_cast<clang::CXXNewExpr>(expression)) {
       MarkNew(allocation);
     } else if (const auto* release = dyn_cast<clang::CXXDeleteExpr>(expression)) {
@@ -1468,7 +1488,8 @@ class Marker {
     if (direct.isValid() && allocation->getInitializer()) {
       const std::optional<std::size_t> open = Offset(direct.getBegin());
       const std::optional<std::size_t> close = TokenEnd(direct.getEnd());
-      if (open && close) MarkArgumentList(*open, *close, InitArguments(allocation->getInitializer()));
+      if (open && close)
+        MarkArgumentList(*open, *close, InitArguments(allocation->getInitializer()));
     }
   }
 

@@ -18,8 +18,7 @@
 namespace VantorFrontend {
 
 /// Adds the spans of every declaration written in the main file.
-void MarkTranslationUnit(clang::ASTContext& context, const SourceText& text,
-                         MarkupSpanList& spans);
+void MarkTranslationUnit(clang::ASTContext& context, const SourceText& text, MarkupSpanList& spans);
 
 }  // namespace VantorFrontend
 

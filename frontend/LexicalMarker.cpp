@@ -15,10 +15,9 @@ namespace VantorFrontend {
 namespace {
 
 bool IsKnownDirective(std::string_view name) {
-  static const std::string_view kNames[] = {"include", "include_next", "import", "define",
-                                            "undef",   "if",           "ifdef",  "ifndef",
-                                            "elif",    "else",         "endif",  "pragma",
-                                            "error",   "warning",      "line"};
+  static const std::string_view kNames[] = {"include", "include_next", "import", "define",  "undef",
+                                            "if",      "ifdef",        "ifndef", "elif",    "else",
+                                            "endif",   "pragma",       "error",  "warning", "line"};
   for (const std::string_view known : kNames)
     if (known == name) return true;
   return false;
@@ -80,8 +79,8 @@ void MarkDirective(const std::vector<RawToken>& tokens, MarkupSpanList& spans) {
       } else if (directive == "define" && first.kind == clang::tok::raw_identifier) {
         std::size_t valueFrom = 3;
         std::size_t macroEnd = first.end;
-        const bool functionLike = code.size() > 3 && code[3].kind == clang::tok::l_paren &&
-                                  code[3].begin == first.end;
+        const bool functionLike =
+            code.size() > 3 && code[3].kind == clang::tok::l_paren && code[3].begin == first.end;
         if (functionLike) {
           std::size_t close = 4;
           while (close < code.size() && code[close].kind != clang::tok::r_paren) ++close;
@@ -103,8 +102,7 @@ void MarkDirective(const std::vector<RawToken>& tokens, MarkupSpanList& spans) {
             }
           }
         }
-        if (valueFrom < code.size())
-          spans.Add(code[valueFrom].begin, code.back().end, "cpp:value");
+        if (valueFrom < code.size()) spans.Add(code[valueFrom].begin, code.back().end, "cpp:value");
       } else if ((directive == "ifdef" || directive == "ifndef" || directive == "undef") &&
                  first.kind == clang::tok::raw_identifier) {
         spans.Add(first.begin, first.end, "name");

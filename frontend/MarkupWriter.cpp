@@ -55,7 +55,8 @@ void AppendEscapeElement(unsigned char byte, std::string& out) {
 std::vector<std::size_t> LineStarts(std::string_view source) {
   std::vector<std::size_t> starts{0};
   for (std::size_t i = 0; i < source.size(); ++i) {
-    if (source[i] == '\n' || (source[i] == '\r' && (i + 1 == source.size() || source[i + 1] != '\n')))
+    if (source[i] == '\n' ||
+        (source[i] == '\r' && (i + 1 == source.size() || source[i + 1] != '\n')))
       starts.push_back(i + 1);
   }
   return starts;
@@ -89,14 +90,29 @@ void AppendEscapedText(std::string_view text, std::string& out) {
 void AppendAttributeValue(std::string_view text, std::string& out) {
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\t': out += "&#9;"; break;
-      case '\n': out += "&#10;"; break;
-      case '\r': out += "&#13;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\t':
+        out += "&#9;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -108,7 +124,8 @@ std::size_t WriteMarkup(std::string_view source, std::vector<MarkupSpan> spans,
   // spans could express.
   std::vector<MarkupSpan> empties;
   std::vector<MarkupSpan> elements;
-  for (MarkupSpan& span : spans) (span.begin == span.end ? empties : elements).push_back(std::move(span));
+  for (MarkupSpan& span : spans)
+    (span.begin == span.end ? empties : elements).push_back(std::move(span));
   std::sort(elements.begin(), elements.end(), [](const MarkupSpan& a, const MarkupSpan& b) {
     if (a.begin != b.begin) return a.begin < b.begin;
     if (a.end != b.end) return a.end > b.end;

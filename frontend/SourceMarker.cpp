@@ -85,8 +85,10 @@ std::vector<std::string> ClangArguments(const std::string& filename, Language la
   const bool header = IsHeaderPath(filename);
   std::vector<std::string> arguments{"vantor-mark", "-fsyntax-only", "-resource-dir",
                                      VANTOR_CLANG_RESOURCE_DIR, "-x"};
-  if (language == Language::kC) arguments.push_back(header ? "c-header" : "c");
-  else arguments.push_back(header ? "c++-header" : "c++");
+  if (language == Language::kC)
+    arguments.push_back(header ? "c-header" : "c");
+  else
+    arguments.push_back(header ? "c++-header" : "c++");
   arguments.insert(arguments.end(), options.flags.begin(), options.flags.end());
   arguments.push_back(filename);
   return arguments;
@@ -97,12 +99,11 @@ bool Parse(std::string_view bytes, const std::string& filename, Language languag
            const MarkOptions& options, MarkupSpanList& spans) {
   llvm::IntrusiveRefCntPtr<llvm::vfs::OverlayFileSystem> files(
       new llvm::vfs::OverlayFileSystem(llvm::vfs::getRealFileSystem()));
-  llvm::IntrusiveRefCntPtr<llvm::vfs::InMemoryFileSystem> memory(
-      new llvm::vfs::InMemoryFileSystem);
+  llvm::IntrusiveRefCntPtr<llvm::vfs::InMemoryFileSystem> memory(new llvm::vfs::InMemoryFileSystem);
   files->pushOverlay(memory);
-  memory->addFile(filename, 0,
-                  llvm::MemoryBuffer::getMemBufferCopy(llvm::StringRef(bytes.data(), bytes.size()),
-                                                       filename));
+  memory->addFile(
+      filename, 0,
+      llvm::MemoryBuffer::getMemBufferCopy(llvm::StringRef(bytes.data(), bytes.size()), filename));
   llvm::IntrusiveRefCntPtr<clang::FileManager> manager(
       new clang::FileManager(clang::FileSystemOptions(), files));
 
@@ -139,8 +140,10 @@ std::optional<Language> LanguageOfPath(std::string_view path) {
 
 const char* LanguageName(Language language) {
   switch (language) {
-    case Language::kC: return "C";
-    case Language::kCxx: return "C++";
+    case Language::kC:
+      return "C";
+    case Language::kCxx:
+      return "C++";
   }
   return "C";
 }
@@ -157,7 +160,8 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
   unit.language = *language;
   MarkupSpanList spans;
   if (!Parse(bytes, filename, *language, options, spans) && options.diagnostics)
-    *options.diagnostics << filename << ": warning: clang produced no syntax tree; written as text\n";
+    *options.diagnostics << filename
+                         << ": warning: clang produced no syntax tree; written as text\n";
   MarkupWriterOptions writerOptions;
   writerOptions.positions = options.positions;
   WriteMarkup(bytes, std::move(spans.Spans()), writerOptions, unit.content);

@@ -34,9 +34,9 @@ const char* LanguageName(Language language);
 
 /// How files are converted.
 struct MarkOptions {
-  std::vector<std::string> flags;    ///< compiler flags: -I, -D, -std= and the like
-  std::optional<Language> language;  ///< overrides the choice by extension
-  bool positions = true;             ///< write position marks
+  std::vector<std::string> flags;       ///< compiler flags: -I, -D, -std= and the like
+  std::optional<Language> language;     ///< overrides the choice by extension
+  bool positions = true;                ///< write position marks
   std::ostream* diagnostics = nullptr;  ///< clang's warnings and errors; null discards them
 };
 

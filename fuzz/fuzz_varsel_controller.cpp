@@ -20,7 +20,7 @@ namespace {
 struct Thrown {};
 
 class TouchingHandler : public VarselHandler {
-public:
+ public:
   explicit TouchingHandler(std::uint64_t schedule, std::size_t throwAt)
       : schedule(schedule), throwAt(throwAt) {}
 
@@ -30,15 +30,18 @@ public:
     Event();
   }
   void startRoot(const char* localname, const char* prefix, const char* uri, int nsCount,
-                 const varsel_namespace* ns, int attrCount, const varsel_attribute* attrs) override {
+                 const varsel_namespace* ns, int attrCount,
+                 const varsel_attribute* attrs) override {
     Start(localname, prefix, uri, nsCount, ns, attrCount, attrs, false);
   }
   void startUnit(const char* localname, const char* prefix, const char* uri, int nsCount,
-                 const varsel_namespace* ns, int attrCount, const varsel_attribute* attrs) override {
+                 const varsel_namespace* ns, int attrCount,
+                 const varsel_attribute* attrs) override {
     Start(localname, prefix, uri, nsCount, ns, attrCount, attrs, true);
   }
   void startElement(const char* localname, const char* prefix, const char* uri, int nsCount,
-                    const varsel_namespace* ns, int attrCount, const varsel_attribute* attrs) override {
+                    const varsel_namespace* ns, int attrCount,
+                    const varsel_attribute* attrs) override {
     Start(localname, prefix, uri, nsCount, ns, attrCount, attrs, true);
   }
   void metaTag(const char* localname, const char* prefix, const char* uri, int nsCount,
@@ -67,7 +70,7 @@ public:
     Event();
   }
 
-private:
+ private:
   static std::string Qualified(const char* prefix, const char* localname) {
     return prefix ? std::string(prefix) + ":" + localname : std::string(localname);
   }
@@ -122,20 +125,48 @@ private:
     VarselController& c = *get_controller();
     bool on = (enabled ^= (1u << which)) & (1u << which);
     switch (which) {
-      case 0: c.enable_startDocument(on); break;
-      case 1: c.enable_endDocument(on); break;
-      case 2: c.enable_startRoot(on); break;
-      case 3: c.enable_startUnit(on); break;
-      case 4: c.enable_startElement(on); break;
-      case 5: c.enable_endRoot(on); break;
-      case 6: c.enable_endUnit(on); break;
-      case 7: c.enable_endElement(on); break;
-      case 8: c.enable_charactersRoot(on); break;
-      case 9: c.enable_charactersUnit(on); break;
-      case 10: c.enable_metaTag(on); break;
-      case 11: c.enable_comment(on); break;
-      case 12: c.enable_cdataBlock(on); break;
-      default: c.enable_processingInstruction(on); break;
+      case 0:
+        c.enable_startDocument(on);
+        break;
+      case 1:
+        c.enable_endDocument(on);
+        break;
+      case 2:
+        c.enable_startRoot(on);
+        break;
+      case 3:
+        c.enable_startUnit(on);
+        break;
+      case 4:
+        c.enable_startElement(on);
+        break;
+      case 5:
+        c.enable_endRoot(on);
+        break;
+      case 6:
+        c.enable_endUnit(on);
+        break;
+      case 7:
+        c.enable_endElement(on);
+        break;
+      case 8:
+        c.enable_charactersRoot(on);
+        break;
+      case 9:
+        c.enable_charactersUnit(on);
+        break;
+      case 10:
+        c.enable_metaTag(on);
+        break;
+      case 11:
+        c.enable_comment(on);
+        break;
+      case 12:
+        c.enable_cdataBlock(on);
+        break;
+      default:
+        c.enable_processingInstruction(on);
+        break;
     }
   }
 

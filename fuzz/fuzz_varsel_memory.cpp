@@ -16,8 +16,8 @@
 namespace {
 
 struct ParseRecord {
-  std::size_t callbacks = 0;     // callbacks delivered so far
-  std::size_t stopAt = 0;        // 0: never stop; otherwise stop inside this callback
+  std::size_t callbacks = 0;  // callbacks delivered so far
+  std::size_t stopAt = 0;     // 0: never stop; otherwise stop inside this callback
   bool stopped = false;
   int errorCalls = 0;
 };
@@ -34,7 +34,8 @@ void TouchContext(varsel_context* context) {
     fuzz::TouchString(context->element_stack[i]);
   }
   fuzz::TouchString(context->encoding);
-  fuzz::touched = fuzz::touched + static_cast<unsigned long>(context->is_archive + context->unit_count);
+  fuzz::touched =
+      fuzz::touched + static_cast<unsigned long>(context->is_archive + context->unit_count);
   if (++record.callbacks == record.stopAt) {
     varsel_stop_parser(context);
     record.stopped = true;

@@ -55,30 +55,39 @@ void StartLike(char kind, varsel_context* context, const char* localname, const 
   for (int i = 0; i < attrCount; ++i)
     trace.Event('a', attrs[i].localname, attrs[i].prefix, attrs[i].value);
   std::string stack;
-  for (std::size_t i = 0; i < context->stack_size; ++i) stack += std::string(context->element_stack[i]) + "/";
+  for (std::size_t i = 0; i < context->stack_size; ++i)
+    stack += std::string(context->element_stack[i]) + "/";
   trace.Event('s', stack.c_str());
 }
 
-#define START_CALLBACK(name, kind)                                                          \
-  void name(varsel_context* c, const char* l, const char* p, const char* u, int nn,         \
-            const varsel_namespace* ns, int na, const varsel_attribute* as) {               \
-    StartLike(kind, c, l, p, u, nn, ns, na, as);                                             \
+#define START_CALLBACK(name, kind)                                                  \
+  void name(varsel_context* c, const char* l, const char* p, const char* u, int nn, \
+            const varsel_namespace* ns, int na, const varsel_attribute* as) {       \
+    StartLike(kind, c, l, p, u, nn, ns, na, as);                                    \
   }
 START_CALLBACK(OnStartRoot, 'R')
 START_CALLBACK(OnStartUnit, 'U')
 START_CALLBACK(OnStartElement, 'E')
 START_CALLBACK(OnMetaTag, 'M')
 
-void OnEndRoot(varsel_context* c, const char* l, const char* p, const char* u) { Of(c).Event('r', l, p, u); }
-void OnEndUnit(varsel_context* c, const char* l, const char* p, const char* u) { Of(c).Event('u', l, p, u); }
-void OnEndElement(varsel_context* c, const char* l, const char* p, const char* u) { Of(c).Event('e', l, p, u); }
+void OnEndRoot(varsel_context* c, const char* l, const char* p, const char* u) {
+  Of(c).Event('r', l, p, u);
+}
+void OnEndUnit(varsel_context* c, const char* l, const char* p, const char* u) {
+  Of(c).Event('u', l, p, u);
+}
+void OnEndElement(varsel_context* c, const char* l, const char* p, const char* u) {
+  Of(c).Event('e', l, p, u);
+}
 void OnStartDocument(varsel_context* c) { Of(c).Event('D', c->encoding); }
 void OnEndDocument(varsel_context* c) { Of(c).Event('d'); }
 void OnCharactersRoot(varsel_context* c, const char* ch, int len) { Of(c).Text('t', ch, len); }
 void OnCharactersUnit(varsel_context* c, const char* ch, int len) { Of(c).Text('T', ch, len); }
 void OnCdata(varsel_context* c, const char* ch, int len) { Of(c).Text('X', ch, len); }
 void OnComment(varsel_context* c, const char* text) { Of(c).Event('C', text); }
-void OnInstruction(varsel_context* c, const char* target, const char* data) { Of(c).Event('P', target, data); }
+void OnInstruction(varsel_context* c, const char* target, const char* data) {
+  Of(c).Event('P', target, data);
+}
 
 varsel_callbacks Table() {
   varsel_callbacks table;
@@ -141,12 +150,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data == nullptr || size == 0) return 0;
 
   Trace fromMemory;
-  bool memoryOk = Parse(varsel_create_context_memory(reinterpret_cast<const char*>(data), size, nullptr),
-                        fromMemory);
+  bool memoryOk = Parse(
+      varsel_create_context_memory(reinterpret_cast<const char*>(data), size, nullptr), fromMemory);
 
   Trace trickled;
   Trickle source{data, size};
-  bool trickleOk = Parse(varsel_create_context_io(&source, TrickleRead, TrickleClose, nullptr), trickled);
+  bool trickleOk =
+      Parse(varsel_create_context_io(&source, TrickleRead, TrickleClose, nullptr), trickled);
   FUZZ_CHECK(source.closed);
 
   Trace fromDescriptor;

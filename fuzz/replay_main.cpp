@@ -3,8 +3,8 @@
 // Linked in place of libFuzzer's own main into the `replay_*` programs, so every saved
 // corpus entry and every crashing input kept under fuzz/regressions runs as an ordinary
 // regression test. Each argument is a file or a folder; a folder contributes its regular
-// files (not its subfolders, not hidden files) in name order. A missing argument is an error, so a renamed
-// corpus folder cannot silently turn a test into a no-op.
+// files (not its subfolders, not hidden files) in name order. A missing argument is an error, so a
+// renamed corpus folder cannot silently turn a test into a no-op.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

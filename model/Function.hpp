@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "model/Variable.hpp"
 #include "model/SignatureData.hpp"
+#include "model/Variable.hpp"
 
 /// A function of the analysed program. It has no comparison operators; the
 /// stores key functions by name and parameter count. A lookup that finds

@@ -16,11 +16,11 @@
 #include <stack>
 #include <vector>
 
-#include "model/Class.hpp"
 #include "dispatch/EventListener.hpp"
 #include "dispatch/PolicyDispatcher.hpp"
 #include "dispatch/PolicyListener.hpp"
 #include "dispatch/VarselEventContext.hpp"
+#include "model/Class.hpp"
 #include "policies/DeclTypePolicy.hpp"
 #include "policies/FunctionSignaturePolicy.hpp"
 

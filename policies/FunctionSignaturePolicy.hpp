@@ -17,8 +17,8 @@
 #include "dispatch/PolicyDispatcher.hpp"
 #include "dispatch/PolicyListener.hpp"
 #include "dispatch/VarselEventContext.hpp"
-#include "policies/ParamTypePolicy.hpp"
 #include "model/SignatureData.hpp"
+#include "policies/ParamTypePolicy.hpp"
 
 /// Reports one SignatureData per body that opens.
 ///

@@ -19,7 +19,8 @@
 /// use and reused for every later name. A child that finished its last name
 /// left the listener list still marked as done with that event; the mark is
 /// cleared here, or it would skip this very open event.
-inline void StartNameChild(std::unique_ptr<NamePolicy>& child, VarselEventDispatch::PolicyListener* owner,
+inline void StartNameChild(std::unique_ptr<NamePolicy>& child,
+                           VarselEventDispatch::PolicyListener* owner,
                            VarselEventDispatch::VarselEventContext& ctx) {
   if (!child) child.reset(new NamePolicy({owner}));
   child->SetDispatched(false);

@@ -86,8 +86,7 @@ TemplateArgumentPolicy::~TemplateArgumentPolicy() = default;
 
 void* TemplateArgumentPolicy::DataInner() const { return new TemplateArgumentData(data); }
 
-void TemplateArgumentPolicy::Notify(const PolicyDispatcher* policy,
-                                    const VarselEventContext& ctx) {
+void TemplateArgumentPolicy::Notify(const PolicyDispatcher* policy, const VarselEventContext& ctx) {
   if (const auto* child = dynamic_cast<const NamePolicy*>(policy))
     TakeNameFromChild(data, Kind::Name, child, ctx);
 }

@@ -67,8 +67,7 @@ class TemplateArgumentPolicy : public VarselEventDispatch::EventListener,
 
   /// Starts idle with the given policy listeners, in order; an owner passes
   /// itself: new TemplateArgumentPolicy({this}).
-  TemplateArgumentPolicy(
-      std::initializer_list<VarselEventDispatch::PolicyListener*> listeners);
+  TemplateArgumentPolicy(std::initializer_list<VarselEventDispatch::PolicyListener*> listeners);
   /// Deletes the name child. The policy must no longer be attached to a
   /// dispatcher that still delivers events.
   ~TemplateArgumentPolicy();

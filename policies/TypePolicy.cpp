@@ -69,9 +69,8 @@ void TypePolicy::TypeData::Adopt(std::shared_ptr<void> payload) {
 
 std::string TypePolicy::TypeData::ToString() const {
   std::ostringstream out;
-  WriteElements(out, *this, [](std::ostream& o, const NamePolicy::NameData& name) {
-    o << name.ToString();
-  });
+  WriteElements(out, *this,
+                [](std::ostream& o, const NamePolicy::NameData& name) { o << name.ToString(); });
   return out.str();
 }
 

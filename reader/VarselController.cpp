@@ -22,8 +22,7 @@ inline cppCallbackAdapter& adapter_of(varsel_context* context) {
 }
 
 varsel_context* checked(varsel_context* context) {
-  if (context == nullptr)
-    throw std::string(no_context_message);
+  if (context == nullptr) throw std::string(no_context_message);
   return context;
 }
 
@@ -31,8 +30,7 @@ varsel_context* checked(varsel_context* context) {
 // element. A name is built in one piece, at its final length: the local
 // name alone is copied straight in, "prefix:localname" is laid out over a
 // string made at the full length.
-inline void push_name(std::vector<std::string>& stack, const char* prefix,
-                      const char* localname) {
+inline void push_name(std::vector<std::string>& stack, const char* prefix, const char* localname) {
   const size_t local_length = std::strlen(localname);
   if (prefix == nullptr) {
     stack.emplace_back(localname, local_length);
@@ -45,11 +43,10 @@ inline void push_name(std::vector<std::string>& stack, const char* prefix,
 }
 
 inline void pop_name(std::vector<std::string>& stack) {
-  if (!stack.empty())
-    stack.pop_back();
+  if (!stack.empty()) stack.pop_back();
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // cppCallbackAdapter
@@ -98,10 +95,9 @@ void cppCallbackAdapter::start_root(varsel_context* context, const char* localna
   cppCallbackAdapter& adapter = adapter_of(context);
   adapter.handler->set_is_archive(context->is_archive != 0);
   // A single-unit document's root is pushed as its unit, by start_unit.
-  if (context->is_archive)
-    push_name(adapter.handler->get_stack(), prefix, localname);
-  adapter.handler->startRoot(localname, prefix, URI, num_namespaces, namespaces,
-                             num_attributes, attributes);
+  if (context->is_archive) push_name(adapter.handler->get_stack(), prefix, localname);
+  adapter.handler->startRoot(localname, prefix, URI, num_namespaces, namespaces, num_attributes,
+                             attributes);
 }
 
 void cppCallbackAdapter::start_unit(varsel_context* context, const char* localname,
@@ -110,19 +106,18 @@ void cppCallbackAdapter::start_unit(varsel_context* context, const char* localna
                                     const varsel_attribute* attributes) {
   cppCallbackAdapter& adapter = adapter_of(context);
   push_name(adapter.handler->get_stack(), prefix, localname);
-  adapter.handler->startUnit(localname, prefix, URI, num_namespaces, namespaces,
-                             num_attributes, attributes);
+  adapter.handler->startUnit(localname, prefix, URI, num_namespaces, namespaces, num_attributes,
+                             attributes);
 }
 
 void cppCallbackAdapter::start_element(varsel_context* context, const char* localname,
-                                       const char* prefix, const char* URI,
-                                       int num_namespaces, const varsel_namespace* namespaces,
-                                       int num_attributes,
+                                       const char* prefix, const char* URI, int num_namespaces,
+                                       const varsel_namespace* namespaces, int num_attributes,
                                        const varsel_attribute* attributes) {
   cppCallbackAdapter& adapter = adapter_of(context);
   push_name(adapter.handler->get_stack(), prefix, localname);
-  adapter.handler->startElement(localname, prefix, URI, num_namespaces, namespaces,
-                                num_attributes, attributes);
+  adapter.handler->startElement(localname, prefix, URI, num_namespaces, namespaces, num_attributes,
+                                attributes);
 }
 
 void cppCallbackAdapter::end_root(varsel_context* context, const char* localname,
@@ -186,8 +181,8 @@ VarselController::VarselController(const char* filename, const char* encoding)
 
 VarselController::VarselController(const std::string& source, const char* encoding)
     : source(source) {
-  context = checked(varsel_create_context_memory(this->source.data(), this->source.size(),
-                                                 encoding));
+  context =
+      checked(varsel_create_context_memory(this->source.data(), this->source.size(), encoding));
 }
 
 VarselController::VarselController(FILE* file, const char* encoding)
@@ -204,8 +199,7 @@ VarselController::VarselController(struct _xmlParserInputBuffer* buffer)
     : context(checked(varsel_create_context_parser_input_buffer(buffer))) {}
 
 VarselController::~VarselController() {
-  if (context != nullptr)
-    varsel_free_context(context);
+  if (context != nullptr) varsel_free_context(context);
 }
 
 void VarselController::parse(VarselHandler* handler) {
@@ -219,18 +213,16 @@ void VarselController::parse(VarselHandler* handler) {
   // the table before they touch it.
   context->data = nullptr;
   context->callbacks = nullptr;
-  if (status == 0)
-    return;
+  if (status == 0) return;
   // The same reason the error callback of the C API is given.
   const varsel_failure_record* failure = varsel_last_failure(context);
   throw SAXError(failure->message, failure->code);
 }
 
-#define VARSEL_SWITCH(operation, member)                                              \
-  void VarselController::enable_##operation(bool enable) {                           \
-    if (context == nullptr || context->callbacks == nullptr)                           \
-      return;                                                                         \
-    context->callbacks->member = enable ? &cppCallbackAdapter::member : nullptr;      \
+#define VARSEL_SWITCH(operation, member)                                         \
+  void VarselController::enable_##operation(bool enable) {                       \
+    if (context == nullptr || context->callbacks == nullptr) return;             \
+    context->callbacks->member = enable ? &cppCallbackAdapter::member : nullptr; \
   }
 
 VARSEL_SWITCH(startDocument, start_document)

@@ -18,7 +18,7 @@
 /// A failed parse: libxml2's message (without trailing line feed, never
 /// empty) and its error code (never 0).
 class SAXError {
-public:
+ public:
   SAXError(std::string message, int error_code)
       : message(std::move(message)), error_code(error_code) {}
 
@@ -32,7 +32,7 @@ public:
 /// handler's stack of open element names. Each forwarder finds the adapter
 /// through the context's `data` field.
 class cppCallbackAdapter {
-public:
+ public:
   explicit cppCallbackAdapter(VarselHandler* handler) : handler(handler) {}
 
   /// A table whose 14 members are the forwarders below.
@@ -42,34 +42,29 @@ public:
   /// @{
   static void start_document(varsel_context* context);
   static void end_document(varsel_context* context);
-  static void start_root(varsel_context* context, const char* localname,
-                         const char* prefix, const char* URI, int num_namespaces,
-                         const varsel_namespace* namespaces, int num_attributes,
-                         const varsel_attribute* attributes);
-  static void start_unit(varsel_context* context, const char* localname,
-                         const char* prefix, const char* URI, int num_namespaces,
-                         const varsel_namespace* namespaces, int num_attributes,
-                         const varsel_attribute* attributes);
-  static void start_element(varsel_context* context, const char* localname,
-                            const char* prefix, const char* URI,
-                            int num_namespaces, const varsel_namespace* namespaces,
+  static void start_root(varsel_context* context, const char* localname, const char* prefix,
+                         const char* URI, int num_namespaces, const varsel_namespace* namespaces,
+                         int num_attributes, const varsel_attribute* attributes);
+  static void start_unit(varsel_context* context, const char* localname, const char* prefix,
+                         const char* URI, int num_namespaces, const varsel_namespace* namespaces,
+                         int num_attributes, const varsel_attribute* attributes);
+  static void start_element(varsel_context* context, const char* localname, const char* prefix,
+                            const char* URI, int num_namespaces, const varsel_namespace* namespaces,
                             int num_attributes, const varsel_attribute* attributes);
-  static void end_root(varsel_context* context, const char* localname,
-                       const char* prefix, const char* URI);
-  static void end_unit(varsel_context* context, const char* localname,
-                       const char* prefix, const char* URI);
-  static void end_element(varsel_context* context, const char* localname,
-                          const char* prefix, const char* URI);
+  static void end_root(varsel_context* context, const char* localname, const char* prefix,
+                       const char* URI);
+  static void end_unit(varsel_context* context, const char* localname, const char* prefix,
+                       const char* URI);
+  static void end_element(varsel_context* context, const char* localname, const char* prefix,
+                          const char* URI);
   static void characters_root(varsel_context* context, const char* ch, int len);
   static void characters_unit(varsel_context* context, const char* ch, int len);
-  static void meta_tag(varsel_context* context, const char* localname,
-                       const char* prefix, const char* URI, int num_namespaces,
-                       const varsel_namespace* namespaces, int num_attributes,
-                       const varsel_attribute* attributes);
+  static void meta_tag(varsel_context* context, const char* localname, const char* prefix,
+                       const char* URI, int num_namespaces, const varsel_namespace* namespaces,
+                       int num_attributes, const varsel_attribute* attributes);
   static void comment(varsel_context* context, const char* value);
   static void cdata_block(varsel_context* context, const char* value, int len);
-  static void processing_instruction(varsel_context* context, const char* target,
-                                     const char* data);
+  static void processing_instruction(varsel_context* context, const char* target, const char* data);
   /// @}
 
   /// Pushes "prefix:localname" (or "localname") on the handler's stack.
@@ -87,7 +82,7 @@ public:
 /// opened, empty text, exhausted memory). The encoding may be null: libxml2
 /// then detects it.
 class VarselController {
-public:
+ public:
   /// Reads the named file.
   explicit VarselController(const char* filename, const char* encoding = nullptr);
   /// Reads a private copy of `source` (the document text, not a file name).
@@ -97,8 +92,8 @@ public:
   /// Reads an open descriptor.
   explicit VarselController(int fd, const char* encoding = nullptr);
   /// Reads through caller-supplied I/O functions; `close` may be null.
-  VarselController(void* io_context, varsel_read_callback read,
-                   varsel_close_callback close, const char* encoding = nullptr);
+  VarselController(void* io_context, varsel_read_callback read, varsel_close_callback close,
+                   const char* encoding = nullptr);
   /// Reads a caller's libxml2 input buffer, which stays the caller's, unless
   /// libxml2 released it while halting a broken document by itself: then
   /// `getContext()->input` is null after `parse`.
@@ -137,9 +132,9 @@ public:
   void enable_processingInstruction(bool enable);
   /// @}
 
-private:
+ private:
   varsel_context* context = nullptr;
   std::string source;
 };
 
-#endif // VANTOR_READER_VARSELCONTROLLER_HPP
+#endif  // VANTOR_READER_VARSELCONTROLLER_HPP

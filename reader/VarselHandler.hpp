@@ -21,7 +21,7 @@ class VarselController;
 /// the call. An exception thrown by an operation stops the parse, which then
 /// fails with SAXError.
 class VarselHandler {
-public:
+ public:
   VarselHandler() = default;
   virtual ~VarselHandler() = default;
 
@@ -52,50 +52,39 @@ public:
   virtual void startDocument() {}
   virtual void endDocument() {}
   /// The root; for an archive the stack then holds the root's name.
-  virtual void startRoot(const char* /*localname*/, const char* /*prefix*/,
-                         const char* /*URI*/, int /*num_namespaces*/,
-                         const varsel_namespace* /*namespaces*/,
-                         int /*num_attributes*/,
-                         const varsel_attribute* /*attributes*/) {}
+  virtual void startRoot(const char* /*localname*/, const char* /*prefix*/, const char* /*URI*/,
+                         int /*num_namespaces*/, const varsel_namespace* /*namespaces*/,
+                         int /*num_attributes*/, const varsel_attribute* /*attributes*/) {}
   /// A unit; for a single-unit document it carries the root's data.
-  virtual void startUnit(const char* /*localname*/, const char* /*prefix*/,
-                         const char* /*URI*/, int /*num_namespaces*/,
-                         const varsel_namespace* /*namespaces*/,
-                         int /*num_attributes*/,
-                         const varsel_attribute* /*attributes*/) {}
+  virtual void startUnit(const char* /*localname*/, const char* /*prefix*/, const char* /*URI*/,
+                         int /*num_namespaces*/, const varsel_namespace* /*namespaces*/,
+                         int /*num_attributes*/, const varsel_attribute* /*attributes*/) {}
   /// Any other element inside a unit.
-  virtual void startElement(const char* /*localname*/, const char* /*prefix*/,
-                            const char* /*URI*/, int /*num_namespaces*/,
-                            const varsel_namespace* /*namespaces*/,
-                            int /*num_attributes*/,
-                            const varsel_attribute* /*attributes*/) {}
-  virtual void endRoot(const char* /*localname*/, const char* /*prefix*/,
-                       const char* /*URI*/) {}
-  virtual void endUnit(const char* /*localname*/, const char* /*prefix*/,
-                       const char* /*URI*/) {}
-  virtual void endElement(const char* /*localname*/, const char* /*prefix*/,
-                          const char* /*URI*/) {}
+  virtual void startElement(const char* /*localname*/, const char* /*prefix*/, const char* /*URI*/,
+                            int /*num_namespaces*/, const varsel_namespace* /*namespaces*/,
+                            int /*num_attributes*/, const varsel_attribute* /*attributes*/) {}
+  virtual void endRoot(const char* /*localname*/, const char* /*prefix*/, const char* /*URI*/) {}
+  virtual void endUnit(const char* /*localname*/, const char* /*prefix*/, const char* /*URI*/) {}
+  virtual void endElement(const char* /*localname*/, const char* /*prefix*/, const char* /*URI*/) {}
   /// Text of an archive's root outside every unit; not NUL-terminated.
   virtual void charactersRoot(const char* /*ch*/, int /*len*/) {}
   /// Text inside a unit; not NUL-terminated.
   virtual void charactersUnit(const char* /*ch*/, int /*len*/) {}
   /// A "macro-list" element ahead of the first unit.
-  virtual void metaTag(const char* /*localname*/, const char* /*prefix*/,
-                       const char* /*URI*/, int /*num_namespaces*/,
-                       const varsel_namespace* /*namespaces*/,
-                       int /*num_attributes*/,
-                       const varsel_attribute* /*attributes*/) {}
+  virtual void metaTag(const char* /*localname*/, const char* /*prefix*/, const char* /*URI*/,
+                       int /*num_namespaces*/, const varsel_namespace* /*namespaces*/,
+                       int /*num_attributes*/, const varsel_attribute* /*attributes*/) {}
   virtual void comment(const char* /*value*/) {}
   /// A CDATA section; not NUL-terminated.
   virtual void cdataBlock(const char* /*value*/, int /*len*/) {}
   virtual void processingInstruction(const char* /*target*/, const char* /*data*/) {}
   /// @}
 
-protected:
+ protected:
   VarselController* controller = nullptr;
   bool is_archive = false;
   std::vector<std::string> stack;
   const char* encoding = nullptr;
 };
 
-#endif // VANTOR_READER_VARSELHANDLER_HPP
+#endif  // VANTOR_READER_VARSELHANDLER_HPP

@@ -44,8 +44,7 @@ void print_out_of_memory() { std::fputs("ERROR allocating memory", stderr); }
 // NUL-terminated malloc copy of `length` bytes; null on exhausted memory.
 char* copy_bytes(const char* text, size_t length) {
   char* copy = static_cast<char*>(std::malloc(length + 1));
-  if (copy == nullptr)
-    return nullptr;
+  if (copy == nullptr) return nullptr;
   std::memcpy(copy, text, length);
   copy[length] = '\0';
   return copy;
@@ -69,10 +68,9 @@ struct tessel_element {
 
   tessel_element() = default;
 
-  tessel_element(varsel_context* context, const xmlChar* localname,
-                 const xmlChar* prefix, const xmlChar* URI, int nb_namespaces,
-                 const xmlChar** namespaces, int nb_attributes, int nb_defaulted,
-                 const xmlChar** attributes)
+  tessel_element(varsel_context* context, const xmlChar* localname, const xmlChar* prefix,
+                 const xmlChar* URI, int nb_namespaces, const xmlChar** namespaces,
+                 int nb_attributes, int nb_defaulted, const xmlChar** attributes)
       : context(context), nb_defaulted(nb_defaulted) {
     if (!copy_from(str(localname), str(prefix), str(URI), nb_namespaces,
                    reinterpret_cast<const char* const*>(namespaces), nb_attributes,
@@ -91,14 +89,13 @@ struct tessel_element {
 
   ~tessel_element() {
     for (int i = 0; i < 2 * nb_namespaces; ++i)
-      if (namespaces[i] != prefix && namespaces[i] != URI)
-        std::free(namespaces[i]);
+      if (namespaces[i] != prefix && namespaces[i] != URI) std::free(namespaces[i]);
     std::free(namespaces);
     std::free(localname);
     std::free(prefix);
     std::free(URI);
     for (int i = 0; i < nb_attributes; ++i)
-      for (int j = 0; j < 4; ++j) // the fifth entry points into the value copy
+      for (int j = 0; j < 4; ++j)  // the fifth entry points into the value copy
         std::free(attributes[5 * i + j]);
     std::free(attributes);
   }
@@ -115,10 +112,9 @@ struct tessel_element {
     std::swap(attributes, other.attributes);
   }
 
-private:
+ private:
   static bool copy_string(const char* text, char*& into) {
-    if (text == nullptr)
-      return true;
+    if (text == nullptr) return true;
     into = copy_bytes(text, std::strlen(text));
     return into != nullptr;
   }
@@ -126,20 +122,18 @@ private:
   // A namespace entry equal to the prefix (or, failing that, to the URI) is
   // the very same pointer, as in libxml2's own data.
   bool copy_from(const char* localname_in, const char* prefix_in, const char* URI_in,
-                 int nb_namespaces_in, const char* const* namespaces_in,
-                 int nb_attributes_in, const char* const* attributes_in) {
+                 int nb_namespaces_in, const char* const* namespaces_in, int nb_attributes_in,
+                 const char* const* attributes_in) {
     if (!copy_string(localname_in, localname) || !copy_string(prefix_in, prefix) ||
         !copy_string(URI_in, URI))
       return false;
     if (nb_namespaces_in > 0) {
       namespaces = static_cast<char**>(std::calloc(2 * size_t(nb_namespaces_in), sizeof(char*)));
-      if (namespaces == nullptr)
-        return false;
+      if (namespaces == nullptr) return false;
       nb_namespaces = nb_namespaces_in;
       for (int i = 0; i < 2 * nb_namespaces; ++i) {
         const char* entry = namespaces_in[i];
-        if (entry == nullptr)
-          continue;
+        if (entry == nullptr) continue;
         if (prefix != nullptr && std::strcmp(entry, prefix) == 0)
           namespaces[i] = prefix;
         else if (URI != nullptr && std::strcmp(entry, URI) == 0)
@@ -150,8 +144,7 @@ private:
     }
     if (nb_attributes_in > 0) {
       attributes = static_cast<char**>(std::calloc(5 * size_t(nb_attributes_in), sizeof(char*)));
-      if (attributes == nullptr)
-        return false;
+      if (attributes == nullptr) return false;
       nb_attributes = nb_attributes_in;
       for (int i = 0; i < nb_attributes; ++i) {
         const char* const* in = attributes_in + 5 * i;
@@ -161,8 +154,7 @@ private:
           return false;
         size_t length = size_t(in[4] - in[3]);
         out[3] = copy_bytes(in[3], length);
-        if (out[3] == nullptr)
-          return false;
+        if (out[3] == nullptr) return false;
         out[4] = out[3] + length;
       }
     }
@@ -177,7 +169,7 @@ private:
 // memory runs out, which the handlers report as exhausted memory.
 template <typename T>
 class scratch {
-public:
+ public:
   scratch() = default;
   scratch(const scratch&) = delete;
   scratch& operator=(const scratch&) = delete;
@@ -188,8 +180,7 @@ public:
     if (count > capacity) {
       size_t wanted = count > 2 * capacity ? count : 2 * capacity;
       T* more = static_cast<T*>(std::malloc(wanted * sizeof(T)));
-      if (more == nullptr)
-        throw std::bad_alloc();
+      if (more == nullptr) throw std::bad_alloc();
       std::free(items);
       items = more;
       capacity = wanted;
@@ -197,7 +188,7 @@ public:
     return items;
   }
 
-private:
+ private:
   T* items = nullptr;
   size_t capacity = 0;
 };
@@ -235,8 +226,7 @@ struct converted_arrays {
       for (int i = 0; i < nb_attributes_in; ++i) {
         const char* const* in = attributes_in + 5 * i;
         size_t length = size_t(in[4] - in[3]);
-        if (length != 0)
-          std::memcpy(text, in[3], length);
+        if (length != 0) std::memcpy(text, in[3], length);
         text[length] = '\0';
         out[i] = varsel_attribute{in[0], in[1], in[2], text};
         text += length + 1;
@@ -248,19 +238,18 @@ struct converted_arrays {
 
   void build(const xmlChar* const* namespaces_in, int nb_namespaces_in,
              const xmlChar* const* attributes_in, int nb_attributes_in) {
-    build(nb_namespaces_in, reinterpret_cast<const char* const*>(namespaces_in),
-          nb_attributes_in, reinterpret_cast<const char* const*>(attributes_in));
+    build(nb_namespaces_in, reinterpret_cast<const char* const*>(namespaces_in), nb_attributes_in,
+          reinterpret_cast<const char* const*>(attributes_in));
   }
 
   void build(const tessel_element& element) {
-    build(element.nb_namespaces, element.namespaces, element.nb_attributes,
-          element.attributes);
+    build(element.nb_namespaces, element.namespaces, element.nb_attributes, element.attributes);
   }
 
   const varsel_namespace* namespace_data() const { return namespaces; }
   const varsel_attribute* attribute_data() const { return attributes; }
 
-private:
+ private:
   scratch<varsel_namespace> namespace_room;
   scratch<varsel_attribute> attribute_room;
   scratch<char> value_room;
@@ -284,26 +273,24 @@ private:
 // is copied. A miss costs the walk the cache saves, plus the ownership
 // check; the few entries are replaced in turn.
 class intern_cache {
-public:
+ public:
   template <typename Lookup>
   const xmlChar* find(const xmlChar* raw, Lookup lookup, xmlDictPtr dict) {
     for (int i = 0; i < used; ++i)
-      if (keys[i] == raw)
-        return values[i];
+      if (keys[i] == raw) return values[i];
     const xmlChar* interned = lookup(raw);
     if (dict != nullptr && xmlDictOwns(dict, raw) == 1) {
       keys[next] = raw;
       values[next] = interned;
       next = (next + 1) % capacity;
-      if (used < capacity)
-        ++used;
+      if (used < capacity) ++used;
     }
     return interned;
   }
 
   void clear() { used = next = 0; }
 
-private:
+ private:
   static constexpr int capacity = 8;
   const xmlChar* keys[capacity] = {};
   const xmlChar* values[capacity] = {};
@@ -331,7 +318,7 @@ private:
 // allocation of the same push fails. Throws std::bad_alloc when memory runs
 // out.
 class element_stack {
-public:
+ public:
   element_stack() = default;
   element_stack(const element_stack&) = delete;
   element_stack& operator=(const element_stack&) = delete;
@@ -342,8 +329,7 @@ public:
   }
 
   void push(varsel_context* context, const char* prefix, const char* localname) {
-    if (size == entry_capacity)
-      grow_entries(context);
+    if (size == entry_capacity) grow_entries(context);
     marks[size] = text_used;
     if (prefix == nullptr && lasting(context, localname)) {
       entries[size++] = localname;
@@ -354,8 +340,7 @@ public:
     const size_t local_length = std::strlen(localname);
     // "prefix:" when there is a prefix, then the local name and its NUL.
     const size_t needed = (prefix != nullptr ? prefix_length + 1 : 0) + local_length + 1;
-    if (text_capacity - text_used < needed)
-      grow_text(context, needed);
+    if (text_capacity - text_used < needed) grow_text(context, needed);
     char* name = text + text_used;
     char* out = name;
     if (prefix != nullptr) {
@@ -370,13 +355,12 @@ public:
   }
 
   void pop(varsel_context* context) {
-    if (size == 0)
-      return;
+    if (size == 0) return;
     text_used = marks[--size];
     publish(context);
   }
 
-private:
+ private:
   void publish(varsel_context* context) const {
     context->stack_size = size;
     context->element_stack = size != 0 ? entries : nullptr;
@@ -388,8 +372,7 @@ private:
     // The top byte of a multiplicative hash of the address: one of 256 slots.
     const auto slot = size_t(
         (std::uint64_t(reinterpret_cast<std::uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >> 56);
-    if (lasting_names[slot] == name)
-      return true;
+    if (lasting_names[slot] == name) return true;
     xmlDictPtr dict = context->parser_context->dict;
     if (dict == nullptr || xmlDictOwns(dict, reinterpret_cast<const xmlChar*>(name)) != 1)
       return false;
@@ -423,16 +406,12 @@ private:
   // tells: a copy made by a push starts at the push's mark.
   void grow_text(varsel_context* context, size_t needed) {
     size_t wanted = text_capacity != 0 ? 2 * text_capacity : 512;
-    if (wanted - text_used < needed)
-      wanted = text_used + needed;
+    if (wanted - text_used < needed) wanted = text_used + needed;
     auto* more = static_cast<char*>(std::malloc(wanted));
-    if (more == nullptr)
-      throw std::bad_alloc();
-    if (text_used != 0)
-      std::memcpy(more, text, text_used);
+    if (more == nullptr) throw std::bad_alloc();
+    if (text_used != 0) std::memcpy(more, text, text_used);
     for (size_t i = 0; i < size; ++i)
-      if (copied(i))
-        entries[i] = more + marks[i];
+      if (copied(i)) entries[i] = more + marks[i];
     std::free(text);
     text = more;
     text_capacity = wanted;
@@ -446,13 +425,13 @@ private:
     return end != marks[i];
   }
 
-  static constexpr size_t lasting_slots = 256; // one per value of the hash's top byte
+  static constexpr size_t lasting_slots = 256;  // one per value of the hash's top byte
 
-  char* text = nullptr; // the copied names, each NUL-terminated, outermost first
+  char* text = nullptr;  // the copied names, each NUL-terminated, outermost first
   size_t text_used = 0;
   size_t text_capacity = 0;
-  const char** entries = nullptr; // the names, outermost first
-  size_t* marks = nullptr;        // the end of the text before each entry was pushed
+  const char** entries = nullptr;  // the names, outermost first
+  size_t* marks = nullptr;         // the end of the text before each entry was pushed
   size_t size = 0;
   size_t entry_capacity = 0;
   const char* lasting_names[lasting_slots] = {};
@@ -462,7 +441,7 @@ const char* const refused_doctype_message = "document type declarations are not 
 const char* const callback_exception_message = "parse stopped by an exception from a callback";
 const char* const out_of_memory_message = "out of memory";
 
-} // namespace
+}  // namespace
 
 // The state of one parse, reached from every handler through the parser
 // context's private pointer.
@@ -479,7 +458,7 @@ struct sax2_varsel_handler {
   intern_cache prefixes;
   intern_cache URIs;
 
-  converted_arrays current; // the element libxml2 just reported
+  converted_arrays current;  // the element libxml2 just reported
   converted_arrays root_arrays;
   converted_arrays meta_arrays;
 
@@ -495,8 +474,7 @@ struct sax2_varsel_handler {
   template <typename Member, typename... Args>
   void report(Member varsel_callbacks::*member, Args... args) {
     const varsel_callbacks* table = context->callbacks;
-    if (table == nullptr || table->*member == nullptr)
-      return;
+    if (table == nullptr || table->*member == nullptr) return;
     in_callback = true;
     (table->*member)(context, args...);
     in_callback = false;
@@ -540,10 +518,11 @@ struct sax2_varsel_handler {
   // text, which stay valid for the whole parse (the last equal entry wins).
   void intern(const xmlChar*& prefix, const xmlChar*& URI) {
     if (prefix != nullptr)
-      prefix = prefixes.find(prefix, [&](const xmlChar* s) { return root_entry(s, 0); },
-                             parser()->dict);
+      prefix = prefixes.find(
+          prefix, [&](const xmlChar* s) { return root_entry(s, 0); }, parser()->dict);
     if (URI != nullptr)
-      URI = URIs.find(URI, [&](const xmlChar* s) { return root_entry(s, 1); }, parser()->dict);
+      URI = URIs.find(
+          URI, [&](const xmlChar* s) { return root_entry(s, 1); }, parser()->dict);
   }
 
   // The last root namespace entry at `position` (0 prefix, 1 URI) whose text
@@ -552,14 +531,13 @@ struct sax2_varsel_handler {
     const xmlChar* result = s;
     for (int i = 0; i < root.nb_namespaces; ++i) {
       const char* entry = root.namespaces[2 * i + position];
-      if (entry != nullptr && std::strcmp(str(s), entry) == 0)
-        result = BAD_CAST entry;
+      if (entry != nullptr && std::strcmp(str(s), entry) == 0) result = BAD_CAST entry;
     }
     return result;
   }
 
-  void report_start(varsel_start_callback varsel_callbacks::*member,
-                    const tessel_element& element, const converted_arrays& arrays) {
+  void report_start(varsel_start_callback varsel_callbacks::*member, const tessel_element& element,
+                    const converted_arrays& arrays) {
     report(member, static_cast<const char*>(element.localname),
            static_cast<const char*>(element.prefix), static_cast<const char*>(element.URI),
            arrays.nb_namespaces, arrays.namespace_data(), arrays.nb_attributes,
@@ -581,22 +559,18 @@ struct sax2_varsel_handler {
   // What waited for the root's first child: the root, then the meta tags.
   // False when a stop request came before, between or after them.
   bool report_deferred() {
-    if (stopped())
-      return false;
+    if (stopped()) return false;
     report_root();
-    if (stopped())
-      return false;
+    if (stopped()) return false;
     report_meta_tags();
     return !stopped();
   }
 
   // Each collected meta tag with its own name on the stack during the call.
   void report_meta_tags() {
-    if (callbacks() == nullptr || callbacks()->meta_tag == nullptr)
-      return;
+    if (callbacks() == nullptr || callbacks()->meta_tag == nullptr) return;
     for (const tessel_element& tag : meta_tags) {
-      if (stopped())
-        return;
+      if (stopped()) return;
       stack.push(context, tag.prefix, tag.localname);
       meta_arrays.build(tag);
       report_start(&varsel_callbacks::meta_tag, tag, meta_arrays);
@@ -623,8 +597,7 @@ void tessel_element::out_of_memory() {
 }
 
 inline sax2_varsel_handler* state_of(void* ctx) {
-  if (ctx == nullptr)
-    return nullptr;
+  if (ctx == nullptr) return nullptr;
   return static_cast<sax2_varsel_handler*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
 }
 
@@ -635,8 +608,7 @@ inline sax2_varsel_handler* state_of(void* ctx) {
 template <typename Body>
 inline void on_event(void* ctx, Body&& body) {
   sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
+  if (state == nullptr) return;
   state->guarded([&] { body(state); });
 }
 
@@ -645,8 +617,7 @@ inline void on_event(void* ctx, Body&& body) {
 template <typename Body>
 inline void on_live_event(void* ctx, Body&& body) {
   on_event(ctx, [&](sax2_varsel_handler* state) {
-    if (!state->stopped())
-      body(state);
+    if (!state->stopped()) body(state);
   });
 }
 
@@ -656,18 +627,17 @@ inline void forward(void* ctx, Member varsel_callbacks::*member, Args... args) {
   on_live_event(ctx, [&](sax2_varsel_handler* state) { state->report(member, args...); });
 }
 
-void start_element_ns(void*, const xmlChar*, const xmlChar*, const xmlChar*, int,
-                      const xmlChar**, int, int, const xmlChar**);
-void start_unit(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
-                int, int, const xmlChar**);
+void start_element_ns(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                      int, int, const xmlChar**);
+void start_unit(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int,
+                int, const xmlChar**);
 void characters_root(void*, const xmlChar*, int);
 void characters_unit(void*, const xmlChar*, int);
 
 // Handler switching: a stop request clears these members, and a cleared one
 // stays cleared so that the halted parse remains silent.
 void enter_unit(xmlParserCtxtPtr ctxt) {
-  if (ctxt->sax->startElementNs != nullptr)
-    ctxt->sax->startElementNs = start_element_ns;
+  if (ctxt->sax->startElementNs != nullptr) ctxt->sax->startElementNs = start_element_ns;
   if (ctxt->sax->characters != nullptr) {
     ctxt->sax->characters = characters_unit;
     ctxt->sax->ignorableWhitespace = characters_unit;
@@ -675,8 +645,7 @@ void enter_unit(xmlParserCtxtPtr ctxt) {
 }
 
 void leave_unit(xmlParserCtxtPtr ctxt) {
-  if (ctxt->sax->startElementNs != nullptr)
-    ctxt->sax->startElementNs = start_unit;
+  if (ctxt->sax->startElementNs != nullptr) ctxt->sax->startElementNs = start_unit;
   if (ctxt->sax->characters != nullptr) {
     ctxt->sax->characters = characters_root;
     ctxt->sax->ignorableWhitespace = characters_root;
@@ -695,8 +664,7 @@ void start_document(void* ctx) {
       context->encoding = str(ctxt->input->encoding);
     else
       context->encoding = "UTF-8";
-    if (state->stopped())
-      return;
+    if (state->stopped()) return;
     state->report(&varsel_callbacks::start_document);
   });
 }
@@ -706,16 +674,14 @@ void end_document(void* ctx) {
     varsel_context* context = state->context;
     context->stack_size = 0;
     context->element_stack = nullptr;
-    if (state->stopped())
-      return;
+    if (state->stopped()) return;
     // A single-unit document, and any root whose end was not recognised as
     // the end of an archive, gets its end_root here.
     if (state->mode != parse_mode::root_ended && state->mode != parse_mode::before_root)
       state->report(&varsel_callbacks::end_root, static_cast<const char*>(state->root.localname),
                     static_cast<const char*>(state->root.prefix),
                     static_cast<const char*>(state->root.URI));
-    if (state->stopped())
-      return;
+    if (state->stopped()) return;
     state->report(&varsel_callbacks::end_document);
   });
 }
@@ -725,13 +691,13 @@ void start_element_ns_first(void*, const xmlChar*, const xmlChar*, const xmlChar
 
 // The document's first element: copied and kept; nothing is reported yet.
 void start_root(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
-                int nb_namespaces, const xmlChar** namespaces, int nb_attributes,
-                int nb_defaulted, const xmlChar** attributes) {
+                int nb_namespaces, const xmlChar** namespaces, int nb_attributes, int nb_defaulted,
+                const xmlChar** attributes) {
   on_event(ctx, [&](sax2_varsel_handler* state) {
     state->stack.push(state->context, str(prefix), str(localname));
-    state->root = tessel_element(state->context, localname, prefix, URI, nb_namespaces,
-                                 namespaces, nb_attributes, nb_defaulted, attributes);
-    state->prefixes.clear(); // the answers depend on the root's entries
+    state->root = tessel_element(state->context, localname, prefix, URI, nb_namespaces, namespaces,
+                                 nb_attributes, nb_defaulted, attributes);
+    state->prefixes.clear();  // the answers depend on the root's entries
     state->URIs.clear();
     state->mode = parse_mode::root_started;
     state->parser()->sax->startElementNs = start_element_ns_first;
@@ -757,34 +723,26 @@ void start_element_ns_first(void* ctx, const xmlChar* localname, const xmlChar* 
     state->is_archive = equals(localname, "unit");
     context->is_archive = state->is_archive ? 1 : 0;
 
-    if (!state->report_deferred())
-      return;
+    if (!state->report_deferred()) return;
     if (!state->is_archive) {
       ++context->unit_count;
-      if (state->stopped())
-        return;
+      if (state->stopped()) return;
       state->mode = parse_mode::unit_started;
       state->report_start(&varsel_callbacks::start_unit, state->root, state->root_arrays);
-      if (state->stopped())
-        return;
-      if (!state->characters.empty())
-        state->report_characters(&varsel_callbacks::characters_unit);
-      if (state->stopped())
-        return;
+      if (state->stopped()) return;
+      if (!state->characters.empty()) state->report_characters(&varsel_callbacks::characters_unit);
+      if (state->stopped()) return;
       state->stack.push(context, str(prefix), str(localname));
-      state->report_start(&varsel_callbacks::start_element, localname, prefix, URI,
-                          state->current);
+      state->report_start(&varsel_callbacks::start_element, localname, prefix, URI, state->current);
     } else {
-      state->report_characters(&varsel_callbacks::characters_root); // even when empty
+      state->report_characters(&varsel_callbacks::characters_root);  // even when empty
       ++context->unit_count;
       state->stack.push(context, str(prefix), str(localname));
-      if (state->stopped())
-        return;
+      if (state->stopped()) return;
       state->mode = parse_mode::unit_started;
       state->report_start(&varsel_callbacks::start_unit, localname, prefix, URI, state->current);
     }
-    if (state->stopped())
-      return;
+    if (state->stopped()) return;
     enter_unit(state->parser());
   });
 }
@@ -813,33 +771,27 @@ void start_element_ns(void* ctx, const xmlChar* localname, const xmlChar* prefix
     state->current.build(namespaces, nb_namespaces, attributes, nb_attributes);
     state->stack.push(state->context, str(prefix), str(localname));
     state->intern(prefix, URI);
-    state->report_start(&varsel_callbacks::start_element, localname, prefix, URI,
-                        state->current);
+    state->report_start(&varsel_callbacks::start_element, localname, prefix, URI, state->current);
   });
 }
 
 // An end tag named "unit": a unit's end, or the archive root's. Kept out of
 // end_element_ns, whose every other end tag then runs through less code.
-__attribute__((noinline)) void end_unit_tag(sax2_varsel_handler* state,
-                                            const xmlChar* localname, const xmlChar* prefix,
-                                            const xmlChar* URI) {
+__attribute__((noinline)) void end_unit_tag(sax2_varsel_handler* state, const xmlChar* localname,
+                                            const xmlChar* prefix, const xmlChar* URI) {
   varsel_context* context = state->context;
   if (state->mode == parse_mode::root_started) {
     // A root unit without any child element: everything deferred is
     // reported now, the root standing for the unit.
     state->is_archive = false;
     context->is_archive = 0;
-    if (!state->report_deferred())
-      return;
+    if (!state->report_deferred()) return;
     state->report_start(&varsel_callbacks::start_unit, state->root, state->root_arrays);
-    if (state->stopped())
-      return;
-    if (!state->characters.empty())
-      state->report_characters(&varsel_callbacks::characters_unit);
+    if (state->stopped()) return;
+    if (!state->characters.empty()) state->report_characters(&varsel_callbacks::characters_unit);
   }
   state->stack.pop(context);
-  if (state->stopped())
-    return;
+  if (state->stopped()) return;
   xmlParserCtxtPtr ctxt = state->parser();
   if (ctxt->sax->startElementNs == start_unit) {
     // No unit is open: this is the end of the archive's root.
@@ -865,8 +817,7 @@ void end_element_ns(void* ctx, const xmlChar* localname, const xmlChar* prefix,
       return;
     }
     state->stack.pop(state->context);
-    if (state->stopped())
-      return;
+    if (state->stopped()) return;
     state->report(&varsel_callbacks::end_element, str(localname), str(prefix), str(URI));
   });
 }
@@ -874,9 +825,8 @@ void end_element_ns(void* ctx, const xmlChar* localname, const xmlChar* prefix,
 // Text before the root's first child element waits until the kind of the
 // document is known.
 void characters_first(void* ctx, const xmlChar* ch, int len) {
-  on_event(ctx, [&](sax2_varsel_handler* state) {
-    state->characters.append(str(ch), size_t(len));
-  });
+  on_event(ctx,
+           [&](sax2_varsel_handler* state) { state->characters.append(str(ch), size_t(len)); });
 }
 
 void characters_root(void* ctx, const xmlChar* ch, int len) {
@@ -906,12 +856,11 @@ void processing_instruction(void* ctx, const xmlChar* target, const xmlChar* dat
 // pull in outside files. The parse is refused before any of that happens.
 void internal_subset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   sax2_varsel_handler* state = state_of(ctx);
-  if (state == nullptr)
-    return;
+  if (state == nullptr) return;
   state->fail(SAX2_VARSEL_DOCTYPE_REFUSED, XML_ERR_USER_STOP, refused_doctype_message);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" xmlSAXHandler varsel_sax2_factory(void) {
   xmlSAXHandler sax;
@@ -932,14 +881,12 @@ extern "C" xmlSAXHandler varsel_sax2_factory(void) {
 
 extern "C" sax2_varsel_handler* sax2_varsel_handler_create(varsel_context* context) {
   sax2_varsel_handler* state = new (std::nothrow) sax2_varsel_handler;
-  if (state != nullptr)
-    state->context = context;
+  if (state != nullptr) state->context = context;
   return state;
 }
 
 extern "C" void sax2_varsel_handler_free(sax2_varsel_handler* state) {
-  if (state == nullptr)
-    return;
+  if (state == nullptr) return;
   // The context's stack points into the record: a failed parse never reached
   // end_document, so the fields are reset here as well.
   state->context->stack_size = 0;

@@ -50,9 +50,9 @@ constexpr varsel_failure_record stopped_failure = {"parse stopped", XML_ERR_USER
 // first member, and so the whole record.
 struct context_record {
   varsel_context context;
-  varsel_failure_record failure; // stopped_failure until a parse records its reason
-  bool failed;                   // the running or last parse recorded its reason
-  char* message_copy;            // libxml2's message without its line feed, when in use
+  varsel_failure_record failure;  // stopped_failure until a parse records its reason
+  bool failed;                    // the running or last parse recorded its reason
+  char* message_copy;             // libxml2's message without its line feed, when in use
 };
 static_assert(std::is_standard_layout<context_record>::value &&
                   offsetof(context_record, context) == 0,
@@ -79,27 +79,20 @@ void clear_failure(context_record& record) {
 // never changed.
 void settle_failure(varsel_context* context) {
   context_record& record = record_of(context);
-  if (record.failed)
-    return;
+  if (record.failed) return;
   record.failed = true;
   const xmlError* error = xmlCtxtGetLastError(context->parser_context);
-  if (error == nullptr)
-    return;
-  if (error->code != 0)
-    record.failure.code = error->code;
+  if (error == nullptr) return;
+  if (error->code != 0) record.failure.code = error->code;
   record.failure.line = error->line > 0 ? error->line : 0;
   record.failure.column = error->int2 > 0 ? error->int2 : 0;
-  if (error->message == nullptr)
-    return;
+  if (error->message == nullptr) return;
   size_t length = std::strlen(error->message);
-  if (length != 0 && error->message[length - 1] == '\n')
-    --length;
-  if (length == 0)
-    return;
+  if (length != 0 && error->message[length - 1] == '\n') --length;
+  if (length == 0) return;
   // Out of memory here, the record keeps saying that the parse stopped.
   record.message_copy = static_cast<char*>(std::malloc(length + 1));
-  if (record.message_copy == nullptr)
-    return;
+  if (record.message_copy == nullptr) return;
   std::memcpy(record.message_copy, error->message, length);
   record.message_copy[length] = '\0';
   record.failure.message = record.message_copy;
@@ -139,8 +132,7 @@ struct filling_source {
 
 int filling_read(void* self, char* buffer, int length) {
   auto* source = static_cast<filling_source*>(self);
-  if (source->failed)
-    return -1;
+  if (source->failed) return -1;
   int total = 0;
   while (total < length && !source->at_end) {
     int count = source->read(source->io_context, buffer + total, length - total);
@@ -149,8 +141,7 @@ int filling_read(void* self, char* buffer, int length) {
       source->failed = true;
       return total > 0 ? total : -1;
     }
-    if (count == 0)
-      source->at_end = true;
+    if (count == 0) source->at_end = true;
     total += count;
   }
   return total;
@@ -168,13 +159,11 @@ int filling_close(void* self) {
 xmlParserInputBufferPtr filling_buffer(void* io_context, varsel_read_callback read,
                                        varsel_close_callback close, xmlCharEncoding encoding) {
   auto* source = static_cast<filling_source*>(std::malloc(sizeof(filling_source)));
-  if (source == nullptr)
-    return nullptr;
+  if (source == nullptr) return nullptr;
   *source = filling_source{io_context, read, close, false, false};
   xmlParserInputBufferPtr buffer =
       xmlParserInputBufferCreateIO(filling_read, filling_close, source, encoding);
-  if (buffer == nullptr)
-    std::free(source);
+  if (buffer == nullptr) std::free(source);
   return buffer;
 }
 
@@ -182,8 +171,7 @@ xmlParserInputBufferPtr filling_buffer(void* io_context, varsel_read_callback re
 // the descriptor is closed when the buffer is released.
 int descriptor_read(void* fd, char* buffer, int length) {
   ssize_t count;
-  do
-    count = ::read(int(reinterpret_cast<intptr_t>(fd)), buffer, size_t(length));
+  do count = ::read(int(reinterpret_cast<intptr_t>(fd)), buffer, size_t(length));
   while (count < 0 && errno == EINTR);
   return int(count);
 }
@@ -195,8 +183,7 @@ int descriptor_close(void* fd) { return ::close(int(reinterpret_cast<intptr_t>(f
 // the encoding themselves.
 varsel_context* make_context(xmlParserInputBufferPtr buffer, int owns_input,
                              xmlCharEncoding stream_encoding = XML_CHAR_ENCODING_NONE) {
-  if (buffer == nullptr)
-    return nullptr;
+  if (buffer == nullptr) return nullptr;
   auto* record = static_cast<context_record*>(std::calloc(1, sizeof(context_record)));
   if (record == nullptr) {
     xmlFreeParserInputBuffer(buffer);
@@ -218,15 +205,13 @@ varsel_context* make_context(xmlParserInputBufferPtr buffer, int owns_input,
   const bool pushed = stream != nullptr && push_input(ctxt, stream) >= 0;
   bool ready = pushed;
   if (ready && stream_encoding > XML_CHAR_ENCODING_NONE)
-    ready = xmlSwitchEncoding(ctxt, stream_encoding) == 0; // converts what is buffered
+    ready = xmlSwitchEncoding(ctxt, stream_encoding) == 0;  // converts what is buffered
   if (!ready) {
     if (stream != nullptr) {
-      stream->buf = nullptr; // the buffer is released below, exactly once
-      if (!pushed)
-        xmlFreeInputStream(stream); // a pushed one goes with the parser context
+      stream->buf = nullptr;                    // the buffer is released below, exactly once
+      if (!pushed) xmlFreeInputStream(stream);  // a pushed one goes with the parser context
     }
-    if (ctxt != nullptr)
-      xmlFreeParserCtxt(ctxt);
+    if (ctxt != nullptr) xmlFreeParserCtxt(ctxt);
     xmlFreeParserInputBuffer(buffer);
     std::free(record);
     return nullptr;
@@ -243,20 +228,18 @@ xmlParserInputPtr main_stream(const varsel_context* context) {
   return ctxt->inputNr > 0 ? ctxt->inputTab[0] : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
 void varsel_controller_init(void) {
-  if (library_initialised)
-    return;
+  if (library_initialised) return;
   xmlSetGenericErrorFunc(nullptr, libxml_error);
   library_initialised = true;
 }
 
 varsel_context* varsel_create_context_filename(const char* filename, const char* encoding) {
-  if (filename == nullptr)
-    return nullptr;
+  if (filename == nullptr) return nullptr;
   varsel_controller_init();
   return make_context(xmlParserInputBufferCreateFilename(filename, encoding_of(encoding)), 1);
 }
@@ -265,25 +248,22 @@ varsel_context* varsel_create_context_memory(const char* buffer, size_t size,
                                              const char* encoding) {
   // libxml2 takes the length as int: a longer block would be cut short and a
   // different document parsed.
-  if (buffer == nullptr || size == 0 || size > size_t(INT_MAX))
-    return nullptr;
+  if (buffer == nullptr || size == 0 || size > size_t(INT_MAX)) return nullptr;
   varsel_controller_init();
   // libxml2 copies the block into its buffer undecoded, whatever encoding
   // the buffer is told: the stream converts it instead.
-  return make_context(xmlParserInputBufferCreateMem(buffer, int(size), XML_CHAR_ENCODING_NONE),
-                      1, encoding_of(encoding));
+  return make_context(xmlParserInputBufferCreateMem(buffer, int(size), XML_CHAR_ENCODING_NONE), 1,
+                      encoding_of(encoding));
 }
 
 varsel_context* varsel_create_context_FILE(FILE* file, const char* encoding) {
-  if (file == nullptr)
-    return nullptr;
+  if (file == nullptr) return nullptr;
   varsel_controller_init();
   return make_context(xmlParserInputBufferCreateFile(file, encoding_of(encoding)), 1);
 }
 
 varsel_context* varsel_create_context_fd(int fd, const char* encoding) {
-  if (fd < 0)
-    return nullptr;
+  if (fd < 0) return nullptr;
   varsel_controller_init();
   return make_context(filling_buffer(reinterpret_cast<void*>(intptr_t(fd)), descriptor_read,
                                      descriptor_close, encoding_of(encoding)),
@@ -293,24 +273,20 @@ varsel_context* varsel_create_context_fd(int fd, const char* encoding) {
 varsel_context* varsel_create_context_io(void* io_context, varsel_read_callback read_callback,
                                          varsel_close_callback close_callback,
                                          const char* encoding) {
-  if (io_context == nullptr || read_callback == nullptr)
-    return nullptr;
+  if (io_context == nullptr || read_callback == nullptr) return nullptr;
   varsel_controller_init();
-  return make_context(filling_buffer(io_context, read_callback, close_callback,
-                                     encoding_of(encoding)),
-                      1);
+  return make_context(
+      filling_buffer(io_context, read_callback, close_callback, encoding_of(encoding)), 1);
 }
 
 varsel_context* varsel_create_context_parser_input_buffer(xmlParserInputBufferPtr buffer) {
-  if (buffer == nullptr)
-    return nullptr;
+  if (buffer == nullptr) return nullptr;
   varsel_controller_init();
   return make_context(buffer, 0);
 }
 
 void varsel_free_context(varsel_context* context) {
-  if (context == nullptr)
-    return;
+  if (context == nullptr) return;
   if (xmlParserCtxtPtr ctxt = context->parser_context) {
     // Releasing the parser context releases the streams on its input stack,
     // and a stream its buffer: the context's own buffer is detached first
@@ -320,15 +296,13 @@ void varsel_free_context(varsel_context* context) {
         ctxt->inputTab[i]->buf = nullptr;
     xmlFreeParserCtxt(ctxt);
   }
-  if (context->owns_input && context->input != nullptr)
-    xmlFreeParserInputBuffer(context->input);
+  if (context->owns_input && context->input != nullptr) xmlFreeParserInputBuffer(context->input);
   clear_failure(record_of(context));
   std::free(&record_of(context));
 }
 
 int varsel_parse(varsel_context* context) {
-  if (context == nullptr || context->callbacks == nullptr)
-    return -1;
+  if (context == nullptr || context->callbacks == nullptr) return -1;
   xmlParserCtxtPtr ctxt = context->parser_context;
   context_record& record = record_of(context);
   clear_failure(record);
@@ -376,8 +350,7 @@ int varsel_parse(varsel_context* context) {
     return -1;
   }
   // A refused or exhausted parse may come back from libxml2 with status 0.
-  if (failure != SAX2_VARSEL_NO_FAILURE && status == 0)
-    status = -1;
+  if (failure != SAX2_VARSEL_NO_FAILURE && status == 0) status = -1;
   if (status != 0) {
     settle_failure(context);
     if (context->error_callback != nullptr)
@@ -387,8 +360,7 @@ int varsel_parse(varsel_context* context) {
 }
 
 int varsel_parse_handler(varsel_context* context, varsel_callbacks* callbacks) {
-  if (context == nullptr)
-    return -1;
+  if (context == nullptr) return -1;
   context->callbacks = callbacks;
   return varsel_parse(context);
 }
@@ -400,21 +372,18 @@ const varsel_failure_record* varsel_last_failure(const varsel_context* context) 
 void varsel_record_failure(varsel_context* context, const char* message, int code, int line,
                            int column) {
   context_record& record = record_of(context);
-  if (record.failed)
-    return;
+  if (record.failed) return;
   record.failed = true;
-  record.failure = varsel_failure_record{message, code, line > 0 ? line : 0,
-                                         column > 0 ? column : 0};
+  record.failure =
+      varsel_failure_record{message, code, line > 0 ? line : 0, column > 0 ? column : 0};
 }
 
 void varsel_stop_parser(varsel_context* context) {
-  if (context == nullptr)
-    return;
+  if (context == nullptr) return;
   const bool first_request = context->stop_requested == 0;
   context->stop_requested = 1;
   xmlParserCtxtPtr ctxt = context->parser_context;
-  if (ctxt == nullptr)
-    return;
+  if (ctxt == nullptr) return;
   if (xmlSAXHandlerPtr sax = ctxt->sax) {
     sax->startDocument = nullptr;
     sax->endDocument = nullptr;
@@ -439,4 +408,4 @@ void varsel_stop_parser(varsel_context* context) {
   xmlStopParser(ctxt);
 }
 
-} // extern "C"
+}  // extern "C"

@@ -55,19 +55,15 @@ typedef struct varsel_context varsel_context;
 /** Start of the root, a unit, an element or a meta tag. Prefix and URI are
  *  null when the element has none. The arrays hold exactly the announced
  *  number of records (they may be null when the count is 0). */
-typedef void (*varsel_start_callback)(varsel_context* context,
-                                      const char* localname, const char* prefix,
-                                      const char* URI, int nb_namespaces,
-                                      const varsel_namespace* namespaces,
-                                      int nb_attributes,
+typedef void (*varsel_start_callback)(varsel_context* context, const char* localname,
+                                      const char* prefix, const char* URI, int nb_namespaces,
+                                      const varsel_namespace* namespaces, int nb_attributes,
                                       const varsel_attribute* attributes);
 /** End of the root, a unit or an element. */
-typedef void (*varsel_end_callback)(varsel_context* context,
-                                    const char* localname, const char* prefix,
-                                    const char* URI);
+typedef void (*varsel_end_callback)(varsel_context* context, const char* localname,
+                                    const char* prefix, const char* URI);
 /** A run of characters; `ch` is NOT NUL-terminated, `len` bytes long. */
-typedef void (*varsel_characters_callback)(varsel_context* context,
-                                           const char* ch, int len);
+typedef void (*varsel_characters_callback)(varsel_context* context, const char* ch, int len);
 
 /** The callback table. Any member may be null: that event is then not
  *  reported. Every member receives the context first. Members are read at the
@@ -96,8 +92,7 @@ typedef struct varsel_callbacks {
   /** A CDATA section; `value` is NOT NUL-terminated. */
   varsel_characters_callback cdata_block;
   /** A processing instruction; both strings NUL-terminated, data may be null. */
-  void (*processing_instruction)(varsel_context* context, const char* target,
-                                 const char* data);
+  void (*processing_instruction)(varsel_context* context, const char* target, const char* data);
 } varsel_callbacks;
 
 /** Called once when a parse fails: the message has no trailing line feed and
@@ -151,12 +146,10 @@ struct varsel_context {
  *  @{ */
 
 /** Null when `filename` is null or the file cannot be opened. */
-varsel_context* varsel_create_context_filename(const char* filename,
-                                               const char* encoding);
+varsel_context* varsel_create_context_filename(const char* filename, const char* encoding);
 /** Null when `buffer` is null, `size` is 0 or `size` exceeds INT_MAX. The
  *  memory must stay alive and unchanged until the context is freed. */
-varsel_context* varsel_create_context_memory(const char* buffer, size_t size,
-                                             const char* encoding);
+varsel_context* varsel_create_context_memory(const char* buffer, size_t size, const char* encoding);
 /** Null when `file` is null. The stream is not closed by the library. */
 varsel_context* varsel_create_context_FILE(FILE* file, const char* encoding);
 /** Null when `fd` is negative. The descriptor is closed when the context is
@@ -167,8 +160,7 @@ varsel_context* varsel_create_context_fd(int fd, const char* encoding);
  *  until it is full or the callback reports the end, so short reads are
  *  fine. The close function is called when the context is freed (and when
  *  creation fails after the argument check). */
-varsel_context* varsel_create_context_io(void* io_context,
-                                         varsel_read_callback read_callback,
+varsel_context* varsel_create_context_io(void* io_context, varsel_read_callback read_callback,
                                          varsel_close_callback close_callback,
                                          const char* encoding);
 /** Null when `buffer` is null. The buffer stays the caller's: freeing the
@@ -177,8 +169,7 @@ varsel_context* varsel_create_context_io(void* io_context,
  *  `input` is null after the parse then, and the buffer must not be used or
  *  released again. If creation fails after the argument check, the buffer is
  *  released. */
-varsel_context* varsel_create_context_parser_input_buffer(
-    struct _xmlParserInputBuffer* buffer);
+varsel_context* varsel_create_context_parser_input_buffer(struct _xmlParserInputBuffer* buffer);
 /** @} */
 
 /** Releases the context (and its input buffer when it owns it). Null is

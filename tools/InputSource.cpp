@@ -30,8 +30,7 @@ struct CopyReader {
 
   static int Read(void* self, char* buffer, int length) {
     auto* reader = static_cast<CopyReader*>(self);
-    const long count =
-        reader->copy->Read(reader->offset, buffer, static_cast<std::size_t>(length));
+    const long count = reader->copy->Read(reader->offset, buffer, static_cast<std::size_t>(length));
     if (count > 0) {
       reader->offset += static_cast<std::uint64_t>(count);
       if (reader->meter != nullptr) reader->meter->Add(static_cast<std::uint64_t>(count));
@@ -148,8 +147,7 @@ InputSource::InputSource(const std::string& inputName, ProgressMeter* meter) : n
   if (fd < 0) throw OpenFailure(errno);
   unsigned char signature[6];
   ssize_t count;
-  do
-    count = ::read(fd, signature, sizeof signature);
+  do count = ::read(fd, signature, sizeof signature);
   while (count < 0 && errno == EINTR);
   close(fd);
   const bool compressed = count > 0 && LooksCompressed(signature, static_cast<std::size_t>(count));

@@ -25,7 +25,7 @@ namespace VantorDriver {
 class ProgressMeter;
 
 class InputSource {
-public:
+ public:
   /// Prepares the input `name` ("-" for standard input); a stream is copied
   /// now, its bytes counted on `meter` when given. Throws a std::string
   /// reason when the input cannot be read: "File does not exist" for a name
@@ -46,10 +46,10 @@ public:
   /// VarselController constructors throw.
   std::unique_ptr<VarselController> Open(ProgressMeter* meter = nullptr) const;
 
-private:
+ private:
   std::string name;
-  std::string path;                   ///< what libxml2 opens; empty for a copy
-  std::unique_ptr<StreamCopy> copy;   ///< the copy of a stream
+  std::string path;                  ///< what libxml2 opens; empty for a copy
+  std::unique_ptr<StreamCopy> copy;  ///< the copy of a stream
   std::uint64_t expected = 0;
 };
 

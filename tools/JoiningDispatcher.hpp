@@ -20,7 +20,7 @@
 namespace VantorDriver {
 
 class JoiningDispatcher : public VarselEventDispatch::VarselEventDispatcher<> {
-public:
+ public:
   using Base = VarselEventDispatch::VarselEventDispatcher<>;
 
   JoiningDispatcher(std::initializer_list<VarselEventDispatch::EventListener*> listeners,
@@ -54,7 +54,7 @@ public:
     if (closesRoot) Base::endRoot(localname, prefix, URI);
   }
 
-private:
+ private:
   bool opensRoot = true;
   bool closesRoot = true;
 };

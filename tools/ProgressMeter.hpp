@@ -22,7 +22,7 @@
 namespace VantorDriver {
 
 class ProgressMeter {
-public:
+ public:
   /// Inputs above this size (in bytes) get a progress line: 50 MB.
   static constexpr std::uint64_t kThreshold = 50 * 1000 * 1000;
 
@@ -43,7 +43,7 @@ public:
   /// Bytes counted in the current (or last) phase.
   std::uint64_t Count() const { return count; }
 
-private:
+ private:
   using Clock = std::chrono::steady_clock;
 
   void Draw(Clock::time_point now);

@@ -25,7 +25,7 @@ namespace VantorDriver {
 void ReserveStandardDescriptors();
 
 class DescriptorOutput : public std::streambuf {
-public:
+ public:
   explicit DescriptorOutput(int fd);
   ~DescriptorOutput() override;
 
@@ -39,12 +39,12 @@ public:
   /// that failed, 0 when all succeeded.
   int Finish();
 
-protected:
+ protected:
   int_type overflow(int_type c) override;
   std::streamsize xsputn(const char* data, std::streamsize size) override;
   int sync() override;
 
-private:
+ private:
   /// Writes the buffered bytes; false after any failure.
   bool Drain();
   /// Writes all of [data, data + size) to the descriptor; records a failure.

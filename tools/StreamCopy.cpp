@@ -28,8 +28,7 @@ std::string Reason(const char* what, int error) {
 /// Reads what is there, up to length bytes; retries an interrupted read.
 ssize_t ReadSome(int fd, char* out, std::size_t length) {
   ssize_t count;
-  do
-    count = ::read(fd, out, length);
+  do count = ::read(fd, out, length);
   while (count < 0 && errno == EINTR);
   return count;
 }
@@ -138,8 +137,7 @@ long StreamCopy::Read(std::uint64_t offset, char* out, std::size_t length) const
   length = static_cast<std::size_t>(std::min<std::uint64_t>(length, size - offset));
   if (spool >= 0) {
     ssize_t count;
-    do
-      count = pread(spool, out, length, static_cast<off_t>(offset));
+    do count = pread(spool, out, length, static_cast<off_t>(offset));
     while (count < 0 && errno == EINTR);
     return static_cast<long>(count);
   }

@@ -26,7 +26,7 @@ class ProgressMeter;
 bool LooksCompressed(const unsigned char* bytes, std::size_t size);
 
 class StreamCopy {
-public:
+ public:
   /// Copies up to this many bytes are kept in memory: 64 MiB.
   static constexpr std::uint64_t kMemoryLimit = std::uint64_t(64) << 20;
 
@@ -50,7 +50,7 @@ public:
   /// A path that opens the temporary file afresh (only when Spooled()).
   std::string SpoolPath() const;
 
-private:
+ private:
   void StartSpool();
   void WriteToSpool(const char* data, std::size_t length);
 

@@ -113,8 +113,7 @@ void RunSecondPass(const std::vector<ControllerFactory>& inputs,
                    std::ostream& out, RunObserver& observer) {
   std::vector<std::unique_ptr<VarselController>> controllers;
   // The trackers move on into the policy: one copy of them fewer in memory.
-  std::unique_ptr<VantorPolicy<Algorithm>> owned(
-      new VantorPolicy<Algorithm>(std::move(decls), {}));
+  std::unique_ptr<VantorPolicy<Algorithm>> owned(new VantorPolicy<Algorithm>(std::move(decls), {}));
   VantorPolicy<Algorithm>* policy = owned.get();
   std::unique_ptr<Dispatcher> dispatcher = DispatcherOwning(std::move(owned));
   observer.WalkStarts(2);
@@ -128,7 +127,7 @@ void RunSecondPass(const std::vector<ControllerFactory>& inputs,
 /// meter: the first walk expects the bytes the inputs are known to hold, the
 /// second what the first one read.
 class InputTracker : public RunObserver {
-public:
+ public:
   InputTracker(std::uint64_t expected, ProgressMeter* meter) : expected(expected), meter(meter) {}
 
   void WalkStarts(int walk) override {
@@ -143,7 +142,7 @@ public:
 
   std::size_t current = 0;
 
-private:
+ private:
   std::uint64_t expected;
   ProgressMeter* meter;
 };
@@ -155,20 +154,16 @@ po::options_description DescribeOptions() {
   const unsigned descriptionLength = lineLength / 2;
 
   po::options_description general("Options", lineLength, descriptionLength);
-  general.add_options()
-      ("help", "produce help message")
-      ("graphviz,g", "generate graphViz output")
-      ("timer,t", "measure time it takes Vantor to execute")
-      ("input", po::value<std::vector<std::string>>(), "name of Tessel file to analyze");
+  general.add_options()("help", "produce help message")("graphviz,g", "generate graphViz output")(
+      "timer,t", "measure time it takes Vantor to execute")(
+      "input", po::value<std::vector<std::string>>(), "name of Tessel file to analyze");
 
-  po::options_description algorithms("Pointer Analysis Algorithms", lineLength,
-                                     descriptionLength);
+  po::options_description algorithms("Pointer Analysis Algorithms", lineLength, descriptionLength);
   algorithms.add_options()("andersen,a", "use Andersen's pointer analysis algorithm.");
 
   po::options_description other("Other options", lineLength, descriptionLength);
-  other.add_options()
-      ("version", "print the program name and version and exit")
-      ("no-progress", "never show the progress line, even on a terminal");
+  other.add_options()("version", "print the program name and version and exit")(
+      "no-progress", "never show the progress line, even on a terminal");
 
   po::options_description all(lineLength, descriptionLength);
   all.add(general).add(algorithms).add(other);
@@ -199,8 +194,8 @@ void RunPasses(const std::vector<ControllerFactory>& inputs, const RunOptions& o
   watch.WalkEnds(1);
 
   if (options.timer) {
-    err << "\n\n" << MillisecondsSince(start) << "ms passed from the first policy's execution."
-        << std::endl;
+    err << "\n\n"
+        << MillisecondsSince(start) << "ms passed from the first policy's execution." << std::endl;
     start = Clock::now();
   }
 
@@ -211,8 +206,8 @@ void RunPasses(const std::vector<ControllerFactory>& inputs, const RunOptions& o
     RunSecondPass<VantorEmptyAlgorithm>(inputs, std::move(decls), options, out, watch);
 
   if (options.timer)
-    err << "\n\n" << MillisecondsSince(start) << "ms passed from the second policy's execution."
-        << std::endl;
+    err << "\n\n"
+        << MillisecondsSince(start) << "ms passed from the second policy's execution." << std::endl;
   firstDispatcher.reset();
 }
 

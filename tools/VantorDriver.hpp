@@ -23,10 +23,10 @@ namespace VantorDriver {
 
 /// Exit statuses of the program.
 enum ExitStatus : int {
-  kExitSuccess = 0,      ///< every path that finishes, the help included
-  kExitInputFailure = 1, ///< an input cannot be read or libxml2 rejects it
-  kExitOutputFailure = 1, ///< standard output did not take the whole output
-  kExitUsage = 2,        ///< the command line cannot be used
+  kExitSuccess = 0,        ///< every path that finishes, the help included
+  kExitInputFailure = 1,   ///< an input cannot be read or libxml2 rejects it
+  kExitOutputFailure = 1,  ///< standard output did not take the whole output
+  kExitUsage = 2,          ///< the command line cannot be used
 };
 
 /// A document libxml2 rejected, with the line libxml2 recorded for the
@@ -51,7 +51,7 @@ using ControllerFactory = std::function<std::unique_ptr<VarselController>()>;
 
 /// Told where a run of RunPasses stands. Every operation does nothing here.
 class RunObserver {
-public:
+ public:
   virtual ~RunObserver() = default;
   /// A walk (1 or 2) over all inputs begins.
   virtual void WalkStarts(int /*walk*/) {}

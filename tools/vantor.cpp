@@ -16,8 +16,8 @@
 int main(int argc, char* argv[]) {
   VantorDriver::ReserveStandardDescriptors();
   VantorDriver::DescriptorOutput out(STDOUT_FILENO);
-  int status = VantorDriver::RunCommandLine(argc, argv, out.stream(), std::cerr,
-                                            isatty(STDERR_FILENO) == 1);
+  int status =
+      VantorDriver::RunCommandLine(argc, argv, out.stream(), std::cerr, isatty(STDERR_FILENO) == 1);
   if (const int error = out.Finish()) {
     std::cerr << "vantor: write error: " << std::strerror(error) << std::endl;
     status = VantorDriver::kExitOutputFailure;

@@ -28,18 +28,20 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err) {
   bool flags = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (!flags && argument == "--") flags = true;
-    else if (flags) options.flags.push_back(argument);
-    else own.push_back(argument);
+    if (!flags && argument == "--")
+      flags = true;
+    else if (flags)
+      options.flags.push_back(argument);
+    else
+      own.push_back(argument);
   }
 
   po::options_description visible("vantor-mark FILE... [options] [-- compiler flags]");
-  visible.add_options()
-      ("help,h", "show this help")
-      ("output,o", po::value<std::string>(), "write the document to FILE")
-      ("archive", "write an archive even for one file")
-      ("language", po::value<std::string>(), "C or C++: overrides the choice by extension")
-      ("no-position", "write no position marks");
+  visible.add_options()("help,h", "show this help")("output,o", po::value<std::string>(),
+                                                    "write the document to FILE")(
+      "archive", "write an archive even for one file")(
+      "language", po::value<std::string>(), "C or C++: overrides the choice by extension")(
+      "no-position", "write no position marks");
   po::options_description all;
   all.add(visible).add_options()("file", po::value<std::vector<std::string>>(), "");
   po::positional_options_description positional;
@@ -62,8 +64,10 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err) {
   }
   if (values.count("language")) {
     const std::string language = values["language"].as<std::string>();
-    if (language == "C") options.language = VantorFrontend::Language::kC;
-    else if (language == "C++") options.language = VantorFrontend::Language::kCxx;
+    if (language == "C")
+      options.language = VantorFrontend::Language::kC;
+    else if (language == "C++")
+      options.language = VantorFrontend::Language::kCxx;
     else {
       err << "vantor-mark: --language must be C or C++\n";
       return 2;

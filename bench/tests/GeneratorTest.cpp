@@ -117,7 +117,9 @@ TEST(TesselWriterTest, WritesTheGuideShapes) {
        "<typedef>typedef <type><name>int</name> <modifier>*</modifier></type> <name>iptr</name>;"
        "</typedef>"},
       {"p = &x;",
-       [&](TesselWriter& w) { w.Assignment(Operand{Operand::Kind::Name, "p"}, addressOfX); },
+       [&](TesselWriter& w) {
+         w.Assignment(Operand{Operand::Kind::Name, "p"}, addressOfX);
+       },
        "<expr_stmt><expr><name>p</name> <operator>=</operator> <operator>&amp;</operator>"
        "<name>x</name></expr>;</expr_stmt>"},
       {"p->next = q;",

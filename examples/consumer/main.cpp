@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "dispatch/VarselEventDispatcher.hpp"
 #include "CallCountPolicy.hpp"
+#include "dispatch/VarselEventDispatcher.hpp"
 #include "reader/VarselController.hpp"
 
 int main(int argc, char* argv[]) {
@@ -23,7 +23,8 @@ int main(int argc, char* argv[]) {
     auto* policy = new CallCountPolicy();
     VarselEventDispatch::VarselEventDispatcher<> dispatcher({policy}, false);
     controller.parse(&dispatcher);
-    for (const auto& [callee, calls] : policy->GetCounts()) std::cout << callee << ' ' << calls << '\n';
+    for (const auto& [callee, calls] : policy->GetCounts())
+      std::cout << callee << ' ' << calls << '\n';
   } catch (const std::string& reason) {  // the controller could not open the file
     std::cerr << "call_count: " << argv[1] << ": " << reason << '\n';
     return 1;

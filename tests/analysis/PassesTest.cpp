@@ -64,8 +64,7 @@ const std::string kPQ = tessel::TwoPointers("int", "p", "q");
 using tessel::ExprStmt;
 
 /// void name(params) { body }; `params` is the parameter markup, already joined.
-std::string Function(const std::string& name, const std::string& params,
-                     const std::string& body) {
+std::string Function(const std::string& name, const std::string& params, const std::string& body) {
   return tessel::Function("void", name, {params}, body);
 }
 
@@ -146,13 +145,13 @@ TEST(VantorPolicyTest, DereferencedPointerReceivesNothingButAReferenceDoes) {
   const std::string refR =
       "<decl_stmt><decl><type><name>int</name> <modifier>&amp;</modifier></type><name>r</name> "
       "<init>= <expr><name>x</name></expr></init></decl>;</decl_stmt>";
-  EXPECT_EQ(Relations(Unit(Function(
-                "main", "",
-                kIntX + kPQ + refR +
-                    ExprStmt("<operator>*</operator><name>p</name> <operator>=</operator> "
-                             "<name>q</name>") +
-                    ExprStmt("<operator>*</operator><name>r</name> <operator>=</operator> "
-                             "<name>x</name>")))),
+  EXPECT_EQ(Relations(Unit(
+                Function("main", "",
+                         kIntX + kPQ + refR +
+                             ExprStmt("<operator>*</operator><name>p</name> <operator>=</operator> "
+                                      "<name>q</name>") +
+                             ExprStmt("<operator>*</operator><name>r</name> <operator>=</operator> "
+                                      "<name>x</name>")))),
             (Strings{"r -> x", "r -> x"}));
 }
 
@@ -161,10 +160,10 @@ TEST(VantorPolicyTest, NestedCallsAreBoundBeforeTheirCaller) {
       "<call><name>f</name><argument_list>(<argument><expr><call><name>g</name><argument_list>("
       "<argument><expr><name>p</name></expr></argument>)</argument_list></call></expr></argument>, "
       "<argument><expr><name>q</name></expr></argument>)</argument_list></call>";
-  EXPECT_EQ(Relations(Unit(Function("g", PointerParam("u"), "") +
-                           Function("f", PointerParam("v"), "") +
-                           Function("main", "", kPQ + ExprStmt(call)))),
-            (Strings{"u = p", "v = q"}));
+  EXPECT_EQ(
+      Relations(Unit(Function("g", PointerParam("u"), "") + Function("f", PointerParam("v"), "") +
+                     Function("main", "", kPQ + ExprStmt(call)))),
+      (Strings{"u = p", "v = q"}));
 }
 
 TEST(VantorPolicyTest, CallWithMoreArgumentsThanTheFoundFunctionBindsOnlyItsParameters) {

@@ -182,10 +182,10 @@ TEST(VantorAndersenTest, DuplicateTestFollowsDirectEditsOfTheLists) {
     edited.AddAssignmentRelationship(Var("q"), Var("p", line));
     edited.AddAssignmentRelationship(Var("r"), Var("p", line));
   }
-  edited.assignments.erase(Var("q"));                 // the list the table knew is gone
+  edited.assignments.erase(Var("q"));  // the list the table knew is gone
   edited.AddAssignmentRelationship(Var("q"), Var("p", 3));
   edited.AddAssignmentRelationship(Var("q"), Var("p", 3));
-  edited.assignments[Var("r")].resize(5);             // entries 5 to 19 are gone
+  edited.assignments[Var("r")].resize(5);  // entries 5 to 19 are gone
   edited.AddAssignmentRelationship(Var("r"), Var("p", 12));
   edited.AddAssignmentRelationship(Var("r"), Var("p", 4));
   edited.assignments[Var("r")].push_back(Var("s"));  // added behind the table's back
@@ -195,8 +195,7 @@ TEST(VantorAndersenTest, DuplicateTestFollowsDirectEditsOfTheLists) {
 
   VantorAndersen fresh;
   fresh.AddAssignmentRelationship(Var("q"), Var("p", 3));
-  for (int line : {0, 1, 2, 3, 4, 12})
-    fresh.AddAssignmentRelationship(Var("r"), Var("p", line));
+  for (int line : {0, 1, 2, 3, 4, 12}) fresh.AddAssignmentRelationship(Var("r"), Var("p", line));
   fresh.AddAssignmentRelationship(Var("r"), Var("s"));
   fresh.AddPointsToRelationship(Var("p", 3), Var("x", 0, false));
   fresh.AddPointsToRelationship(Var("s"), Var("y", 0, false));
@@ -265,8 +264,8 @@ TEST(VantorAndersenTest, DenseCyclesGiveTheSetsOfThePlainRules) {
     };
     for (int hub = 0; hub < 3; ++hub)
       for (int t = 0; t < 30; ++t)
-        pointsTo(Var("hub" + std::to_string(hub)), Var("h" + std::to_string(hub) + "_" +
-                                                          std::to_string(t), 0, false));
+        pointsTo(Var("hub" + std::to_string(hub)),
+                 Var("h" + std::to_string(hub) + "_" + std::to_string(t), 0, false));
     for (int clique = 0; clique < 3; ++clique) {
       auto name = [&](int i) {
         return "c" + std::to_string(clique) + "_" + std::to_string((i * 7) % cliqueSize);
@@ -332,7 +331,8 @@ TEST(VantorAndersenTest, SameNamedVariablesShareOneEntryKeepingTheFirst) {
 
 TEST(VantorAndersenTest, MergingInterleavedSetsKeepsTheElementMergedFirst) {
   VantorAndersen andersen;
-  for (const char* t : {"a", "c", "e"}) andersen.AddPointsToRelationship(Var("p"), Var(t, 1, false));
+  for (const char* t : {"a", "c", "e"})
+    andersen.AddPointsToRelationship(Var("p"), Var(t, 1, false));
   for (const char* t : {"a", "b", "d", "e", "f"})
     andersen.AddPointsToRelationship(Var("q"), Var(t, 9, false));
   andersen.AddAssignmentRelationship(Var("r"), Var("p"));
@@ -484,8 +484,8 @@ TEST(VantorAndersenOutputTest, TextReportFollowsTheStreamsNumberFormat) {
   std::ostringstream out;
   out << std::hex << std::showpos;
   andersen.Print(out);
-  EXPECT_EQ(out.str(), kSeparator + "\n\n" + "1a - int * p\n\n" + "ffffffff - int x \n" +
-                           kSeparator + "\n\n");
+  EXPECT_EQ(out.str(),
+            kSeparator + "\n\n" + "1a - int * p\n\n" + "ffffffff - int x \n" + kSeparator + "\n\n");
 
   std::ostringstream signs;
   signs << std::showpos;
@@ -496,8 +496,8 @@ TEST(VantorAndersenOutputTest, TextReportFollowsTheStreamsNumberFormat) {
   std::ostringstream padded;
   padded.width(60);
   andersen.Print(padded);
-  EXPECT_EQ(padded.str(), "       " + kSeparator + "\n\n" + "26 - int * p\n\n" +
-                              "-1 - int x \n" + kSeparator + "\n\n");
+  EXPECT_EQ(padded.str(), "       " + kSeparator + "\n\n" + "26 - int * p\n\n" + "-1 - int x \n" +
+                              kSeparator + "\n\n");
 }
 
 // The digraph is gathered and written in pieces; a long one must come out

@@ -19,7 +19,7 @@ using S = ParserState;
 /// A listener that counts its open DeclStmt handler runs and has no close
 /// handler for DeclStmt.
 class DeclStmtListener : public EventListener {
-public:
+ public:
   DeclStmtListener() {
     openEventMap[S::DeclStmt] = [this](VarselEventContext&) { ++opens; };
     closeEventMap.erase(S::DeclStmt);
@@ -28,7 +28,7 @@ public:
 };
 
 class EventListenerTest : public testing::Test {
-protected:
+ protected:
   std::vector<std::string> stack;
   VarselEventContext ctx{nullptr, stack};
 };
@@ -39,10 +39,9 @@ TEST_F(EventListenerTest, DefaultsCover44OpenAnd45CloseStates) {
   EXPECT_EQ(listener.GetCloseEventMap().size(), 45u);
 
   const std::vector<S> withoutDefaults = {
-      S::Reserved7,  S::Reserved10,  S::Reserved11,    S::Reserved37, S::Reserved41,
-      S::TypePrev,   S::SuperList,   S::Super,         S::ClassBlock, S::FunctionBlock,
-      S::IfBlock,    S::WhileBlock,  S::ForBlock,      S::UserDefined, S::Unit,
-      S::XmlAttribute};
+      S::Reserved7, S::Reserved10,  S::Reserved11, S::Reserved37,    S::Reserved41, S::TypePrev,
+      S::SuperList, S::Super,       S::ClassBlock, S::FunctionBlock, S::IfBlock,    S::WhileBlock,
+      S::ForBlock,  S::UserDefined, S::Unit,       S::XmlAttribute};
   for (S state : withoutDefaults) {
     SCOPED_TRACE(std::string(ParserStateName(state)));
     EXPECT_EQ(listener.GetOpenEventMap().count(state), 0u);
@@ -90,15 +89,14 @@ TEST_F(EventListenerTest, MissingHandlerStillMarks) {
   EXPECT_TRUE(listener.IsDispatched());
   EXPECT_EQ(listener.opens, 0);
   listener.SetDispatched(false);
-  listener.HandleEvent(S::Unit, ElementState::Open, ctx); // no entry at all
+  listener.HandleEvent(S::Unit, ElementState::Open, ctx);  // no entry at all
   EXPECT_TRUE(listener.IsDispatched());
 }
 
 TEST_F(EventListenerTest, BadElementStateThrowsAfterMarking) {
   DeclStmtListener listener;
-  EXPECT_EQ(test_support::ThrownText<std::runtime_error>([&] {
-              listener.HandleEvent(S::DeclStmt, static_cast<ElementState>(2), ctx);
-            }),
+  EXPECT_EQ(test_support::ThrownText<std::runtime_error>(
+                [&] { listener.HandleEvent(S::DeclStmt, static_cast<ElementState>(2), ctx); }),
             "Something went terribly, terribly wrong");
   EXPECT_TRUE(listener.IsDispatched());
   EXPECT_EQ(listener.opens, 0);
@@ -111,8 +109,8 @@ TEST_F(EventListenerTest, NopEventsReplaceHandlers) {
   listener.HandleEvent(S::DeclStmt, ElementState::Open, ctx);
   EXPECT_EQ(listener.opens, 0);
   EXPECT_EQ(listener.GetCloseEventMap().count(S::Unit), 1u);
-  EXPECT_EQ(listener.GetCloseEventMap().size(), 46u); // 45 - DeclStmt + DeclStmt + Unit
+  EXPECT_EQ(listener.GetCloseEventMap().size(), 46u);  // 45 - DeclStmt + DeclStmt + Unit
 }
 
-} // namespace
-} // namespace VarselEventDispatch
+}  // namespace
+}  // namespace VarselEventDispatch

@@ -30,7 +30,7 @@ TEST(NameTableTest, BehavesAsAMapOfNamesThroughGrowthAndErasure) {
     EXPECT_TRUE(table.emplace(names[i], int(i)).second);
     reference.emplace(names[i], int(i));
   }
-  EXPECT_FALSE(table.emplace(names[0], -1).second); // an existing entry is kept
+  EXPECT_FALSE(table.emplace(names[0], -1).second);  // an existing entry is kept
   for (std::size_t i = 0; i < names.size(); i += 3) {
     EXPECT_EQ(table.erase(names[i]), 1u);
     reference.erase(names[i]);
@@ -64,12 +64,12 @@ TEST(NameTableTest, BehavesAsAMapOfNamesThroughGrowthAndErasure) {
 TEST(NameTableTest, EveryChangeMovesTheVersionOn) {
   NameTable<int> table{{"decl", 1}, {"expr", 2}, {"decl", 3}};
   EXPECT_EQ(table.size(), 2u);
-  EXPECT_EQ(table.find("decl")->second, 1); // the first of equal keys wins
+  EXPECT_EQ(table.find("decl")->second, 1);  // the first of equal keys wins
   auto version = table.Version();
   table.emplace("name", 4);
   EXPECT_GT(table.Version(), version);
   version = table.Version();
-  table.emplace("name", 5); // present: no change
+  table.emplace("name", 5);  // present: no change
   EXPECT_EQ(table.Version(), version);
   table.erase("expr");
   EXPECT_GT(table.Version(), version);
@@ -92,5 +92,5 @@ TEST(NameTableTest, EveryChangeMovesTheVersionOn) {
   EXPECT_GT(other.Version(), movedFrom);
 }
 
-} // namespace
-} // namespace VarselEventDispatch::test
+}  // namespace
+}  // namespace VarselEventDispatch::test

@@ -18,7 +18,8 @@ struct CatalogueRow {
   const char* element;
 };
 
-#define ROW(n, s, e) {n, ParserState::s, #s, e}
+#define ROW(n, s, e) \
+  { n, ParserState::s, #s, e }
 const CatalogueRow kCatalogue[] = {
     ROW(0, Decl, "decl"),
     ROW(1, Expr, "expr"),
@@ -108,5 +109,5 @@ TEST(ParserStateTest, ElementStates) {
   EXPECT_EQ(ElementStateName(ElementState::Close), "Close");
 }
 
-} // namespace
-} // namespace VarselEventDispatch
+}  // namespace
+}  // namespace VarselEventDispatch

@@ -17,7 +17,7 @@ namespace {
 /// A minimal policy in the shape every policy has: the three bases in order,
 /// a nested record with clear, Notify and DataInner.
 class WordPolicy : public EventListener, public PolicyDispatcher, public PolicyListener {
-public:
+ public:
   struct WordData {
     std::string word;
     void clear() { word.clear(); }
@@ -43,7 +43,7 @@ public:
 };
 
 class PolicyDispatcherTest : public testing::Test {
-protected:
+ protected:
   std::vector<std::string> stack;
   VarselEventContext ctx{nullptr, stack};
 };
@@ -76,7 +76,7 @@ TEST_F(PolicyDispatcherTest, DuplicatesAreNotifiedTwiceAndRemovedOneAtATime) {
   EXPECT_EQ(parent.received.size(), 3u);
 
   child.RemoveListener(&parent);
-  child.RemoveListener(&parent); // absent: no effect
+  child.RemoveListener(&parent);  // absent: no effect
   child.Finish("c", ctx);
   EXPECT_EQ(parent.received.size(), 3u);
 }
@@ -107,5 +107,5 @@ TEST_F(PolicyDispatcherTest, DataReturnsAFreshCopyEachTime) {
   EXPECT_EQ(policy.data.word, "same");
 }
 
-} // namespace
-} // namespace VarselEventDispatch
+}  // namespace
+}  // namespace VarselEventDispatch

@@ -22,7 +22,7 @@ TEST(StateHandlerMapTest, BehavesAsAMapOfStates) {
   EXPECT_EQ(map.find(S::Block), map.end());
   int calls = 0;
   map[S::TokenString] = [&calls](VarselEventContext&) { ++calls; };
-  map[S::Decl] = nullptr; // an entry, even with an empty handler
+  map[S::Decl] = nullptr;  // an entry, even with an empty handler
   map[S::Block];
   EXPECT_EQ(map.size(), 3u);
   EXPECT_EQ(map.count(S::Decl), 1u);
@@ -31,8 +31,7 @@ TEST(StateHandlerMapTest, BehavesAsAMapOfStates) {
   ASSERT_NE(map.Lookup(S::TokenString), nullptr);
 
   std::vector<S> visited;
-  for (const auto& entry : map)
-    visited.push_back(entry.first);
+  for (const auto& entry : map) visited.push_back(entry.first);
   EXPECT_EQ(visited, (std::vector<S>{S::Decl, S::Block, S::TokenString}));
 
   EXPECT_EQ(map.erase(S::Block), 1u);
@@ -53,7 +52,7 @@ TEST(StateHandlerMapTest, DoNothingEntriesAreSkippedUntilReplaceable) {
   map.InsertDoNothing(S::Name);
   EXPECT_EQ(map.size(), 3u);
   EXPECT_EQ(map.count(S::Decl), 1u);
-  EXPECT_NE(map.Lookup(S::Decl), nullptr); // an entry all the same
+  EXPECT_NE(map.Lookup(S::Decl), nullptr);  // an entry all the same
   EXPECT_EQ(map.Runnable(S::Decl), nullptr);
 
   int calls = 0;
@@ -62,10 +61,10 @@ TEST(StateHandlerMapTest, DoNothingEntriesAreSkippedUntilReplaceable) {
   map.find(S::Expr)->second = [&calls](VarselEventContext&) { calls += 10; };
   ASSERT_NE(map.Runnable(S::Expr), nullptr);
   EXPECT_EQ(map.Runnable(S::Name), nullptr);
-  for (auto& entry : map) // mutable iteration could replace any of them
+  for (auto& entry : map)  // mutable iteration could replace any of them
     (void)entry;
   EXPECT_NE(map.Runnable(S::Name), nullptr);
-  map.InsertDoNothing(S::Decl); // installed again: skipped again
+  map.InsertDoNothing(S::Decl);  // installed again: skipped again
   EXPECT_EQ(map.Runnable(S::Decl), nullptr);
   map.erase(S::Decl);
   EXPECT_EQ(map.Runnable(S::Decl), nullptr);
@@ -73,5 +72,5 @@ TEST(StateHandlerMapTest, DoNothingEntriesAreSkippedUntilReplaceable) {
   EXPECT_NE(map.Runnable(S::Decl), nullptr);
 }
 
-} // namespace
-} // namespace VarselEventDispatch::test
+}  // namespace
+}  // namespace VarselEventDispatch::test

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/RecordingListener.hpp"
 #include "dispatch/VarselEventDispatcher.hpp"
+#include "tests/support/RecordingListener.hpp"
 
 namespace VarselEventDispatch {
 namespace {
@@ -15,15 +15,14 @@ namespace {
 using S = ParserState;
 
 class VarselEventContextTest : public testing::Test {
-protected:
+ protected:
   std::vector<std::string> stack;
   VarselEventContext ctx{nullptr, stack};
 };
 
 TEST_F(VarselEventContextTest, StartsEmpty) {
   EXPECT_EQ(ctx.stateCounts.size(), kParserStateCount);
-  for (std::size_t i = 0; i < kParserStateCount; ++i)
-    EXPECT_EQ(ctx.stateCounts[i], 0u);
+  for (std::size_t i = 0; i < kParserStateCount; ++i) EXPECT_EQ(ctx.stateCounts[i], 0u);
   EXPECT_EQ(ctx.depth, 0u);
   EXPECT_EQ(ctx.lineNumber, 0);
   EXPECT_EQ(ctx.writer, nullptr);
@@ -100,8 +99,8 @@ TEST_F(VarselEventContextTest, ReservedStatesAreNeverOpenAfterADocument) {
   dispatcher.AddListener(&probe);
   Parse(dispatcher,
         tessel::ExactUnit("<struct>struct <name>S</name> <block>{<public type=\"default\"> "
-                     "<decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>;"
-                     "</decl_stmt> </public>}</block>;</struct>"));
+                          "<decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>;"
+                          "</decl_stmt> </public>}</block>;</struct>"));
   EXPECT_FALSE(anyOpen);
   dispatcher.RemoveListener(&probe);
 }
@@ -117,8 +116,8 @@ TEST_F(VarselEventContextTest, CallOutrunsItsArgumentListUntilTheListOpens) {
   VarselEventDispatcher<> dispatcher({recorder}, false);
   Parse(dispatcher,
         tessel::ExactUnit("<expr_stmt><expr><call><name>f</name><argument_list>(<argument><expr>"
-                     "<name>a</name></expr></argument>)</argument_list></call></expr>;"
-                     "</expr_stmt>"));
+                          "<name>a</name></expr></argument>)</argument_list></call></expr>;"
+                          "</expr_stmt>"));
   EXPECT_EQ(recorder->trace, "+Call +Name -Name +ArgumentList +Name -Name -ArgumentList -Call");
   // The list's open is emitted before it is counted, so it still sees T.
   EXPECT_EQ(answers, "TTTTFFFT");
@@ -127,7 +126,7 @@ TEST_F(VarselEventContextTest, CallOutrunsItsArgumentListUntilTheListOpens) {
 // --- XML output
 
 class WriterOutputTest : public testing::Test {
-protected:
+ protected:
   WriterOutputTest() { ctx.open_writer(); }
   std::vector<std::string> stack;
   VarselEventContext ctx{nullptr, stack};
@@ -153,8 +152,9 @@ TEST_F(WriterOutputTest, StartTagKeepsNamespacesLineAndFilename) {
                                          {"line", nullptr, nullptr, "3"}};
   ctx.write_start_tag("unit", nullptr, "urn:tessel:src", 2, namespaces, 3, attributes);
   ctx.write_end_element();
-  EXPECT_EQ(ctx.written_text(), "<unit xmlns=\"urn:tessel:src\" xmlns:pos=\"urn:tessel:position\" "
-                                "filename=\"a.c\" line=\"3\"/>");
+  EXPECT_EQ(ctx.written_text(),
+            "<unit xmlns=\"urn:tessel:src\" xmlns:pos=\"urn:tessel:position\" "
+            "filename=\"a.c\" line=\"3\"/>");
 }
 
 TEST_F(WriterOutputTest, PrefixedElementAndAttribute) {
@@ -170,5 +170,5 @@ TEST_F(WriterOutputTest, PrefixedElementAndAttribute) {
   EXPECT_EQ(text.find("column"), std::string::npos) << text;
 }
 
-} // namespace
-} // namespace VarselEventDispatch
+}  // namespace
+}  // namespace VarselEventDispatch

@@ -19,13 +19,11 @@ bool counting = false;
 std::size_t allocations = 0;
 
 void* CountedAllocation(std::size_t size) {
-  if (counting)
-    ++allocations;
-  if (void* p = std::malloc(size != 0 ? size : 1))
-    return p;
+  if (counting) ++allocations;
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
   throw std::bad_alloc();
 }
-} // namespace
+}  // namespace
 
 void* operator new(std::size_t size) { return CountedAllocation(size); }
 void* operator new[](std::size_t size) { return CountedAllocation(size); }
@@ -55,7 +53,7 @@ using S = ParserState;
 
 /// A listener in the shape of a policy: it reads the context on many events.
 class QueryingListener : public EventListener {
-public:
+ public:
   QueryingListener() {
     openEventMap[S::Name] = [this](VarselEventContext& ctx) {
       hits += ctx.And({S::Name, S::Decl}) && ctx.Nor({S::Index, S::GenericArgumentList});
@@ -123,7 +121,7 @@ void OneFunction(VarselEventDispatcher<>& d) {
   Text(d, ")"), End(d, "argument_list"), End(d, "call"), End(d, "expr"), Text(d, ";");
   End(d, "expr_stmt"), End(d, "block_content"), Text(d, "}"), End(d, "block");
   Element(d, "stereotype"), Element(d, "noun"), End(d, "noun"), End(d, "stereotype");
-  Element(d, "widget"), End(d, "widget"); // user-defined
+  Element(d, "widget"), End(d, "widget");  // user-defined
   // Runs libxml2 splits: before an end and before a start.
   Element(d, "name"), Text(d, "caf"), Text(d, "\xC3\xA9"), End(d, "name");
   Text(d, " <"), Text(d, "<"), Text(d, " "), Element(d, "name"), End(d, "name");
@@ -140,7 +138,7 @@ TEST(AllocationTest, EventPathAllocatesNothing) {
   dispatcher.startDocument();
   dispatcher.startRoot("unit", nullptr, nullptr, 0, nullptr, 3, unit);
   dispatcher.startUnit("unit", nullptr, nullptr, 0, nullptr, 3, unit);
-  OneFunction(dispatcher); // warm-up
+  OneFunction(dispatcher);  // warm-up
 
   // The counter itself works.
   allocations = 0;
@@ -152,8 +150,7 @@ TEST(AllocationTest, EventPathAllocatesNothing) {
 
   allocations = 0;
   counting = true;
-  for (int round = 0; round < 100; ++round)
-    OneFunction(dispatcher);
+  for (int round = 0; round < 100; ++round) OneFunction(dispatcher);
   counting = false;
   EXPECT_EQ(allocations, 0u);
 
@@ -168,5 +165,5 @@ TEST(AllocationTest, EventPathAllocatesNothing) {
         << ParserStateName(static_cast<ParserState>(i));
 }
 
-} // namespace
-} // namespace VarselEventDispatch
+}  // namespace
+}  // namespace VarselEventDispatch

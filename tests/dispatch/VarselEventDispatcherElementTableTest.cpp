@@ -1,4 +1,5 @@
-// VarselEventDispatcherElementTableTest.cpp - the open and close actions of every element in the table.
+// VarselEventDispatcherElementTableTest.cpp - the open and close actions of every element in the
+// table.
 //
 // One row per element local name of the table: a unit holding that one
 // element (and, for the constructs that own a body, a block inside it) is
@@ -32,14 +33,14 @@ struct ElementCase {
 void PrintTo(const ElementCase& row, std::ostream* os) { *os << row.element; }
 
 // Raise, then emit open; emit close, then lower: the counter reads 1 in both.
-#define ORDINARY(element, State)                                                                \
-  ElementCase {                                                                                 \
-    element, "<" element "/>", {{S::State}, {S::State}}, "+" #State "[1] -" #State "[1]"       \
+#define ORDINARY(element, State)                                                         \
+  ElementCase {                                                                          \
+    element, "<" element "/>", {{S::State}, {S::State}}, "+" #State "[1] -" #State "[1]" \
   }
 // Raise, then emit open; lower, then emit close: the counter reads 1, then 0.
-#define LOWER_FIRST(element, State)                                                             \
-  ElementCase {                                                                                 \
-    element, "<" element "/>", {{S::State}, {S::State}}, "+" #State "[1] -" #State "[0]"       \
+#define LOWER_FIRST(element, State)                                                      \
+  ElementCase {                                                                          \
+    element, "<" element "/>", {{S::State}, {S::State}}, "+" #State "[1] -" #State "[0]" \
   }
 
 const ElementCase kElements[] = {
@@ -77,50 +78,68 @@ const ElementCase kElements[] = {
     LOWER_FIRST("adjective", Adjective),
     LOWER_FIRST("verb", Verb),
     // A block alone: no pending flag, so no block state moves.
-    {"block", "<block/>", {{S::Block}, {S::Block, S::FunctionBlock, S::ClassBlock}},
+    {"block",
+     "<block/>",
+     {{S::Block}, {S::Block, S::FunctionBlock, S::ClassBlock}},
      "+Block[1,0,0] -Block[1,0,0]"},
     // The constructs whose first block is their body.
-    {"function", "<function><block/></function>",
+    {"function",
+     "<function><block/></function>",
      {{S::Function, S::Block, S::FunctionBlock}, {S::Function, S::FunctionBlock}},
      "+Function[1,0] +FunctionBlock[1,1] +Block[1,1] -Block[1,1] -FunctionBlock[1,1] "
      "-Function[1,0]"},
-    {"constructor", "<constructor><block/></constructor>",
+    {"constructor",
+     "<constructor><block/></constructor>",
      {{S::Constructor, S::Block, S::FunctionBlock}, {S::Constructor, S::FunctionBlock}},
      "+Constructor[1,0] +FunctionBlock[1,1] +Block[1,1] -Block[1,1] -FunctionBlock[1,1] "
      "-Constructor[1,0]"},
-    {"destructor", "<destructor><block/></destructor>",
+    {"destructor",
+     "<destructor><block/></destructor>",
      {{S::Destructor, S::Block, S::FunctionBlock}, {S::Destructor, S::FunctionBlock}},
      "+Destructor[1,0] +FunctionBlock[1,1] +Block[1,1] -Block[1,1] -FunctionBlock[1,1] "
      "-Destructor[1,0]"},
-    {"class", "<class><block/></class>",
+    {"class",
+     "<class><block/></class>",
      {{S::Class, S::Struct, S::Block}, {S::Class, S::ClassBlock}},
      "+Class[1,0] +Block[1,1] -Block[1,1] -Class[1,0]"},
-    {"struct", "<struct><block/></struct>",
+    {"struct",
+     "<struct><block/></struct>",
      {{S::Class, S::Struct, S::Block}, {S::Class, S::Struct, S::ClassBlock}},
      "+Struct[1,0,0] +Block[1,0,1] -Block[1,0,1] -Struct[1,0,0]"},
-    {"if", "<if><block/></if>", {{S::If, S::Block}, {S::If, S::IfBlock}},
+    {"if",
+     "<if><block/></if>",
+     {{S::If, S::Block}, {S::If, S::IfBlock}},
      "+If[1,0] +Block[1,1] -Block[1,1] -If[1,0]"},
-    {"while", "<while><block/></while>", {{S::While, S::Block}, {S::While, S::WhileBlock}},
+    {"while",
+     "<while><block/></while>",
+     {{S::While, S::Block}, {S::While, S::WhileBlock}},
      "+While[1,0] +Block[1,1] -Block[1,1] -While[1,0]"},
-    {"for", "<for><block/></for>", {{S::For, S::Block}, {S::For, S::ForBlock}},
+    {"for",
+     "<for><block/></for>",
+     {{S::For, S::Block}, {S::For, S::ForBlock}},
      "+For[1,0] +Block[1,1] -Block[1,1] -For[1,0]"},
     // The rows that look at the element's first attribute. ArgumentList is
     // emitted before it is raised; the inner list is not generic.
-    {"argument_list", "<argument_list type=\"generic\"><argument_list/></argument_list>",
+    {"argument_list",
+     "<argument_list type=\"generic\"><argument_list/></argument_list>",
      {{S::ArgumentList, S::GenericArgumentList}, {S::ArgumentList, S::GenericArgumentList}},
      "+GenericArgumentList[0,1] +ArgumentList[0,1] +ArgumentList[1,1] -ArgumentList[2,1] "
      "-GenericArgumentList[1,1] -ArgumentList[1,0]"},
-    {"type", "<type ref=\"prev\"><type/></type>",
+    {"type",
+     "<type ref=\"prev\"><type/></type>",
      {{S::Type, S::TypePrev}, {S::Type, S::TypePrev}},
      "+TypePrev[0,1] +Type[1,1] +Type[2,1] -Type[2,1] -TypePrev[1,1] -Type[1,0]"},
     // The document root and a unit inside it.
-    {"unit", "<unit/>", {{S::Unit, S::RootUnit}, {S::Unit, S::RootUnit}},
+    {"unit",
+     "<unit/>",
+     {{S::Unit, S::RootUnit}, {S::Unit, S::RootUnit}},
      "+RootUnit[0,1] +Unit[1,1] +Unit[2,1] -Unit[1,1] -Unit[0,1] -RootUnit[0,0]"},
     // The pseudo-elements: close events only, counting 1 while delivered.
-    {"xmlattribute", "<name a=\"1\"/>", {{S::XmlAttribute}, {S::XmlAttribute}},
+    {"xmlattribute",
+     "<name a=\"1\"/>",
+     {{S::XmlAttribute}, {S::XmlAttribute}},
      "-XmlAttribute(a=1)[1]"},
-    {"tokenstring", "<name>x</name>", {{S::TokenString}, {S::TokenString}},
-     "-TokenString\"x\"[1]"},
+    {"tokenstring", "<name>x</name>", {{S::TokenString}, {S::TokenString}}, "-TokenString\"x\"[1]"},
 };
 
 #undef ORDINARY
@@ -150,5 +169,5 @@ TEST(ElementTableTest, EveryEntryHasARow) {
     EXPECT_EQ(dispatcher.GetCloseHandlers().count(row.element), 1u) << row.element;
 }
 
-} // namespace
-} // namespace VarselEventDispatch::test
+}  // namespace
+}  // namespace VarselEventDispatch::test

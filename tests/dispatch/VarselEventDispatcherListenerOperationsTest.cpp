@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/support/RecordingListener.hpp"
-#include "tests/support/ThrownText.hpp"
 #include "dispatch/EventListener.hpp"
 #include "dispatch/VarselEventContext.hpp"
 #include "dispatch/VarselEventDispatcher.hpp"
+#include "tests/support/RecordingListener.hpp"
+#include "tests/support/ThrownText.hpp"
 
 namespace VarselEventDispatch {
 namespace {
@@ -22,7 +22,7 @@ using S = ParserState;
 using E = ElementState;
 
 class Probe : public EventListener {
-public:
+ public:
   Probe(std::string name, std::string* log) : name(std::move(name)), log(log) {
     for (std::size_t i = 0; i < kParserStateCount; ++i) {
       const auto state = static_cast<ParserState>(i);
@@ -34,7 +34,7 @@ public:
   /// Runs inside the handler, after the event is logged; cleared after one run.
   std::function<void(VarselEventContext&)> once;
 
-private:
+ private:
   void Handle(char sign, ParserState state, VarselEventContext& ctx) {
     *log += name + sign + std::string(ParserStateName(state)) + " ";
     if (once) {
@@ -49,7 +49,7 @@ private:
 };
 
 class ListenerOperationsTest : public testing::Test {
-protected:
+ protected:
   std::string log;
   VarselEventDispatcher<> dispatcher{{}, false};
   Probe a{"a", &log}, b{"b", &log}, c{"c", &log}, late{"n", &log};
@@ -64,8 +64,7 @@ protected:
   }
   bool AllCleared() const {
     for (EventListener* l : dispatcher.GetListeners())
-      if (l->IsDispatched())
-        return false;
+      if (l->IsDispatched()) return false;
     return true;
   }
 };
@@ -213,11 +212,11 @@ TEST_F(ListenerOperationsTest, OutsideADispatchTheVariantsOnlyAddAndRemove) {
 }
 
 TEST_F(ListenerOperationsTest, RemoveAbsentOrDuplicate) {
-  dispatcher.RemoveListener(&late); // absent: no effect
-  dispatcher.AddListener(&a);       // a twice: handled once per event
+  dispatcher.RemoveListener(&late);  // absent: no effect
+  dispatcher.AddListener(&a);        // a twice: handled once per event
   Dispatch(S::Call);
   EXPECT_EQ(log, "a+Call b+Call c+Call ");
-  dispatcher.RemoveListener(&a); // removes the first entry only
+  dispatcher.RemoveListener(&a);  // removes the first entry only
   log.clear();
   Dispatch(S::Call);
   EXPECT_EQ(log, "b+Call c+Call a+Call ");
@@ -243,7 +242,7 @@ TEST_F(ListenerOperationsTest, ContextPointsToTheDispatcher) {
 /// Attaches `child` on every DeclStmt open and detaches it on the close,
 /// both with the dispatching variants.
 class Parent : public EventListener {
-public:
+ public:
   explicit Parent(EventListener* child) {
     openEventMap[S::DeclStmt] = [child](VarselEventContext& ctx) {
       ctx.dispatcher->AddListenerDispatch(child);
@@ -258,16 +257,16 @@ TEST(HandOverTest, ChildDetachedWhileMarkedMissesTheOpenThatReattachesIt) {
   std::string log;
   Probe child("c", &log);
   VarselEventDispatcher<> dispatcher({new Parent(&child)}, false);
-  test::Parse(dispatcher,
-              tessel::ExactUnit("<decl_stmt><decl><name>x</name></decl>;</decl_stmt>\n"
-                                 "<decl_stmt><decl><name>y</name></decl>;</decl_stmt>"));
+  test::Parse(dispatcher, tessel::ExactUnit("<decl_stmt><decl><name>x</name></decl>;</decl_stmt>\n"
+                                            "<decl_stmt><decl><name>y</name></decl>;</decl_stmt>"));
   // The first statement is seen whole, exactly once per event. The child
   // leaves during its own close event, still marked, so the open event that
   // attaches it again is ignored; the rest of the statement is seen.
-  EXPECT_EQ(log, "c+DeclStmt c+Decl c+Name c-TokenString c-Name c-Decl c-TokenString c-DeclStmt "
-                 "c+Decl c+Name c-TokenString c-Name c-Decl c-TokenString c-DeclStmt ");
+  EXPECT_EQ(log,
+            "c+DeclStmt c+Decl c+Name c-TokenString c-Name c-Decl c-TokenString c-DeclStmt "
+            "c+Decl c+Name c-TokenString c-Name c-Decl c-TokenString c-DeclStmt ");
   EXPECT_EQ(dispatcher.GetListeners().size(), 1u);
 }
 
-} // namespace
-} // namespace VarselEventDispatch
+}  // namespace
+}  // namespace VarselEventDispatch

@@ -15,12 +15,12 @@ namespace {
 
 /// Writes its name to a log when destroyed.
 class Tracked : public EventListener {
-public:
+ public:
   Tracked(std::string name, std::vector<std::string>* destroyed)
       : name(std::move(name)), destroyed(destroyed) {}
   ~Tracked() override { destroyed->push_back(name); }
 
-private:
+ private:
   std::string name;
   std::vector<std::string>* destroyed;
 };
@@ -28,12 +28,12 @@ private:
 /// A listener whose own parts must be released too: destroyed through the
 /// EventListener base, its destructor still has to run completely.
 class WithChild : public Tracked {
-public:
+ public:
   WithChild(std::vector<std::string>* destroyed)
       : Tracked("parent", destroyed), child(new Tracked("child", destroyed)) {}
   ~WithChild() override { delete child; }
 
-private:
+ private:
   Tracked* child;
 };
 
@@ -41,9 +41,8 @@ TEST(OwnershipTest, DestroysExactlyTheConstructorListeners) {
   std::vector<std::string> destroyed;
   Tracked borrowed("borrowed", &destroyed);
   {
-    VarselEventDispatcher<> dispatcher({new Tracked("one", &destroyed),
-                                        new Tracked("two", &destroyed)},
-                                       false);
+    VarselEventDispatcher<> dispatcher(
+        {new Tracked("one", &destroyed), new Tracked("two", &destroyed)}, false);
     EXPECT_EQ(dispatcher.GetOwnedListenerCount(), 2u);
     dispatcher.AddListener(&borrowed);
     dispatcher.DispatchEvent(ParserState::Decl, ElementState::Open);
@@ -73,5 +72,5 @@ TEST(OwnershipTest, NoListenersNothingDestroyed) {
   EXPECT_NE(dispatcher.GetContext().writer, nullptr);
 }
 
-} // namespace
-} // namespace VarselEventDispatch
+}  // namespace
+}  // namespace VarselEventDispatch

@@ -73,7 +73,8 @@ const std::string kTypeInsidePrevType =
     "</type></argument>&gt;</argument_list></name></type> <name>q</name></decl>;</decl_stmt>";
 
 const std::string kStructInClass =
-    "<class>class <name>A</name> <block>{<private type=\"default\">\n  <struct>struct <name>B</name> "
+    "<class>class <name>A</name> <block>{<private type=\"default\">\n  <struct>struct "
+    "<name>B</name> "
     "<block>{<public type=\"default\"> <decl_stmt><decl><type><name>int</name></type> "
     "<name>x</name></decl>;</decl_stmt> </public>}</block>;</struct>\n</private>}</block>;</class>";
 
@@ -103,100 +104,117 @@ const std::string kPrefixedIf =
     "<namespace>namespace <name>n</name> <block>{<block_content/>}</block></namespace>";
 
 const std::string kMethodInClass =
-    "<class>class <name>A</name> <block>{<public>public:\n  <function><type><name>void</name></type> "
+    "<class>class <name>A</name> <block>{<public>public:\n  "
+    "<function><type><name>void</name></type> "
     "<name>set</name><parameter_list>()</parameter_list> <block>{<block_content/>}</block>"
     "</function>\n</public>}</block>;</class>";
 
 std::vector<TraceCase> TraceCases() {
   return {
       // --- argument lists
-      {"NestedCallsCountAroundInnerList", tessel::ExactUnit(kNestedCalls),
+      {"NestedCallsCountAroundInnerList",
+       tessel::ExactUnit(kNestedCalls),
        {{S::Call, S::ArgumentList}, {S::Call, S::ArgumentList}},
        "+Call[1,0] +ArgumentList[1,0] +Call[2,1] +ArgumentList[2,1] -ArgumentList[2,2] "
        "-Call[2,1] -ArgumentList[1,1] -Call[1,0]"},
-      {"GenericListWithPlainInside", tessel::ExactUnit(kGenericWithPlain),
+      {"GenericListWithPlainInside",
+       tessel::ExactUnit(kGenericWithPlain),
        {{S::GenericArgumentList, S::ArgumentList}, {S::GenericArgumentList, S::ArgumentList}},
        "+GenericArgumentList[1,0] +ArgumentList[1,0] +ArgumentList[1,1] -ArgumentList[1,2] "
        "-GenericArgumentList[1,1] -ArgumentList[0,1]"},
-      {"GenericListThenPlainSibling", tessel::ExactUnit(kGenericThenPlain),
+      {"GenericListThenPlainSibling",
+       tessel::ExactUnit(kGenericThenPlain),
        {{S::Call, S::GenericArgumentList, S::ArgumentList}, {S::GenericArgumentList}},
        "+Call[0] +GenericArgumentList[1] +ArgumentList[1] -GenericArgumentList[1] "
        "-ArgumentList[0] +ArgumentList[0] -ArgumentList[0] -Call[0]"},
       // --- types
-      {"PrevTypeOpensAndClosesTypePrev", tessel::ExactUnit(kPrevType),
+      {"PrevTypeOpensAndClosesTypePrev",
+       tessel::ExactUnit(kPrevType),
        {{S::Decl, S::Type, S::TypePrev}, {S::TypePrev, S::Type}},
        "+Decl[0,0] +Type[0,1] -Type[0,1] -Decl[0,0] +Decl[0,0] +TypePrev[1,0] +Type[1,1] "
        "-TypePrev[1,1] -Type[0,1] -Decl[0,0]"},
-      {"TypeInsidePrevTypeLeavesTypePrevAlone", tessel::ExactUnit(kTypeInsidePrevType),
+      {"TypeInsidePrevTypeLeavesTypePrevAlone",
+       tessel::ExactUnit(kTypeInsidePrevType),
        {{S::Type, S::TypePrev}, {S::TypePrev, S::Type}},
        "+Type[0,1] -Type[0,1] +TypePrev[1,0] +Type[1,1] +Type[1,2] -Type[1,2] -TypePrev[1,1] "
        "-Type[0,1]"},
       // --- classes
-      {"StructInsideClassCountsUnderClass", tessel::ExactUnit(kStructInClass),
+      {"StructInsideClassCountsUnderClass",
+       tessel::ExactUnit(kStructInClass),
        {{S::Class, S::Struct, S::Block}, {S::Class, S::Struct, S::ClassBlock}},
        "+Class[1,0,0] +Block[1,0,1] +Struct[2,0,1] +Block[2,0,2] -Block[2,0,2] -Struct[2,0,1] "
        "-Block[1,0,1] -Class[1,0,0]"},
-      {"MethodBodyIsFunctionBlockNotClassBlock", tessel::ExactUnit(kMethodInClass),
+      {"MethodBodyIsFunctionBlockNotClassBlock",
+       tessel::ExactUnit(kMethodInClass),
        {{S::Class, S::Function, S::FunctionBlock, S::Block}, {S::ClassBlock, S::FunctionBlock}},
        "+Class[0,0] +Block[1,0] +Function[1,0] +FunctionBlock[1,1] +Block[1,1] -Block[1,1] "
        "-FunctionBlock[1,1] -Function[1,0] -Block[1,0] -Class[0,0]"},
       // --- functions and control flow
-      {"FunctionBlockBeforeItsBlock", tessel::ExactUnit(kFunction),
+      {"FunctionBlockBeforeItsBlock",
+       tessel::ExactUnit(kFunction),
        {{S::Function, S::FunctionBlock, S::Block, S::ParameterList}, {S::Block, S::FunctionBlock}},
        "+Function[0,0] +ParameterList[0,0] -ParameterList[0,0] +FunctionBlock[1,1] +Block[1,1] "
        "-Block[1,1] -FunctionBlock[0,1] -Function[0,0]"},
-      {"WhileBlockCountedNotEmitted", tessel::ExactUnit(kWhile),
+      {"WhileBlockCountedNotEmitted",
+       tessel::ExactUnit(kWhile),
        {{S::While, S::Block, S::WhileBlock}, {S::WhileBlock, S::Block}},
        "+While[0,0] +Block[1,1] -Block[1,1] -While[0,0]"},
-      {"IfBlockCountedNotEmitted", tessel::ExactUnit(kIfElse),
+      {"IfBlockCountedNotEmitted",
+       tessel::ExactUnit(kIfElse),
        {{S::If, S::Block, S::IfBlock}, {S::IfBlock, S::Block}},
        "+If[0,0] +Block[1,1] -Block[1,1] -If[0,0] +Block[0,1] -Block[0,1]"},
-      {"ForBlockCountedNotEmitted", tessel::ExactUnit(kFor),
+      {"ForBlockCountedNotEmitted",
+       tessel::ExactUnit(kFor),
        {{S::For, S::Block, S::Init, S::Decl}, {S::ForBlock, S::Block, S::Init}},
        "+For[0,0,0] +Init[0,0,1] +Decl[0,0,1] +Init[0,0,2] -Init[0,0,2] -Decl[0,0,1] "
        "-Init[0,0,1] +Block[1,1,0] -Block[1,1,0] -For[0,0,0]"},
-      {"PrefixedIfCountsAsIf", tessel::ExactUnit(kPrefixedIf),
+      {"PrefixedIfCountsAsIf",
+       tessel::ExactUnit(kPrefixedIf),
        {{S::If, S::Block, S::Expr}, {S::IfBlock}, true},
        "+If(cpp:if)[0] +Expr(expr)[0] -Expr(expr)[0] -If(cpp:if)[65535] +Block(block)[0] "
        "-Block(block)[0]"},
       // --- units
-      {"SingleUnitOpensUnitTwiceRootUnitOnce", tessel::ExactUnit(""),
+      {"SingleUnitOpensUnitTwiceRootUnitOnce",
+       tessel::ExactUnit(""),
        {{S::RootUnit, S::Unit}, {S::RootUnit, S::Unit}},
        "+RootUnit[1,0] +Unit[1,1] +Unit[1,2] -Unit[1,1] -Unit[1,0] -RootUnit[0,0]"},
-      {"ArchiveOpensRootUnitAroundAllUnits", tessel::Archive({"", ""}),
+      {"ArchiveOpensRootUnitAroundAllUnits",
+       tessel::Archive({"", ""}),
        {{S::RootUnit, S::Unit}, {S::RootUnit, S::Unit}},
        "+RootUnit[1,0] +Unit[1,1] +Unit[1,2] -Unit[1,1] +Unit[1,2] -Unit[1,1] -Unit[1,0] "
        "-RootUnit[0,0]"},
       // --- attributes, unknown elements, text
       {"UnknownElementStillReportsAttributes",
-       tessel::ExactUnit("<comment type=\"line\">// c</comment>\n<expr_stmt><expr><name>x</name></expr>;"
-                    "</expr_stmt>"),
+       tessel::ExactUnit(
+           "<comment type=\"line\">// c</comment>\n<expr_stmt><expr><name>x</name></expr>;"
+           "</expr_stmt>"),
        {{S::XmlAttribute, S::ExprStmt, S::Expr, S::Name}, {S::XmlAttribute}},
        "-XmlAttribute(type=line)[1] +ExprStmt[0] +Expr[0] +Name[0] -Name[0] -Expr[0] "
        "-ExprStmt[0]"},
       {"ThreeAttributesAfterTheOpen",
-       tessel::ExactUnit("<expr><literal type=\"number\" pos:line=\"4\" pos:column=\"9\">3</literal>"
-                    "</expr>"),
+       tessel::ExactUnit(
+           "<expr><literal type=\"number\" pos:line=\"4\" pos:column=\"9\">3</literal>"
+           "</expr>"),
        {{S::Literal, S::XmlAttribute}, {}},
        "+Literal -XmlAttribute(type=number) -XmlAttribute(pos:line=4) "
        "-XmlAttribute(pos:column=9) -Literal"},
       {"TokensBetweenElements",
        tessel::ExactUnit("<expr_stmt><expr><name>p</name> <operator>=</operator> <name>x</name>"
-                    "</expr>;</expr_stmt>"),
+                         "</expr>;</expr_stmt>"),
        {{S::ExprStmt, S::Name, S::Operator, S::TokenString}, {S::TokenString}},
        "+ExprStmt[0] +Name[0] -TokenString\"p\"[1] -Name[0] -TokenString\" \"[1] +Operator[0] "
        "-TokenString\"=\"[1] -Operator[0] -TokenString\" \"[1] +Name[0] -TokenString\"x\"[1] "
        "-Name[0] -TokenString\";\"[1] -ExprStmt[0]"},
       {"DepthCountsElementsOnly",
        tessel::ExactUnit("<decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>;"
-                    "</decl_stmt>"),
+                         "</decl_stmt>"),
        {{S::Unit, S::DeclStmt, S::Decl, S::Type, S::Name}, {}, false, true},
        "+Unit{0} +Unit{0} +DeclStmt{1} +Decl{2} +Type{3} +Name{4} -Name{4} -Type{3} +Name{3} "
        "-Name{3} -Decl{2} -DeclStmt{1} -Unit{0} -Unit{0}"},
       // --- text libxml2 splits is one token: non-ASCII, references, entities
       {"SplitTextIsOneToken",
        tessel::ExactUnit("<expr><name>caf\xC3\xA9</name> <operator>&amp;&amp;</operator> "
-                    "<name>caf&#233;s</name></expr>"),
+                         "<name>caf&#233;s</name></expr>"),
        {{S::Name, S::Operator, S::TokenString}},
        "+Name -TokenString\"caf\xC3\xA9\" -Name -TokenString\" \" +Operator -TokenString\"&&\" "
        "-Operator -TokenString\" \" +Name -TokenString\"caf\xC3\xA9s\" -Name"},
@@ -249,8 +267,7 @@ TEST(VarselEventDispatcherTest, TablesHoldTheBuiltInElements) {
   // Every element the catalogue names has its actions.
   for (std::size_t i = 0; i < kParserStateCount; ++i) {
     const std::string_view element = ParserStateElement(static_cast<ParserState>(i));
-    if (element.empty())
-      continue;
+    if (element.empty()) continue;
     SCOPED_TRACE(std::string(element));
     EXPECT_EQ(dispatcher.GetCloseHandlers().count(element), 1u);
     if (element != "xmlattribute" && element != "tokenstring") {
@@ -262,12 +279,12 @@ TEST(VarselEventDispatcherTest, TablesHoldTheBuiltInElements) {
 TEST(VarselEventDispatcherTest, PendingBlockFlagReachesTheNextBlockAnywhere) {
   // A while without a block of its own: its pending flag is consumed by the
   // function body that follows, whose block then counts as a while block too.
-  auto* recorder =
-      new RecordingListener({{S::Block, S::While}, {S::WhileBlock, S::FunctionBlock}});
+  auto* recorder = new RecordingListener({{S::Block, S::While}, {S::WhileBlock, S::FunctionBlock}});
   VarselEventDispatcher<> dispatcher({recorder}, false);
-  Parse(dispatcher, tessel::ExactUnit("<while>while <condition>(<expr><name>p</name></expr>)</condition>"
-                                 " <empty_stmt>;</empty_stmt></while>\n" +
-                                 kFunction));
+  Parse(dispatcher,
+        tessel::ExactUnit("<while>while <condition>(<expr><name>p</name></expr>)</condition>"
+                          " <empty_stmt>;</empty_stmt></while>\n" +
+                          kFunction));
   EXPECT_EQ(recorder->trace, "+While[0,0] -While[65535,0] +Block[0,1] -Block[0,1]");
 }
 
@@ -276,18 +293,17 @@ TEST(VarselEventDispatcherTest, ContextDuringElementEvents) {
   std::string seen;
   auto* recorder = new RecordingListener({{S::Type, S::Function, S::ArgumentList}});
   recorder->after = [&seen](ParserState state, ElementState es, VarselEventContext& ctx) {
-    if (es != ElementState::Open || (state != S::Type && state != S::Function))
-      return;
+    if (es != ElementState::Open || (state != S::Type && state != S::Function)) return;
     seen += ctx.elementName + ":" + ctx.elementStack.back() + ":" +
-            std::to_string(ctx.elementStack.size()) + ":" + (ctx.isPrevType ? "prev" : "-") +
-            ":" + (ctx.isOperatorFunction ? "op" : "-") + " ";
+            std::to_string(ctx.elementStack.size()) + ":" + (ctx.isPrevType ? "prev" : "-") + ":" +
+            (ctx.isOperatorFunction ? "op" : "-") + " ";
   };
   VarselEventDispatcher<> dispatcher({recorder}, false);
   Parse(dispatcher,
         tessel::ExactUnit("<function type=\"operator\"><type><name>A</name></type> <name>operator "
-                     "<name>=</name></name><parameter_list>()</parameter_list> "
-                     "<block>{<block_content/>}</block></function>" +
-                     kPrevType));
+                          "<name>=</name></name><parameter_list>()</parameter_list> "
+                          "<block>{<block_content/>}</block></function>" +
+                          kPrevType));
   EXPECT_EQ(seen, "function:function:2:-:op type:type:3:-:- type:type:4:-:- type:type:4:prev:- ");
   EXPECT_FALSE(dispatcher.GetContext().isPrevType);
   EXPECT_FALSE(dispatcher.GetContext().isOperatorFunction);
@@ -327,8 +343,9 @@ TEST(VarselEventDispatcherTest, TokenEventSeesTheStackAsTheTextArrived) {
               std::to_string(ctx.depth) + " ";
   };
   VarselEventDispatcher<> dispatcher({recorder}, false);
-  Parse(dispatcher, tessel::ExactUnit("<expr><name>caf&#233;</name> &lt;&lt; <cpp:if>x&#233;</cpp:if>"
-                                 "</expr>"));
+  Parse(dispatcher,
+        tessel::ExactUnit("<expr><name>caf&#233;</name> &lt;&lt; <cpp:if>x&#233;</cpp:if>"
+                          "</expr>"));
   EXPECT_EQ(seen, "caf\xC3\xA9@name/name/2  << @expr/name/1 x\xC3\xA9@cpp:if/cpp:if/2 ");
   EXPECT_EQ(dispatcher.get_stack().size(), 0u);
 }
@@ -338,8 +355,7 @@ TEST(VarselEventDispatcherTest, LongRunIsOneToken) {
   std::vector<std::string> tokens;
   auto* recorder = new RecordingListener({{S::TokenString}});
   recorder->after = [&tokens](ParserState state, ElementState, VarselEventContext& ctx) {
-    if (state == S::TokenString)
-      tokens.push_back(ctx.tokenText);
+    if (state == S::TokenString) tokens.push_back(ctx.tokenText);
   };
   VarselEventDispatcher<> dispatcher({recorder}, false);
   Parse(dispatcher, tessel::ExactUnit("<name>" + identifier + "</name>"));
@@ -355,8 +371,7 @@ TEST(VarselEventDispatcherTest, HugeRunIsReportedInBoundedPieces) {
   std::size_t pieces = 0, longest = 0;
   auto* recorder = new RecordingListener({{S::TokenString}});
   recorder->after = [&](ParserState state, ElementState, VarselEventContext& ctx) {
-    if (state != S::TokenString)
-      return;
+    if (state != S::TokenString) return;
     ++pieces;
     longest = std::max(longest, ctx.tokenText.size());
     joined += ctx.tokenText;
@@ -403,12 +418,11 @@ TEST(VarselEventDispatcherTest, LineNumberIsKnownAtTheNextElement) {
   auto* recorder = new RecordingListener({{S::DeclStmt}});
   std::string lines;
   recorder->after = [&lines](ParserState state, ElementState, VarselEventContext& ctx) {
-    if (state == S::DeclStmt)
-      lines += std::to_string(ctx.lineNumber) + " ";
+    if (state == S::DeclStmt) lines += std::to_string(ctx.lineNumber) + " ";
   };
   VarselEventDispatcher<> dispatcher({recorder}, false);
   Parse(dispatcher, tessel::ExactUnit("<decl_stmt>;</decl_stmt>\n<pos:position pos:line=\"2\" "
-                                 "pos:column=\"1\"/><decl_stmt>;</decl_stmt>"));
+                                      "pos:column=\"1\"/><decl_stmt>;</decl_stmt>"));
   EXPECT_EQ(lines, "0 0 2 2 ");
 }
 
@@ -417,7 +431,7 @@ TEST(ParseLineNumberTest, CNotation) {
   EXPECT_EQ(ParseLineNumber("0X1a"), 26);
   EXPECT_EQ(ParseLineNumber("010"), 8);
   EXPECT_EQ(ParseLineNumber("12abc"), 12);
-  EXPECT_EQ(ParseLineNumber("09"), 0); // octal stops at 9
+  EXPECT_EQ(ParseLineNumber("09"), 0);  // octal stops at 9
   EXPECT_EQ(ParseLineNumber(""), 0);
   EXPECT_EQ(ParseLineNumber("x"), 0);
   EXPECT_EQ(ParseLineNumber(nullptr), 0);
@@ -425,9 +439,11 @@ TEST(ParseLineNumberTest, CNotation) {
 
 // Plain decimals take a shortcut; every value must still read as C notation.
 TEST(ParseLineNumberTest, AgreesWithStrtoulOnEveryShape) {
-  for (const char* text : {"1", "7", "42", "100", "999999999", "1234567890", "2147483647",
-                           "2147483648", "4294967296", "99999999999999999999", "7 ", " 7",
-                           "+5", "-1", "3.5", "12abc", "0", "00", "0x10", "1e3"}) {
+  for (const char* text :
+       {"1",          "7",          "42",         "100",        "999999999",
+        "1234567890", "2147483647", "2147483648", "4294967296", "99999999999999999999",
+        "7 ",         " 7",         "+5",         "-1",         "3.5",
+        "12abc",      "0",          "00",         "0x10",       "1e3"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(ParseLineNumber(text), static_cast<int>(std::strtoul(text, nullptr, 0)));
   }
@@ -438,13 +454,12 @@ TEST(ParseLineNumberTest, AgreesWithStrtoulOnEveryShape) {
 TEST(VarselEventDispatcherTest, HandlerExceptionFailsTheParse) {
   auto* recorder = new RecordingListener({{S::Name}});
   recorder->after = [](ParserState state, ElementState, VarselEventContext&) {
-    if (state == S::Name)
-      throw std::runtime_error("listener failed");
+    if (state == S::Name) throw std::runtime_error("listener failed");
   };
   VarselEventDispatcher<> dispatcher({recorder}, false);
   EXPECT_THROW(Parse(dispatcher, tessel::ExactUnit("<name>x</name><name>y</name>")), SAXError);
   EXPECT_EQ(recorder->trace, "+Name");
 }
 
-} // namespace
-} // namespace VarselEventDispatch::test
+}  // namespace
+}  // namespace VarselEventDispatch::test

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "tests/support/RecordingListener.hpp"
 #include "dispatch/VarselEventDispatcher.hpp"
+#include "tests/support/RecordingListener.hpp"
 
 namespace VarselEventDispatch::test {
 namespace {
@@ -17,7 +17,7 @@ const std::string kNamespace =
     "</namespace>";
 
 class UserEventsTest : public testing::Test {
-protected:
+ protected:
   UserEventsTest() : recorder(new RecordingListener({{}, {S::UserDefined, S::Block}})) {}
   std::string Run(const std::string& body) {
     Parse(dispatcher, tessel::ExactUnit(body));
@@ -48,7 +48,7 @@ TEST_F(UserEventsTest, RegisteredNameNotQualifiedNameIsReported) {
 
 TEST_F(UserEventsTest, ExistingEntriesAreKept) {
   dispatcher.AddEvent("decl");
-  dispatcher.AddEvent("xmlattribute"); // gains an open entry only
+  dispatcher.AddEvent("xmlattribute");  // gains an open entry only
   EXPECT_EQ(dispatcher.GetOpenHandlers().size(), 46u);
   EXPECT_EQ(dispatcher.GetCloseHandlers().size(), 47u);
   EXPECT_EQ(Run("<decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>;"
@@ -59,7 +59,7 @@ TEST_F(UserEventsTest, ExistingEntriesAreKept) {
 
 TEST_F(UserEventsTest, RemovedBlockIsSilent) {
   dispatcher.RemoveEvent("block");
-  dispatcher.RemoveEvent("no_such_element"); // absent: no error
+  dispatcher.RemoveEvent("no_such_element");  // absent: no error
   EXPECT_EQ(Run(kNamespace), "+Name[0,0] -Name[0,0] +Name[0,0] -Name[0,0]");
   EXPECT_EQ(dispatcher.GetOpenHandlers().count("block"), 0u);
   EXPECT_EQ(dispatcher.GetCloseHandlers().count("block"), 0u);
@@ -79,14 +79,14 @@ TEST_F(UserEventsTest, RemovedPseudoElementsAreSilent) {
   quiet.RemoveEvents({"xmlattribute", "tokenstring"});
   Parse(quiet, tessel::ExactUnit("<expr><literal type=\"number\">3</literal></expr>"));
   EXPECT_EQ(everything->trace, "+Literal -Literal");
-  EXPECT_EQ(quiet.GetContext().tokenText, "3"); // the context still follows the text
+  EXPECT_EQ(quiet.GetContext().tokenText, "3");  // the context still follows the text
 }
 
 TEST_F(UserEventsTest, PseudoElementsFollowTableChangesDuringTheParse) {
   // The pseudo-elements' entries are looked up for every attribute and run of
   // text; a change of the table in the middle of a parse takes effect at once.
-  auto* everything = new RecordingListener({{S::XmlAttribute, S::TokenString, S::UserDefined,
-                                             S::Literal}});
+  auto* everything =
+      new RecordingListener({{S::XmlAttribute, S::TokenString, S::UserDefined, S::Literal}});
   VarselEventDispatcher<> changing({everything}, false);
   everything->after = [&changing](ParserState state, ElementState, VarselEventContext& ctx) {
     if (state == S::Literal && ctx.tokenText == "1")
@@ -95,7 +95,7 @@ TEST_F(UserEventsTest, PseudoElementsFollowTableChangesDuringTheParse) {
       changing.AddEvents({"xmlattribute", "tokenstring"});
   };
   Parse(changing, tessel::ExactUnit("<literal type=\"a\">1</literal><literal type=\"b\">2</literal>"
-                               "<literal type=\"c\">3</literal>"));
+                                    "<literal type=\"c\">3</literal>"));
   EXPECT_EQ(everything->trace,
             "+Literal -XmlAttribute(type=a) -TokenString\"1\" -Literal +Literal -Literal "
             "+Literal -UserDefined<xmlattribute> -UserDefined<tokenstring> -Literal");
@@ -114,10 +114,10 @@ TEST_F(UserEventsTest, AnActionMayRemoveItsOwnEntry) {
     }
   };
   Parse(own, tessel::ExactUnit("<namespace>namespace <name>n</name> <block>{<block_content/>}"
-                          "</block></namespace>"));
+                               "</block></namespace>"));
   EXPECT_EQ(remover->trace, "+Block[1]");
   EXPECT_EQ(own.GetContext().stateCounts[S::Block], 1u);
 }
 
-} // namespace
-} // namespace VarselEventDispatch::test
+}  // namespace
+}  // namespace VarselEventDispatch::test

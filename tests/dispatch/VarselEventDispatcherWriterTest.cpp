@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "tests/support/RecordingListener.hpp"
 #include "dispatch/VarselEventDispatcher.hpp"
+#include "tests/support/RecordingListener.hpp"
 
 namespace VarselEventDispatch::test {
 namespace {
@@ -16,16 +16,17 @@ std::string Written(const std::string& xml, bool writerEnabled = true) {
 }
 
 TEST(WriterTest, SingleUnitDocument) {
-  EXPECT_EQ(Written(tessel::ExactUnit("<pos:position pos:line=\"1\" pos:column=\"1\"/><expr_stmt><expr>"
-                                 "<name>s</name> <operator>=</operator> <literal type=\"string\">"
-                                 "\"a&lt;b\"</literal></expr>;</expr_stmt>\n")),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
-            "xmlns:pos=\"urn:tessel:position\" filename=\"a.cpp\">"
-            // libxml2 declares the attribute's namespace again on the element.
-            "<pos:position pos:line=\"1\" xmlns:pos=\"urn:tessel:position\"/>"
-            "<expr_stmt><expr><name>s</name> <operator>=</operator> "
-            "<literal>\"a&lt;b\"</literal></expr>;</expr_stmt>\n</unit>\n");
+  EXPECT_EQ(
+      Written(tessel::ExactUnit("<pos:position pos:line=\"1\" pos:column=\"1\"/><expr_stmt><expr>"
+                                "<name>s</name> <operator>=</operator> <literal type=\"string\">"
+                                "\"a&lt;b\"</literal></expr>;</expr_stmt>\n")),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
+      "xmlns:pos=\"urn:tessel:position\" filename=\"a.cpp\">"
+      // libxml2 declares the attribute's namespace again on the element.
+      "<pos:position pos:line=\"1\" xmlns:pos=\"urn:tessel:position\"/>"
+      "<expr_stmt><expr><name>s</name> <operator>=</operator> "
+      "<literal>\"a&lt;b\"</literal></expr>;</expr_stmt>\n</unit>\n");
 }
 
 TEST(WriterTest, ArchiveWritesTheRootOnce) {
@@ -53,5 +54,5 @@ TEST(WriterTest, OffByDefault) {
   EXPECT_EQ(Written(tessel::ExactUnit("<name>a</name>"), false), "");
 }
 
-} // namespace
-} // namespace VarselEventDispatch::test
+}  // namespace
+}  // namespace VarselEventDispatch::test

@@ -18,17 +18,24 @@ std::string Unmark(std::string_view markup) {
       const std::string_view tag = markup.substr(i, close - i + 1);
       constexpr std::string_view kEscape = "<escape char=\"0x";
       if (tag.substr(0, kEscape.size()) == kEscape)
-        bytes += static_cast<char>(std::stoi(std::string(tag.substr(kEscape.size(), 2)), nullptr, 16));
+        bytes +=
+            static_cast<char>(std::stoi(std::string(tag.substr(kEscape.size(), 2)), nullptr, 16));
       i = close + 1;
     } else if (c == '&') {
       const std::size_t semicolon = markup.find(';', i);
       const std::string_view entity = markup.substr(i + 1, semicolon - i - 1);
-      if (entity == "amp") bytes += '&';
-      else if (entity == "lt") bytes += '<';
-      else if (entity == "gt") bytes += '>';
-      else if (entity == "quot") bytes += '"';
-      else if (entity == "apos") bytes += '\'';
-      else bytes += "&" + std::string(entity) + ";";  // makes the comparison fail visibly
+      if (entity == "amp")
+        bytes += '&';
+      else if (entity == "lt")
+        bytes += '<';
+      else if (entity == "gt")
+        bytes += '>';
+      else if (entity == "quot")
+        bytes += '"';
+      else if (entity == "apos")
+        bytes += '\'';
+      else
+        bytes += "&" + std::string(entity) + ";";  // makes the comparison fail visibly
       i = semicolon + 1;
     } else {
       bytes += c;
@@ -39,8 +46,9 @@ std::string Unmark(std::string_view markup) {
 }
 
 bool IsWellFormed(const std::string& document) {
-  xmlDocPtr parsed = xmlReadMemory(document.data(), static_cast<int>(document.size()), "unit.xml",
-                                   nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlDocPtr parsed =
+      xmlReadMemory(document.data(), static_cast<int>(document.size()), "unit.xml", nullptr,
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!parsed) return false;
   xmlFreeDoc(parsed);
   return true;

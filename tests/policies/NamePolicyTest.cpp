@@ -25,7 +25,7 @@ struct NameCase {
   const char* what;
   const char* markup;  // one name element, as it stands in a unit
   const char* printed;
-  const char* text;    // ToString()
+  const char* text;  // ToString()
 };
 
 const NameCase kNameCases[] = {
@@ -127,8 +127,8 @@ TEST(NamePolicyTest, QualifiedTemplatedNameIsATreeOfRecords) {
 }
 
 TEST(NamePolicyTest, IndexExpressionIsNotANestedName) {
-  auto names = CollectNames(
-      "<name><name>a</name><index>[<expr><name>i</name></expr>]</index></name>");
+  auto names =
+      CollectNames("<name><name>a</name><index>[<expr><name>i</name></expr>]</index></name>");
   ASSERT_EQ(names.size(), 1u);
   ASSERT_EQ(names[0]->names.size(), 1u);
   EXPECT_EQ(names[0]->names[0]->name, "a");
@@ -204,8 +204,8 @@ TEST(NamePolicyTest, DataReturnsAFreshCopyEachTime) {
   TwiceAsking listener;
   {
     VarselEventDispatch::VarselEventDispatcher<> dispatcher({new NamePolicy({&listener})}, false);
-    VarselController controller(shapes_test::Unit(
-        "<name><name>a</name><operator>::</operator><name>b</name></name>"));
+    VarselController controller(
+        shapes_test::Unit("<name><name>a</name><operator>::</operator><name>b</name></name>"));
     controller.parse(&dispatcher);
   }
   ASSERT_TRUE(listener.first && listener.second);

@@ -108,8 +108,7 @@ inline std::string Describe(const std::vector<Class>& batch) {
 template <typename Record>
 std::vector<std::string> Described(const std::vector<std::unique_ptr<Record>>& records) {
   std::vector<std::string> described;
-  for (const std::unique_ptr<Record>& record : records)
-    described.push_back(Describe(*record));
+  for (const std::unique_ptr<Record>& record : records) described.push_back(Describe(*record));
   return described;
 }
 

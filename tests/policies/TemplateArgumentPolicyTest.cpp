@@ -43,28 +43,37 @@ struct ArgumentCase {
 
 const ArgumentCase kArgumentCases[] = {
     {"type name", "<argument><expr><name>int</name></expr></argument>", {Kind::Name}, "int"},
-    {"pointer", "<argument><expr><name>char</name><modifier>*</modifier></expr></argument>",
-     {Kind::Name, Kind::Pointer}, "char *"},
-    {"reference", "<argument><expr><name>T</name><modifier>&amp;</modifier></expr></argument>",
-     {Kind::Name, Kind::Reference}, "T &"},
+    {"pointer",
+     "<argument><expr><name>char</name><modifier>*</modifier></expr></argument>",
+     {Kind::Name, Kind::Pointer},
+     "char *"},
+    {"reference",
+     "<argument><expr><name>T</name><modifier>&amp;</modifier></expr></argument>",
+     {Kind::Name, Kind::Reference},
+     "T &"},
     // "&&" reaches the policy as two runs of text, one per entity reference.
     {"rvalue reference",
      "<argument><expr><name>T</name><modifier>&amp;&amp;</modifier></expr></argument>",
-     {Kind::Name, Kind::RvalueReference}, "T &&"},
+     {Kind::Name, Kind::RvalueReference},
+     "T &&"},
     {"unresolved modifier",
      "<argument><expr><name>T</name><modifier>^</modifier></expr></argument>",
-     {Kind::Name, Kind::Modifier}, "T "},
+     {Kind::Name, Kind::Modifier},
+     "T "},
     {"expression",
      "<argument><expr><name>N</name><operator>+</operator><literal type=\"number\">1</literal>"
      "</expr></argument>",
-     {Kind::Name, Kind::Operator, Kind::Literal}, "N + 1"},
+     {Kind::Name, Kind::Operator, Kind::Literal},
+     "N + 1"},
     {"operator of two runs",
      "<argument><expr><name>a</name> <operator>&lt;&lt;</operator> <literal type=\"number\">2"
      "</literal></expr></argument>",
-     {Kind::Name, Kind::Operator, Kind::Literal}, "a << 2"},
+     {Kind::Name, Kind::Operator, Kind::Literal},
+     "a << 2"},
     {"string literal",
      "<argument><expr><literal type=\"string\">\"a&lt;b\"</literal></expr></argument>",
-     {Kind::Literal}, "\"a<b\""},
+     {Kind::Literal},
+     "\"a<b\""},
     // A child of the argument itself counts as well as a child of its expr.
     {"without expr", "<argument><name>int</name></argument>", {Kind::Name}, "int"},
     // A call is one element holding all of its text; what is inside it is
@@ -73,22 +82,26 @@ const ArgumentCase kArgumentCases[] = {
      "<argument><expr><call><name>f</name><argument_list>(<argument><expr><name>x</name></expr>"
      "</argument>, <argument><expr><literal type=\"number\">2</literal></expr></argument>)"
      "</argument_list></call></expr></argument>",
-     {Kind::Call}, "f(x, 2)"},
+     {Kind::Call},
+     "f(x, 2)"},
     // The name's own arguments and indices belong to the name's record.
     {"templated name",
      "<argument><expr><name><name>vector</name><argument_list type=\"generic\">&lt;<argument>"
      "<expr><name>int</name><modifier>*</modifier></expr></argument>&gt;</argument_list></name>"
      "</expr></argument>",
-     {Kind::Name}, "vector<int *>"},
+     {Kind::Name},
+     "vector<int *>"},
     {"indexed name",
      "<argument><expr><name><name>a</name><index>[<expr><literal type=\"number\">0</literal>"
      "</expr>]</index></name></expr></argument>",
-     {Kind::Name}, "a[0]"},
+     {Kind::Name},
+     "a[0]"},
     // Elements of a nested expression are deeper than argument level.
     {"nested expression",
      "<argument><expr><name>n</name> <operator>*</operator> <expr><name>m</name></expr></expr>"
      "</argument>",
-     {Kind::Name, Kind::Operator}, "n *"},
+     {Kind::Name, Kind::Operator},
+     "n *"},
 };
 
 TEST(TemplateArgumentPolicyTest, ElementsAndTextForm) {

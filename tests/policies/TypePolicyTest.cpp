@@ -37,34 +37,62 @@ struct TypeCase {
 
 const TypeCase kTypeCases[] = {
     {"simple", "<type><name>int</name></type>", {Kind::Name}, "int", "int"},
-    {"pointer", "<type><name>int</name> <modifier>*</modifier></type>", {Kind::Name, Kind::Pointer},
-     "int *", "int *"},
+    {"pointer",
+     "<type><name>int</name> <modifier>*</modifier></type>",
+     {Kind::Name, Kind::Pointer},
+     "int *",
+     "int *"},
     {"const std::string &",
      "<type><specifier>const</specifier> <name><name>std</name><operator>::</operator>"
      "<name>string</name></name> <modifier>&amp;</modifier></type>",
-     {Kind::Specifier, Kind::Name, Kind::Reference}, "const std::string &", "const std string &"},
+     {Kind::Specifier, Kind::Name, Kind::Reference},
+     "const std::string &",
+     "const std string &"},
     // "&&" reaches the policy as two runs of text, one per entity reference.
-    {"rvalue reference", "<type><name>T</name> <modifier>&amp;&amp;</modifier></type>",
-     {Kind::Name, Kind::RvalueReference}, "T &&", "T &&"},
-    {"two names in a row", "<type><name>unsigned</name> <name>long</name></type>",
-     {Kind::Name, Kind::Name}, "unsigned long", "unsigned long"},
-    {"unresolved modifier", "<type><name>int</name> <modifier>^</modifier></type>",
-     {Kind::Name, Kind::Modifier}, "int ", "int "},
-    {"unresolved modifier first", "<type><modifier>^</modifier><name>int</name></type>",
-     {Kind::Modifier, Kind::Name}, " int", " int"},
-    {"two specifiers", "<type><specifier>static</specifier> <specifier>const</specifier> "
+    {"rvalue reference",
+     "<type><name>T</name> <modifier>&amp;&amp;</modifier></type>",
+     {Kind::Name, Kind::RvalueReference},
+     "T &&",
+     "T &&"},
+    {"two names in a row",
+     "<type><name>unsigned</name> <name>long</name></type>",
+     {Kind::Name, Kind::Name},
+     "unsigned long",
+     "unsigned long"},
+    {"unresolved modifier",
+     "<type><name>int</name> <modifier>^</modifier></type>",
+     {Kind::Name, Kind::Modifier},
+     "int ",
+     "int "},
+    {"unresolved modifier first",
+     "<type><modifier>^</modifier><name>int</name></type>",
+     {Kind::Modifier, Kind::Name},
+     " int",
+     " int"},
+    {"two specifiers",
+     "<type><specifier>static</specifier> <specifier>const</specifier> "
      "<name>int</name></type>",
-     {Kind::Specifier, Kind::Specifier, Kind::Name}, "static const int", "static const int"},
+     {Kind::Specifier, Kind::Specifier, Kind::Name},
+     "static const int",
+     "static const int"},
     // A specifier takes every run inside it, nested elements included.
     {"specifier with nested elements",
      "<type><specifier>alignas(<expr><literal type=\"number\">8</literal></expr>)</specifier> "
      "<name>int</name></type>",
-     {Kind::Specifier, Kind::Name}, "alignas(8) int", "alignas(8) int"},
+     {Kind::Specifier, Kind::Name},
+     "alignas(8) int",
+     "alignas(8) int"},
     // Text between the type's children belongs to no element.
-    {"text between children", "<type>struct <name>S</name> <modifier>*</modifier></type>",
-     {Kind::Name, Kind::Pointer}, "S *", "S *"},
-    {"type of a later declarator", "<type ref=\"prev\"><modifier>*</modifier></type>",
-     {Kind::Pointer}, "*", "*"},
+    {"text between children",
+     "<type>struct <name>S</name> <modifier>*</modifier></type>",
+     {Kind::Name, Kind::Pointer},
+     "S *",
+     "S *"},
+    {"type of a later declarator",
+     "<type ref=\"prev\"><modifier>*</modifier></type>",
+     {Kind::Pointer},
+     "*",
+     "*"},
     // Names, modifiers and specifiers below the direct children belong to
     // the name's record.
     {"modifier inside a template argument",
@@ -72,10 +100,15 @@ const TypeCase kTypeCases[] = {
      "<argument_list type=\"generic\">&lt;<argument><expr><name>int</name>"
      "<modifier>*</modifier></expr></argument>&gt;</argument_list></name> "
      "<modifier>&amp;</modifier></type>",
-     {Kind::Name, Kind::Reference}, "std::vector<int *> &", "std vector &"},
-    {"indexed name", "<type><name><name>a</name><index>[<expr><literal type=\"number\">3</literal>"
+     {Kind::Name, Kind::Reference},
+     "std::vector<int *> &",
+     "std vector &"},
+    {"indexed name",
+     "<type><name><name>a</name><index>[<expr><literal type=\"number\">3</literal>"
      "</expr>]</index></name></type>",
-     {Kind::Name}, "a[3]", "a"},
+     {Kind::Name},
+     "a[3]",
+     "a"},
 };
 
 TEST(TypePolicyTest, ElementsAndTextForms) {

@@ -1,4 +1,5 @@
-// VarselControllerFacadeTest.cpp - the C++ facade: the controller, the handler interface and SAXError.
+// VarselControllerFacadeTest.cpp - the C++ facade: the controller, the handler interface and
+// SAXError.
 //
 // The facade over the C API: what a handler sees and when (with the stack the
 // adapter keeps), the six constructors, the fourteen switches inside and
@@ -14,10 +15,10 @@
 #include <gtest/gtest.h>
 #include <libxml/xmlIO.h>
 
+#include "reader/VarselController.hpp"
 #include "tests/support/CallbackRecorder.hpp"
 #include "tests/support/InputSource.hpp"
 #include "tests/support/ThrownText.hpp"
-#include "reader/VarselController.hpp"
 
 using namespace reader_test;
 using test_support::ThrownText;
@@ -27,7 +28,7 @@ namespace {
 // Records every operation as a trace (codes as in tests/support/CallbackRecorder.hpp);
 // start and end events carry the handler's stack after '@'.
 class TraceHandler : public VarselHandler {
-public:
+ public:
   std::string trace;
   bool archive_at_start_root = false;
   std::string encoding_at_start_document;
@@ -48,8 +49,8 @@ public:
                  const varsel_attribute*) override {
     add("su:" + qualified(p, l) + stack());
   }
-  void startElement(const char* l, const char* p, const char*, int, const varsel_namespace*,
-                    int, const varsel_attribute*) override {
+  void startElement(const char* l, const char* p, const char*, int, const varsel_namespace*, int,
+                    const varsel_attribute*) override {
     add("se:" + qualified(p, l) + stack());
   }
   void endRoot(const char* l, const char* p, const char*) override {
@@ -75,11 +76,10 @@ public:
     add("pi:" + std::string(target) + "'" + (data ? data : "") + "'");
   }
 
-private:
+ private:
   std::string stack() const {
     std::string out = "@";
-    for (size_t i = 0; i < get_stack().size(); ++i)
-      out += (i ? "/" : "") + get_stack()[i];
+    for (size_t i = 0; i < get_stack().size(); ++i) out += (i ? "/" : "") + get_stack()[i];
     return out;
   }
   void text(const std::string& code, const char* ch, int len) {
@@ -91,12 +91,10 @@ private:
     add(code + "'" + run + "'");
   }
   void add(const std::string& event) {
-    if (!trace.empty())
-      trace += ' ';
+    if (!trace.empty()) trace += ' ';
     trace += event;
     last = event.substr(0, 2);
-    if (after)
-      after(*this, event);
+    if (after) after(*this, event);
   }
   std::string last;
 };
@@ -166,9 +164,9 @@ TEST(VarselControllerFacadeTest, EveryConstructorReadsTheSameDocument) {
       {"stream", [&] { return new VarselController(stream, nullptr); }},
       {"descriptor",
        [&] { return new VarselController(::open(file.path().c_str(), O_RDONLY), nullptr); }},
-      {"io", [&] {
-         return new VarselController(&reader, ChunkedReader::read, ChunkedReader::close,
-                                     nullptr);
+      {"io",
+       [&] {
+         return new VarselController(&reader, ChunkedReader::read, ChunkedReader::close, nullptr);
        }},
       {"input buffer", [&] { return new VarselController(buffer); }},
   };
@@ -180,7 +178,7 @@ TEST(VarselControllerFacadeTest, EveryConstructorReadsTheSameDocument) {
     EXPECT_EQ(handler.trace, archive_trace);
   }
   std::fclose(stream);
-  xmlFreeParserInputBuffer(buffer); // the caller's buffer survived its controller
+  xmlFreeParserInputBuffer(buffer);  // the caller's buffer survived its controller
 }
 
 TEST(VarselControllerFacadeTest, ConstructorsThatCannotReadThrowFileDoesNotExist) {
@@ -252,8 +250,7 @@ TEST(VarselControllerFacadeTest, HandlerExceptionAfterLibxml2HaltedIsOneSAXError
   VarselController controller(std::string("<comment>\xff", 10));
   TraceHandler handler;
   handler.after = [](TraceHandler&, const std::string& event) {
-    if (event.compare(0, 2, "er") == 0)
-      throw std::runtime_error("late failure");
+    if (event.compare(0, 2, "er") == 0) throw std::runtime_error("late failure");
   };
   try {
     controller.parse(&handler);
@@ -281,8 +278,7 @@ TEST(VarselControllerFacadeTest, StopThroughTheContextEndsTheParse) {
   VarselController controller(single_unit);
   TraceHandler handler;
   handler.after = [&](TraceHandler& self, const std::string& event) {
-    if (event.compare(0, 2, "su") == 0)
-      varsel_stop_parser(self.get_controller()->getContext());
+    if (event.compare(0, 2, "su") == 0) varsel_stop_parser(self.get_controller()->getContext());
   };
   try {
     controller.parse(&handler);
@@ -297,7 +293,7 @@ using Switch = void (VarselController::*)(bool);
 TEST(VarselControllerFacadeTest, SwitchesTurnReportsOffAndOnDuringAParse) {
   struct Row {
     Switch turn;
-    const char* code; // the events that must vanish
+    const char* code;  // the events that must vanish
   };
   const Row rows[] = {
       {&VarselController::enable_endDocument, "ed"},
@@ -321,8 +317,7 @@ TEST(VarselControllerFacadeTest, SwitchesTurnReportsOffAndOnDuringAParse) {
     VarselController controller(document);
     TraceHandler handler;
     handler.after = [&](TraceHandler& self, const std::string& event) {
-      if (event == "sd")
-        (self.get_controller()->*row.turn)(false);
+      if (event == "sd") (self.get_controller()->*row.turn)(false);
     };
     controller.parse(&handler);
     EXPECT_EQ((" " + handler.trace).find(std::string(" ") + row.code), std::string::npos)
@@ -334,14 +329,13 @@ TEST(VarselControllerFacadeTest, SwitchesTurnReportsOffAndOnDuringAParse) {
   VarselController controller(std::string("<unit><a>one</a><b>two</b></unit>"));
   TraceHandler handler;
   handler.after = [&](TraceHandler& self, const std::string& event) {
-    if (event.compare(0, 2, "su") == 0)
-      self.get_controller()->enable_charactersUnit(false);
-    if (event.compare(0, 4, "ee:a") == 0)
-      self.get_controller()->enable_charactersUnit(true);
+    if (event.compare(0, 2, "su") == 0) self.get_controller()->enable_charactersUnit(false);
+    if (event.compare(0, 4, "ee:a") == 0) self.get_controller()->enable_charactersUnit(true);
   };
   controller.parse(&handler);
-  EXPECT_EQ(handler.trace, "sd sr:unit@ su:unit@unit se:a@unit/a ee:a@unit se:b@unit/b cu'two' "
-                           "ee:b@unit eu:unit@ er:unit@ ed");
+  EXPECT_EQ(handler.trace,
+            "sd sr:unit@ su:unit@unit se:a@unit/a ee:a@unit se:b@unit/b cu'two' "
+            "ee:b@unit eu:unit@ er:unit@ ed");
 }
 
 TEST(VarselControllerFacadeTest, SwitchesOutsideAParseAreIgnored) {
@@ -355,13 +349,12 @@ TEST(VarselControllerFacadeTest, SwitchesOutsideAParseAreIgnored) {
       &VarselController::enable_cdataBlock,     &VarselController::enable_processingInstruction,
   };
   VarselController controller(single_unit);
-  for (Switch turn : all)
-    (controller.*turn)(false); // before the parse: no table, no effect
+  for (Switch turn : all) (controller.*turn)(false);  // before the parse: no table, no effect
   TraceHandler handler;
   controller.parse(&handler);
   EXPECT_EQ(handler.trace, single_unit_trace);
   for (Switch turn : all) {
-    (controller.*turn)(true); // after it: the table is gone
+    (controller.*turn)(true);  // after it: the table is gone
     (controller.*turn)(false);
   }
   EXPECT_EQ(controller.getContext()->callbacks, nullptr);
@@ -373,11 +366,11 @@ TEST(VarselControllerFacadeTest, TextConstructorKeepsItsOwnCopy) {
   {
     std::string text = single_unit;
     controller.reset(new VarselController(text));
-    text.assign(text.size(), 'x'); // the caller's string changes; the copy does not
+    text.assign(text.size(), 'x');  // the caller's string changes; the copy does not
   }
   TraceHandler handler;
   controller->parse(&handler);
   EXPECT_EQ(handler.trace, single_unit_trace);
 }
 
-} // namespace
+}  // namespace

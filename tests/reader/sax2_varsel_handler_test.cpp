@@ -1,4 +1,5 @@
-// sax2_varsel_handler_test.cpp - the shape the SAX2 layer gives a document, through every input source.
+// sax2_varsel_handler_test.cpp - the shape the SAX2 layer gives a document, through every input
+// source.
 //
 // One table of small documents with the trace each must produce, run through
 // every creation function (I/O callbacks down to one byte per read); then
@@ -65,8 +66,7 @@ const ShapeCase shape_cases[] = {
      "pi:between'units' cr'\\n' su:unit[revision=1.0,language=C++,filename=b.cpp] "
      "se:comment[type=line] cu'// b' ee:comment cu'\\n' eu:unit cr'\\n' er:unit ed",
      false},
-    {"MetaTagsInOrder",
-     "<unit><macro-list token=\"A\"/><macro-list token=\"B\"/><unit/></unit>",
+    {"MetaTagsInOrder", "<unit><macro-list token=\"A\"/><macro-list token=\"B\"/><unit/></unit>",
      "sd sr:unit mt:macro-list[token=A] mt:macro-list[token=B] cr'' su:unit eu:unit er:unit ed",
      false},
 
@@ -124,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      SourceKind::Descriptor, SourceKind::Io1, SourceKind::Io7,
                                      SourceKind::Io4096, SourceKind::InputBuffer)),
     [](const testing::TestParamInfo<ShapeTest::ParamType>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" +
-             source_name(std::get<1>(info.param));
+      return std::string(std::get<0>(info.param).name) + "_" + source_name(std::get<1>(info.param));
     });
 
 TEST(Sax2VarselHandlerTest, ElementStackHoldsQualifiedNamesOfOpenElements) {
@@ -139,8 +138,9 @@ TEST(Sax2VarselHandlerTest, ElementStackHoldsQualifiedNamesOfOpenElements) {
        "sd sr:unit@unit mt:macro-list[token=A]@unit/macro-list cr'' su:unit@unit/unit "
        "se:cpp:define@unit/unit/cpp:define se:name@unit/unit/cpp:define/name cu'N' "
        "ee:name@unit/unit/cpp:define ee:cpp:define@unit/unit eu:unit@unit er:unit@ ed"},
-      {"<unit><a/></unit>", "sd sr:unit@unit su:unit@unit se:a@unit/a ee:a@unit eu:unit@ "
-                            "er:unit@ ed"},
+      {"<unit><a/></unit>",
+       "sd sr:unit@unit su:unit@unit se:a@unit/a ee:a@unit eu:unit@ "
+       "er:unit@ ed"},
       // The stack stays balanced around "macro-list" inside a unit.
       {"<unit><a/><macro-list><b/></macro-list><c/></unit>",
        "sd sr:unit@unit su:unit@unit se:a@unit/a ee:a@unit se:macro-list@unit/macro-list "
@@ -159,30 +159,27 @@ TEST(Sax2VarselHandlerTest, ElementStackHoldsQualifiedNamesOfOpenElements) {
 TEST(Sax2VarselHandlerTest, DeepNestingKeepsEveryStackEntry) {
   std::string document = "<unit>";
   const int depth = 20000;
-  for (int i = 0; i < depth; ++i)
-    document += i % 2 ? "<p:b xmlns:p=\"urn:p\">" : "<a>";
-  for (int i = depth - 1; i >= 0; --i)
-    document += i % 2 ? "</p:b>" : "</a>";
+  for (int i = 0; i < depth; ++i) document += i % 2 ? "<p:b xmlns:p=\"urn:p\">" : "<a>";
+  for (int i = depth - 1; i >= 0; --i) document += i % 2 ? "</p:b>" : "</a>";
   document += "</unit>";
   Recorder recorder;
   size_t deepest = 0;
   bool names_right = true;
   bool all_right_at_the_bottom = false;
   recorder.after = [&](varsel_context* context, const std::string& code) {
-    if (code != "se")
-      return;
+    if (code != "se") return;
     deepest = std::max(deepest, context->stack_size);
     size_t last = context->stack_size - 1;
-    const char* expected = last % 2 == 0 ? "p:b" : "a"; // entry 0 is the unit
+    const char* expected = last % 2 == 0 ? "p:b" : "a";  // entry 0 is the unit
     names_right = names_right && std::strcmp(context->element_stack[last], expected) == 0 &&
                   std::strcmp(context->element_stack[0], "unit") == 0;
     if (context->stack_size == size_t(depth) + 1) {
       // Every entry survived the growth of the stack on the way down.
       all_right_at_the_bottom = true;
       for (size_t i = 1; i <= last; ++i)
-        all_right_at_the_bottom = all_right_at_the_bottom &&
-                                  std::strcmp(context->element_stack[i],
-                                              i % 2 == 0 ? "p:b" : "a") == 0;
+        all_right_at_the_bottom =
+            all_right_at_the_bottom &&
+            std::strcmp(context->element_stack[i], i % 2 == 0 ? "p:b" : "a") == 0;
     }
   };
   EXPECT_EQ(parse_memory(document, recorder), 0);
@@ -197,14 +194,14 @@ TEST(Sax2VarselHandlerTest, DeepNestingKeepsEveryStackEntry) {
 TEST(Sax2VarselHandlerTest, LongNamesKeepEveryStackEntry) {
   const std::string long_name(5000, 'n');
   const std::string longer_name(70000, 'm');
-  const std::string document = "<unit><p:a xmlns:p=\"urn:p\"><" + long_name + "><p:c><q:" +
-                               longer_name + " xmlns:q=\"urn:q\"><b/></q:" + longer_name +
-                               "><d/></p:c></" + long_name + "><e/></p:a></unit>";
+  const std::string document = "<unit><p:a xmlns:p=\"urn:p\"><" + long_name +
+                               "><p:c><q:" + longer_name +
+                               " xmlns:q=\"urn:q\"><b/></q:" + longer_name + "><d/></p:c></" +
+                               long_name + "><e/></p:a></unit>";
   Recorder recorder;
   std::vector<std::string> stacks;
   recorder.after = [&](varsel_context* context, const std::string& code) {
-    if (code != "se" && code != "ee")
-      return;
+    if (code != "se" && code != "ee") return;
     std::string joined = code + " ";
     for (size_t i = 0; i < context->stack_size; ++i)
       joined += std::string(context->element_stack[i]) + "/";
@@ -215,10 +212,10 @@ TEST(Sax2VarselHandlerTest, LongNamesKeepEveryStackEntry) {
   const std::string n = a + long_name + "/";
   const std::string m = n + "p:c/q:" + longer_name + "/";
   const std::vector<std::string> expected = {
-      "se " + a,           "se " + n,           "se " + n + "p:c/",  "se " + m,
-      "se " + m + "b/",    "ee " + m,           "ee " + n + "p:c/",  "se " + n + "p:c/d/",
-      "ee " + n + "p:c/",  "ee " + n,           "ee " + a,           "se " + a + "e/",
-      "ee " + a,           "ee unit/",
+      "se " + a,          "se " + n,  "se " + n + "p:c/", "se " + m,
+      "se " + m + "b/",   "ee " + m,  "ee " + n + "p:c/", "se " + n + "p:c/d/",
+      "ee " + n + "p:c/", "ee " + n,  "ee " + a,          "se " + a + "e/",
+      "ee " + a,          "ee unit/",
   };
   EXPECT_EQ(stacks, expected);
 }
@@ -263,15 +260,14 @@ struct InterningRecord {
   const char* root_prefix_cpp = nullptr;
   const char* root_uri_cpp = nullptr;
   const char* root_uri_default = nullptr;
-  std::vector<std::pair<const char*, const char*>> elements; // prefix, URI
+  std::vector<std::pair<const char*, const char*>> elements;  // prefix, URI
 };
 
 TEST(Sax2VarselHandlerTest, PrefixesAndUrisOfTheRootAreInterned) {
   const std::string document =
       "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\"><cpp:include/>"
       "<name/><x:other xmlns:x=\"urn:other\"/></unit>";
-  varsel_context* context =
-      varsel_create_context_memory(document.data(), document.size(), nullptr);
+  varsel_context* context = varsel_create_context_memory(document.data(), document.size(), nullptr);
   ASSERT_NE(context, nullptr);
   InterningRecord record;
   context->data = &record;
@@ -288,8 +284,8 @@ TEST(Sax2VarselHandlerTest, PrefixesAndUrisOfTheRootAreInterned) {
       }
     }
   };
-  table.start_element = [](varsel_context* c, const char*, const char* prefix, const char* uri,
-                           int, const varsel_namespace*, int, const varsel_attribute*) {
+  table.start_element = [](varsel_context* c, const char*, const char* prefix, const char* uri, int,
+                           const varsel_namespace*, int, const varsel_attribute*) {
     static_cast<InterningRecord*>(c->data)->elements.emplace_back(prefix, uri);
   };
   EXPECT_EQ(varsel_parse_handler(context, &table), 0);
@@ -314,11 +310,10 @@ TEST(Sax2VarselHandlerTest, InterningFollowsTheTextFromElementToElement) {
       "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" xmlns:dup=\"urn:tessel:src\">"
       "<name/><cpp:include/><name/><x:other xmlns:x=\"urn:other\"/><name xmlns=\"urn:other\"/>"
       "<cpp:include/><dup:name/><name/></unit>";
-  varsel_context* context =
-      varsel_create_context_memory(document.data(), document.size(), nullptr);
+  varsel_context* context = varsel_create_context_memory(document.data(), document.size(), nullptr);
   ASSERT_NE(context, nullptr);
   struct Record {
-    std::vector<varsel_namespace> root; // as start_root hands them over
+    std::vector<varsel_namespace> root;  // as start_root hands them over
     std::vector<std::pair<const char*, const char*>> elements;
   } record;
   context->data = &record;
@@ -327,8 +322,8 @@ TEST(Sax2VarselHandlerTest, InterningFollowsTheTextFromElementToElement) {
                         const varsel_namespace* ns, int, const varsel_attribute*) {
     static_cast<Record*>(c->data)->root.assign(ns, ns + nb);
   };
-  table.start_element = [](varsel_context* c, const char*, const char* prefix, const char* uri,
-                           int, const varsel_namespace*, int, const varsel_attribute*) {
+  table.start_element = [](varsel_context* c, const char*, const char* prefix, const char* uri, int,
+                           const varsel_namespace*, int, const varsel_attribute*) {
     static_cast<Record*>(c->data)->elements.emplace_back(prefix, uri);
   };
   EXPECT_EQ(varsel_parse_handler(context, &table), 0);
@@ -337,7 +332,7 @@ TEST(Sax2VarselHandlerTest, InterningFollowsTheTextFromElementToElement) {
   const char* cpp_prefix = record.root[1].prefix;
   const char* cpp_uri = record.root[1].uri;
   const char* dup_prefix = record.root[2].prefix;
-  const char* src_uri = record.root[2].uri; // the last declaration of "urn:tessel:src"
+  const char* src_uri = record.root[2].uri;  // the last declaration of "urn:tessel:src"
   const auto& e = record.elements;
   EXPECT_EQ(e[0], std::make_pair(static_cast<const char*>(nullptr), src_uri));
   EXPECT_EQ(e[1], std::make_pair(cpp_prefix, cpp_uri));
@@ -346,8 +341,7 @@ TEST(Sax2VarselHandlerTest, InterningFollowsTheTextFromElementToElement) {
   EXPECT_STREQ(e[3].second, "urn:other");
   EXPECT_EQ(e[4].first, nullptr);
   EXPECT_STREQ(e[4].second, "urn:other");
-  for (const varsel_namespace& ns : record.root)
-    EXPECT_NE(e[4].second, ns.uri);
+  for (const varsel_namespace& ns : record.root) EXPECT_NE(e[4].second, ns.uri);
   EXPECT_EQ(e[5], std::make_pair(cpp_prefix, cpp_uri));
   EXPECT_EQ(e[6], std::make_pair(dup_prefix, src_uri));
   EXPECT_EQ(e[7], std::make_pair(static_cast<const char*>(nullptr), src_uri));
@@ -391,8 +385,7 @@ const InterningCase interning_cases[] = {
      "n6:e(p6,u6) n7:e(p7,u7) n8:e(p8,u8) n9:e(p9,u9) n0:e(p0,u0) n1:e(p1,u1) n2:e(p2,u2) "
      "n3:e(p3,u3) n4:e(p4,u4) n5:e(p5,u5) n6:e(p6,u6) n7:e(p7,u7) n8:e(p8,u8) n9:e(p9,u9) "
      "n3:e(p3,u3)"},
-    {"XmlNamespace",
-     "<unit xmlns:k=\"urn:k\"><a/><xml:a/><k:a/><xml:b/><k:b/></unit>",
+    {"XmlNamespace", "<unit xmlns:k=\"urn:k\"><a/><xml:a/><k:a/><xml:b/><k:b/></unit>",
      "unit(-,-) a(-,-) xml:a('xml','http://www.w3.org/XML/1998/namespace') k:a(p0,u0) "
      "xml:b('xml','http://www.w3.org/XML/1998/namespace') k:b(p0,u0)"},
 };
@@ -403,8 +396,7 @@ class InterningTest : public testing::TestWithParam<InterningCase> {};
 
 TEST_P(InterningTest, ElementsGetTheRootsStringForEqualText) {
   const std::string document = GetParam().document;
-  varsel_context* context =
-      varsel_create_context_memory(document.data(), document.size(), nullptr);
+  varsel_context* context = varsel_create_context_memory(document.data(), document.size(), nullptr);
   ASSERT_NE(context, nullptr);
   struct Record {
     std::vector<varsel_namespace> root;
@@ -412,16 +404,13 @@ TEST_P(InterningTest, ElementsGetTheRootsStringForEqualText) {
 
     // The last root declaration whose string this is, else the text.
     std::string describe(const char* s, bool uri) const {
-      if (s == nullptr)
-        return "-";
+      if (s == nullptr) return "-";
       for (size_t i = root.size(); i-- > 0;)
-        if ((uri ? root[i].uri : root[i].prefix) == s)
-          return (uri ? "u" : "p") + std::to_string(i);
+        if ((uri ? root[i].uri : root[i].prefix) == s) return (uri ? "u" : "p") + std::to_string(i);
       return "'" + std::string(s) + "'";
     }
     void add(const char* localname, const char* prefix, const char* uri) {
-      if (!trace.empty())
-        trace += ' ';
+      if (!trace.empty()) trace += ' ';
       trace += qualified(prefix, localname) + "(" + describe(prefix, false) + "," +
                describe(uri, true) + ")";
     }
@@ -432,9 +421,8 @@ TEST_P(InterningTest, ElementsGetTheRootsStringForEqualText) {
                         const varsel_namespace* ns, int, const varsel_attribute*) {
     static_cast<Record*>(c->data)->root.assign(ns, ns + nb);
   };
-  auto element = [](varsel_context* c, const char* localname, const char* prefix,
-                    const char* uri, int, const varsel_namespace*, int,
-                    const varsel_attribute*) {
+  auto element = [](varsel_context* c, const char* localname, const char* prefix, const char* uri,
+                    int, const varsel_namespace*, int, const varsel_attribute*) {
     static_cast<Record*>(c->data)->add(localname, prefix, uri);
   };
   table.start_element = element;
@@ -452,8 +440,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, InterningTest, testing::ValuesIn(interning_c
 TEST(Sax2VarselHandlerTest, AttributeValuesAreTerminatedCopies) {
   const std::string document =
       "<unit><a pos:line=\"12\" xmlns:pos=\"urn:tessel:position\" k=\"x&amp;y\" e=\"\"/></unit>";
-  varsel_context* context =
-      varsel_create_context_memory(document.data(), document.size(), nullptr);
+  varsel_context* context = varsel_create_context_memory(document.data(), document.size(), nullptr);
   ASSERT_NE(context, nullptr);
   std::string seen;
   context->data = &seen;
@@ -497,8 +484,7 @@ TEST(Sax2VarselHandlerTest, StopRequestSilencesEverythingAfterIt) {
     Recorder recorder;
     std::string stop_at = row.stop_at;
     recorder.after = [&](varsel_context* context, const std::string& code) {
-      if (code == stop_at)
-        varsel_stop_parser(context);
+      if (code == stop_at) varsel_stop_parser(context);
     };
     parse_memory(row.document, recorder);
     EXPECT_EQ(recorder.trace, row.trace);
@@ -512,8 +498,7 @@ TEST(Sax2VarselHandlerTest, ExceptionFromCallbackEndsParseWithoutErrorCallback) 
     Recorder recorder;
     std::string stop_at = stop;
     recorder.after = [&](varsel_context*, const std::string& code) {
-      if (code == stop_at)
-        throw std::runtime_error("handler failed");
+      if (code == stop_at) throw std::runtime_error("handler failed");
     };
     last_error() = ErrorRecord();
     EXPECT_EQ(parse_memory("<unit><!--k--><a>x</a></unit>", recorder), -1);
@@ -525,4 +510,4 @@ TEST(Sax2VarselHandlerTest, ExceptionFromCallbackEndsParseWithoutErrorCallback) 
   }
 }
 
-} // namespace
+}  // namespace

@@ -15,16 +15,15 @@
 #include "tests/support/CallbackRecorder.hpp"
 
 namespace {
-int countdown = 0; // 0: never fail; n: the nth allocation from now fails
+int countdown = 0;  // 0: never fail; n: the nth allocation from now fails
 int failures = 0;
 
 bool fail_now() {
-  if (countdown == 0 || --countdown != 0)
-    return false;
+  if (countdown == 0 || --countdown != 0) return false;
   ++failures;
   return true;
 }
-} // namespace
+}  // namespace
 
 extern "C" void* __real_malloc(size_t size);
 extern "C" void* __real_calloc(size_t count, size_t size);
@@ -83,4 +82,4 @@ TEST(AllocationFailureTest, EveryFailedCopyStopsTheParseCleanly) {
   EXPECT_LT(step, 200);
 }
 
-} // namespace
+}  // namespace

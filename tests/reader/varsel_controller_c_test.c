@@ -33,8 +33,13 @@ static void on_unit(varsel_context* context, const char* localname, const char* 
                     const char* uri, int nb_namespaces, const varsel_namespace* namespaces,
                     int nb_attributes, const varsel_attribute* attributes) {
   struct counts* counts = (struct counts*)context->data;
-  (void)localname; (void)prefix; (void)uri; (void)nb_namespaces; (void)namespaces;
-  (void)nb_attributes; (void)attributes;
+  (void)localname;
+  (void)prefix;
+  (void)uri;
+  (void)nb_namespaces;
+  (void)namespaces;
+  (void)nb_attributes;
+  (void)attributes;
   ++counts->units;
 }
 
@@ -42,8 +47,13 @@ static void on_element(varsel_context* context, const char* localname, const cha
                        const char* uri, int nb_namespaces, const varsel_namespace* namespaces,
                        int nb_attributes, const varsel_attribute* attributes) {
   struct counts* counts = (struct counts*)context->data;
-  (void)localname; (void)prefix; (void)uri; (void)nb_namespaces; (void)namespaces;
-  (void)nb_attributes; (void)attributes;
+  (void)localname;
+  (void)prefix;
+  (void)uri;
+  (void)nb_namespaces;
+  (void)namespaces;
+  (void)nb_attributes;
+  (void)attributes;
   ++counts->elements;
   if (context->stack_size > counts->deepest) {
     counts->deepest = context->stack_size;
@@ -84,8 +94,7 @@ int main(void) {
 
   context = varsel_create_context_memory(archive, sizeof archive - 1, NULL);
   check(context != NULL, "context from memory");
-  if (context == NULL)
-    return 1;
+  if (context == NULL) return 1;
   context->data = &counts;
   context->error_callback = on_error;
   status = varsel_parse_handler(context, &callbacks);

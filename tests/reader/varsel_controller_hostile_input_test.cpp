@@ -1,4 +1,5 @@
-// varsel_controller_hostile_input_test.cpp - documents that try to make the reader expand, load or open something.
+// varsel_controller_hostile_input_test.cpp - documents that try to make the reader expand, load or
+// open something.
 //
 // A document type declaration is refused as soon as libxml2 reports it, so
 // no entity is ever declared, expanded or loaded: nested entities (the
@@ -147,4 +148,4 @@ TEST(HostileInputTest, EntitiesWithoutDeclarationAreErrors) {
   EXPECT_NE(recorder.trace.find("cu'<&AB'"), std::string::npos) << recorder.trace;
 }
 
-} // namespace
+}  // namespace

@@ -1,4 +1,5 @@
-// varsel_controller_test.cpp - creation, parsing, failure reporting and release of parsing contexts.
+// varsel_controller_test.cpp - creation, parsing, failure reporting and release of parsing
+// contexts.
 //
 // The plain-function API of the reader: argument checks of every creation
 // function, the one-time silencing of libxml2, statuses and the error
@@ -55,8 +56,7 @@ TEST(VarselControllerTest, FilesThatCannotBeOpenedGiveNullSilently) {
 
 TEST(VarselControllerTest, DirectoryOpensButFailsToParse) {
   varsel_context* context = varsel_create_context_filename("/tmp", nullptr);
-  if (context == nullptr)
-    return; // refused at once: just as good
+  if (context == nullptr) return;  // refused at once: just as good
   Recorder recorder;
   varsel_callbacks table = Recorder::callbacks();
   context->data = &recorder;
@@ -74,8 +74,7 @@ TEST(VarselControllerTest, ParseNeedsContextAndCallbacks) {
   EXPECT_EQ(varsel_parse_handler(nullptr, &table), -1);
 
   const std::string document = "<unit><a/></unit>";
-  varsel_context* context =
-      varsel_create_context_memory(document.data(), document.size(), nullptr);
+  varsel_context* context = varsel_create_context_memory(document.data(), document.size(), nullptr);
   ASSERT_NE(context, nullptr);
   Recorder recorder;
   context->data = &recorder;
@@ -143,8 +142,7 @@ TEST(VarselControllerTest, StopRequestHaltsWithoutFailure) {
   // libxml2 reports a halted parse as finished: no error is invented.
   Recorder recorder;
   recorder.after = [](varsel_context* context, const std::string& code) {
-    if (code == "su")
-      varsel_stop_parser(context);
+    if (code == "su") varsel_stop_parser(context);
   };
   last_error() = ErrorRecord();
   int status = parse_memory("<unit><a/></unit>", recorder);
@@ -158,8 +156,7 @@ TEST(VarselControllerTest, StopRequestHaltsWithoutFailure) {
 
 TEST(VarselControllerTest, StopBeforeParseLeavesNothingToRead) {
   const std::string document = "<unit><a/></unit>";
-  varsel_context* context =
-      varsel_create_context_memory(document.data(), document.size(), nullptr);
+  varsel_context* context = varsel_create_context_memory(document.data(), document.size(), nullptr);
   ASSERT_NE(context, nullptr);
   varsel_stop_parser(context);
   EXPECT_EQ(context->stop_requested, 1);
@@ -191,8 +188,7 @@ TEST(VarselControllerTest, CallerBufferOutlivesTheContext) {
     Recorder recorder;
     if (stop)
       recorder.after = [](varsel_context* c, const std::string& code) {
-        if (code == "se")
-          varsel_stop_parser(c);
+        if (code == "se") varsel_stop_parser(c);
       };
     varsel_callbacks table = Recorder::callbacks();
     context->data = &recorder;
@@ -213,8 +209,7 @@ TEST(VarselControllerTest, OwnedInputSurvivesAStopUntilFreed) {
     EXPECT_EQ(source.context->owns_input, 1);
     Recorder recorder;
     recorder.after = [](varsel_context* c, const std::string& code) {
-      if (code == "se")
-        varsel_stop_parser(c);
+      if (code == "se") varsel_stop_parser(c);
     };
     varsel_callbacks table = Recorder::callbacks();
     source.context->data = &recorder;
@@ -235,14 +230,13 @@ TEST(VarselControllerTest, StopAfterLibxml2HaltedByItselfReleasesNothingTwice) {
     ASSERT_NE(source.context, nullptr);
     Recorder recorder;
     recorder.after = [](varsel_context* c, const std::string& code) {
-      if (code == "er" || code == "ed")
-        varsel_stop_parser(c);
+      if (code == "er" || code == "ed") varsel_stop_parser(c);
     };
     varsel_callbacks table = Recorder::callbacks();
     source.context->data = &recorder;
     EXPECT_NE(varsel_parse_handler(source.context, &table), 0);
     if (source.context->input == nullptr)
-      source.buffer = nullptr; // libxml2 released the caller's buffer
+      source.buffer = nullptr;  // libxml2 released the caller's buffer
   }
 }
 
@@ -261,8 +255,7 @@ TEST(VarselControllerTest, CloseFunctionRunsWhenTheContextIsFreed) {
 
 TEST(VarselControllerTest, SecondParseHasNothingLeftToRead) {
   const std::string document = "<unit><a/></unit>";
-  varsel_context* context =
-      varsel_create_context_memory(document.data(), document.size(), nullptr);
+  varsel_context* context = varsel_create_context_memory(document.data(), document.size(), nullptr);
   ASSERT_NE(context, nullptr);
   Recorder recorder;
   varsel_callbacks table = Recorder::callbacks();
@@ -285,7 +278,7 @@ TEST(VarselControllerTest, EncodingIsDeclaredDetectedOrGiven) {
     std::string document;
     const char* given;
     const char* encoding;
-    const char* text; // as UTF-8
+    const char* text;  // as UTF-8
   };
   const Row rows[] = {
       {"declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><unit>\xe9</unit>", nullptr,
@@ -322,4 +315,4 @@ TEST(VarselControllerTest, EncodingIsDeclaredDetectedOrGiven) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -55,8 +55,7 @@ struct Recorder {
     if ((code == "cu" || code == "cr") && last_code == code) {
       trace.insert(trace.size() - 1, text);
     } else {
-      if (!trace.empty())
-        trace += ' ';
+      if (!trace.empty()) trace += ' ';
       trace += code;
       if (code == "cu" || code == "cr")
         trace += "'" + text + "'";
@@ -64,8 +63,7 @@ struct Recorder {
         trace += text;
     }
     last_code = code;
-    if (after)
-      after(context, code);
+    if (after) after(context, code);
   }
 
   void add_start(varsel_context* context, const std::string& code, const char* localname,
@@ -74,10 +72,9 @@ struct Recorder {
     if (nb_attributes > 0) {
       text += '[';
       for (int i = 0; i < nb_attributes; ++i) {
-        if (i != 0)
-          text += ',';
-        text += qualified(attributes[i].prefix, attributes[i].localname) + "=" +
-                attributes[i].value;
+        if (i != 0) text += ',';
+        text +=
+            qualified(attributes[i].prefix, attributes[i].localname) + "=" + attributes[i].value;
       }
       text += ']';
     }
@@ -85,12 +82,10 @@ struct Recorder {
   }
 
   std::string stack_of(varsel_context* context) const {
-    if (!with_stack)
-      return "";
+    if (!with_stack) return "";
     std::string text = "@";
     for (size_t i = 0; i < context->stack_size; ++i) {
-      if (i != 0)
-        text += '/';
+      if (i != 0) text += '/';
       text += context->element_stack[i];
     }
     return text;
@@ -101,7 +96,7 @@ struct Recorder {
   /// A table that records every event.
   static varsel_callbacks callbacks();
 
-private:
+ private:
   std::string last_code;
 };
 
@@ -110,21 +105,17 @@ inline varsel_callbacks Recorder::callbacks() {
   table.start_document = [](varsel_context* c) { of(c).add(c, "sd", ""); };
   table.end_document = [](varsel_context* c) { of(c).add(c, "ed", ""); };
   table.start_root = [](varsel_context* c, const char* l, const char* p, const char*, int,
-                        const varsel_namespace*, int na, const varsel_attribute* a) {
-    of(c).add_start(c, "sr", l, p, na, a);
-  };
+                        const varsel_namespace*, int na,
+                        const varsel_attribute* a) { of(c).add_start(c, "sr", l, p, na, a); };
   table.start_unit = [](varsel_context* c, const char* l, const char* p, const char*, int,
-                        const varsel_namespace*, int na, const varsel_attribute* a) {
-    of(c).add_start(c, "su", l, p, na, a);
-  };
+                        const varsel_namespace*, int na,
+                        const varsel_attribute* a) { of(c).add_start(c, "su", l, p, na, a); };
   table.start_element = [](varsel_context* c, const char* l, const char* p, const char*, int,
-                           const varsel_namespace*, int na, const varsel_attribute* a) {
-    of(c).add_start(c, "se", l, p, na, a);
-  };
+                           const varsel_namespace*, int na,
+                           const varsel_attribute* a) { of(c).add_start(c, "se", l, p, na, a); };
   table.meta_tag = [](varsel_context* c, const char* l, const char* p, const char*, int,
-                      const varsel_namespace*, int na, const varsel_attribute* a) {
-    of(c).add_start(c, "mt", l, p, na, a);
-  };
+                      const varsel_namespace*, int na,
+                      const varsel_attribute* a) { of(c).add_start(c, "mt", l, p, na, a); };
   table.end_root = [](varsel_context* c, const char* l, const char* p, const char*) {
     of(c).add(c, "er", ":" + qualified(p, l) + of(c).stack_of(c));
   };
@@ -175,10 +166,8 @@ inline void record_error(const char* message, int code) {
 inline int parse_memory(const std::string& document, Recorder& recorder,
                         varsel_callbacks* table = nullptr) {
   static varsel_callbacks all = Recorder::callbacks();
-  varsel_context* context = varsel_create_context_memory(document.data(), document.size(),
-                                                         nullptr);
-  if (context == nullptr)
-    return -2;
+  varsel_context* context = varsel_create_context_memory(document.data(), document.size(), nullptr);
+  if (context == nullptr) return -2;
   context->data = &recorder;
   context->error_callback = record_error;
   int status = varsel_parse_handler(context, table != nullptr ? table : &all);
@@ -186,6 +175,6 @@ inline int parse_memory(const std::string& document, Recorder& recorder,
   return status;
 }
 
-} // namespace reader_test
+}  // namespace reader_test
 
-#endif // VANTOR_TESTS_SUPPORT_CALLBACKRECORDER_HPP
+#endif  // VANTOR_TESTS_SUPPORT_CALLBACKRECORDER_HPP

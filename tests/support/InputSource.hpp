@@ -50,14 +50,22 @@ enum class SourceKind { Memory, FileName, Stream, Descriptor, Io1, Io7, Io4096, 
 
 inline const char* source_name(SourceKind kind) {
   switch (kind) {
-  case SourceKind::Memory: return "Memory";
-  case SourceKind::FileName: return "FileName";
-  case SourceKind::Stream: return "Stream";
-  case SourceKind::Descriptor: return "Descriptor";
-  case SourceKind::Io1: return "Io1";
-  case SourceKind::Io7: return "Io7";
-  case SourceKind::Io4096: return "Io4096";
-  case SourceKind::InputBuffer: return "InputBuffer";
+    case SourceKind::Memory:
+      return "Memory";
+    case SourceKind::FileName:
+      return "FileName";
+    case SourceKind::Stream:
+      return "Stream";
+    case SourceKind::Descriptor:
+      return "Descriptor";
+    case SourceKind::Io1:
+      return "Io1";
+    case SourceKind::Io7:
+      return "Io7";
+    case SourceKind::Io4096:
+      return "Io4096";
+    case SourceKind::InputBuffer:
+      return "InputBuffer";
   }
   return "?";
 }
@@ -65,49 +73,47 @@ inline const char* source_name(SourceKind kind) {
 /// One document made available through one creation function; owns
 /// whatever the source needs (file, stream, reader, caller's buffer).
 class InputSource {
-public:
+ public:
   InputSource(SourceKind kind, const std::string& document) : text(document) {
     switch (kind) {
-    case SourceKind::Memory:
-      context = varsel_create_context_memory(text.data(), text.size(), nullptr);
-      break;
-    case SourceKind::FileName:
-      file.reset(new test_support::TempFile(document));
-      context = varsel_create_context_filename(file->path().c_str(), nullptr);
-      break;
-    case SourceKind::Stream:
-      file.reset(new test_support::TempFile(document));
-      stream = std::fopen(file->path().c_str(), "rb");
-      context = varsel_create_context_FILE(stream, nullptr);
-      break;
-    case SourceKind::Descriptor:
-      file.reset(new test_support::TempFile(document));
-      // libxml2 closes the descriptor with its buffer.
-      context = varsel_create_context_fd(::open(file->path().c_str(), O_RDONLY), nullptr);
-      break;
-    case SourceKind::Io1:
-    case SourceKind::Io7:
-    case SourceKind::Io4096:
-      reader.text = document;
-      reader.chunk = kind == SourceKind::Io1 ? 1 : kind == SourceKind::Io7 ? 7 : 4096;
-      context = varsel_create_context_io(&reader, ChunkedReader::read, ChunkedReader::close,
-                                         nullptr);
-      break;
-    case SourceKind::InputBuffer:
-      buffer = xmlParserInputBufferCreateMem(text.data(), int(text.size()),
-                                             XML_CHAR_ENCODING_NONE);
-      context = varsel_create_context_parser_input_buffer(buffer);
-      break;
+      case SourceKind::Memory:
+        context = varsel_create_context_memory(text.data(), text.size(), nullptr);
+        break;
+      case SourceKind::FileName:
+        file.reset(new test_support::TempFile(document));
+        context = varsel_create_context_filename(file->path().c_str(), nullptr);
+        break;
+      case SourceKind::Stream:
+        file.reset(new test_support::TempFile(document));
+        stream = std::fopen(file->path().c_str(), "rb");
+        context = varsel_create_context_FILE(stream, nullptr);
+        break;
+      case SourceKind::Descriptor:
+        file.reset(new test_support::TempFile(document));
+        // libxml2 closes the descriptor with its buffer.
+        context = varsel_create_context_fd(::open(file->path().c_str(), O_RDONLY), nullptr);
+        break;
+      case SourceKind::Io1:
+      case SourceKind::Io7:
+      case SourceKind::Io4096:
+        reader.text = document;
+        reader.chunk = kind == SourceKind::Io1 ? 1 : kind == SourceKind::Io7 ? 7 : 4096;
+        context =
+            varsel_create_context_io(&reader, ChunkedReader::read, ChunkedReader::close, nullptr);
+        break;
+      case SourceKind::InputBuffer:
+        buffer =
+            xmlParserInputBufferCreateMem(text.data(), int(text.size()), XML_CHAR_ENCODING_NONE);
+        context = varsel_create_context_parser_input_buffer(buffer);
+        break;
     }
   }
 
   ~InputSource() {
     varsel_free_context(context);
     // The caller's buffer outlives the context and is released by its owner.
-    if (buffer != nullptr)
-      xmlFreeParserInputBuffer(buffer);
-    if (stream != nullptr)
-      std::fclose(stream);
+    if (buffer != nullptr) xmlFreeParserInputBuffer(buffer);
+    if (stream != nullptr) std::fclose(stream);
   }
 
   InputSource(const InputSource&) = delete;
@@ -116,13 +122,13 @@ public:
   varsel_context* context = nullptr;
   xmlParserInputBufferPtr buffer = nullptr;
 
-private:
+ private:
   std::string text;
   std::unique_ptr<test_support::TempFile> file;
   FILE* stream = nullptr;
   ChunkedReader reader;
 };
 
-} // namespace reader_test
+}  // namespace reader_test
 
-#endif // VANTOR_TESTS_SUPPORT_INPUTSOURCE_HPP
+#endif  // VANTOR_TESTS_SUPPORT_INPUTSOURCE_HPP

@@ -20,6 +20,6 @@ inline void Parse(VarselHandler& handler, const std::string& xml) {
   controller.parse(&handler);
 }
 
-} // namespace test_support
+}  // namespace test_support
 
-#endif // VANTOR_TESTS_SUPPORT_PARSEDOCUMENT_HPP
+#endif  // VANTOR_TESTS_SUPPORT_PARSEDOCUMENT_HPP

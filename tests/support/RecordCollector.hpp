@@ -27,7 +27,7 @@ namespace test_support {
 
 template <typename Record>
 class RecordCollector : public VarselEventDispatch::PolicyListener {
-public:
+ public:
   void Notify(const VarselEventDispatch::PolicyDispatcher* policy,
               const VarselEventDispatch::VarselEventContext&) override {
     records.emplace_back(policy->template Data<Record>());
@@ -52,6 +52,6 @@ std::vector<std::unique_ptr<Record>> CollectRecords(const std::string& document)
   return std::move(collector.records);
 }
 
-} // namespace test_support
+}  // namespace test_support
 
-#endif // VANTOR_TESTS_SUPPORT_RECORDCOLLECTOR_HPP
+#endif  // VANTOR_TESTS_SUPPORT_RECORDCOLLECTOR_HPP

@@ -28,7 +28,9 @@ using test_support::Parse;
 struct TraceOptions {
   TraceOptions(std::vector<ParserState> record = {}, std::vector<ParserState> counters = {},
                bool elementNames = false, bool depth = false)
-      : record(std::move(record)), counters(std::move(counters)), elementNames(elementNames),
+      : record(std::move(record)),
+        counters(std::move(counters)),
+        elementNames(elementNames),
         depth(depth) {}
 
   /// States recorded; empty means every state except Unit, RootUnit,
@@ -46,7 +48,7 @@ struct TraceOptions {
 /// (close), space separated. XmlAttribute events carry (name=value),
 /// TokenString events "text", UserDefined events <elementName>.
 class RecordingListener : public EventListener {
-public:
+ public:
   explicit RecordingListener(TraceOptions options = {}) : options(std::move(options)) {
     for (std::size_t i = 0; i < kParserStateCount; ++i) {
       const ParserState state = static_cast<ParserState>(i);
@@ -61,21 +63,19 @@ public:
 
   std::string trace;
 
-private:
+ private:
   bool Recorded(ParserState state) const {
     if (options.record.empty())
       return state != ParserState::Unit && state != ParserState::RootUnit &&
              state != ParserState::XmlAttribute && state != ParserState::TokenString;
     for (ParserState s : options.record)
-      if (s == state)
-        return true;
+      if (s == state) return true;
     return false;
   }
 
   void Record(char sign, ParserState state, VarselEventContext& ctx) {
     if (Recorded(state)) {
-      if (!trace.empty())
-        trace += ' ';
+      if (!trace.empty()) trace += ' ';
       trace += sign;
       trace += ParserStateName(state);
       if (state == ParserState::XmlAttribute)
@@ -86,25 +86,22 @@ private:
         trace += "<" + ctx.elementName + ">";
       else if (options.elementNames)
         trace += "(" + ctx.elementName + ")";
-      if (options.depth)
-        trace += "{" + std::to_string(ctx.depth) + "}";
+      if (options.depth) trace += "{" + std::to_string(ctx.depth) + "}";
       if (!options.counters.empty()) {
         trace += '[';
         for (std::size_t i = 0; i < options.counters.size(); ++i) {
-          if (i != 0)
-            trace += ',';
+          if (i != 0) trace += ',';
           trace += std::to_string(ctx.stateCounts[options.counters[i]]);
         }
         trace += ']';
       }
     }
-    if (after)
-      after(state, sign == '+' ? ElementState::Open : ElementState::Close, ctx);
+    if (after) after(state, sign == '+' ? ElementState::Open : ElementState::Close, ctx);
   }
 
   TraceOptions options;
 };
 
-} // namespace VarselEventDispatch::test
+}  // namespace VarselEventDispatch::test
 
-#endif // VANTOR_TESTS_SUPPORT_RECORDINGLISTENER_HPP
+#endif  // VANTOR_TESTS_SUPPORT_RECORDINGLISTENER_HPP

@@ -92,10 +92,9 @@ inline std::string Block(const std::string& body) {
 
 /// A function definition; params are Param() results.
 inline std::string Function(const std::string& returnType, const std::string& name,
-                            std::initializer_list<std::string> params,
-                            const std::string& body) {
-  std::string f = "<function><type>" + Name(returnType) + "</type> " + Name(name) +
-                  "<parameter_list>(";
+                            std::initializer_list<std::string> params, const std::string& body) {
+  std::string f =
+      "<function><type>" + Name(returnType) + "</type> " + Name(name) + "<parameter_list>(";
   bool first = true;
   for (const std::string& p : params) {
     if (!first) f += ", ";

@@ -31,6 +31,6 @@ std::string ThrownText(Body&& body) {
   return NothingThrown();
 }
 
-} // namespace test_support
+}  // namespace test_support
 
-#endif // VANTOR_TESTS_SUPPORT_THROWNTEXT_HPP
+#endif  // VANTOR_TESTS_SUPPORT_THROWNTEXT_HPP

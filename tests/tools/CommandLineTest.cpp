@@ -45,10 +45,10 @@ enum class Output { Capture, DevFull, Closed, ReaderLeaves };
 
 struct Launch {
   std::vector<std::string> args;
-  InputFeed input;          ///< standard input through a pipe; null: see inputFile
-  std::string inputFile;      ///< standard input redirected from this file; empty: /dev/null
+  InputFeed input;        ///< standard input through a pipe; null: see inputFile
+  std::string inputFile;  ///< standard input redirected from this file; empty: /dev/null
   Output output = Output::Capture;
-  bool errOnTerminal = false; ///< standard error on a pseudo-terminal
+  bool errOnTerminal = false;  ///< standard error on a pseudo-terminal
   bool ignorePipeSignal = false;
   std::vector<std::string> environment;  ///< added "NAME=value" entries
 };
@@ -69,7 +69,8 @@ Outcome RunProgram(const Launch& launch) {
   Outcome outcome;
   int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
   if (launch.input && pipe(inPipe) != 0) return outcome;
-  const bool capturesOut = launch.output == Output::Capture || launch.output == Output::ReaderLeaves;
+  const bool capturesOut =
+      launch.output == Output::Capture || launch.output == Output::ReaderLeaves;
   if (capturesOut && pipe(outPipe) != 0) return outcome;
   if (launch.errOnTerminal) {
     if (openpty(&errPipe[0], &errPipe[1], nullptr, nullptr, nullptr) != 0) return outcome;
@@ -134,8 +135,10 @@ Outcome RunProgram(const Launch& launch) {
         closeAt(0);
       } else {
         const ssize_t n = write(fds[0].fd, pending.data() + written, pending.size() - written);
-        if (n > 0) written += static_cast<std::size_t>(n);
-        else if (errno != EAGAIN && errno != EINTR) closeAt(0);  // the child stopped reading
+        if (n > 0)
+          written += static_cast<std::size_t>(n);
+        else if (errno != EAGAIN && errno != EINTR)
+          closeAt(0);  // the child stopped reading
       }
     }
     for (int i = 1; i < 3; ++i) {
@@ -179,8 +182,8 @@ class TempDir {
  public:
   TempDir() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") +
-                          "/vantor-cli-test-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base ? base : "/tmp") + "/vantor-cli-test-XXXXXX";
     if (mkdtemp(&pattern[0]) != nullptr) path_ = pattern;
   }
   ~TempDir() {
@@ -258,10 +261,14 @@ InputFeed PaddedWorkedExample(std::uint64_t bytes) {
   const std::uint64_t lines = bytes / line.size();
   return [=](std::string& piece) {
     std::uint64_t& step = *state;
-    if (step == 0) piece += document.substr(0, close);
-    else if (step <= lines) piece += line;
-    else if (step == lines + 1) piece += document.substr(close);
-    else return false;
+    if (step == 0)
+      piece += document.substr(0, close);
+    else if (step <= lines)
+      piece += line;
+    else if (step == lines + 1)
+      piece += document.substr(close);
+    else
+      return false;
     ++step;
     return true;
   };
@@ -329,13 +336,18 @@ bool Contains(const std::string& text, const std::string& part) {
 
 TEST(OutputFailureTest, EveryOutputFormReportsTheLostOutput) {
   const std::vector<std::vector<std::string>> forms = {
-      {"-a", WorkedExample()},        {"-a", "-g", WorkedExample()}, {WorkedExample()},
-      {"-a", "-t", WorkedExample()},  {"--help"},                    {"--version"},
+      {"-a", WorkedExample()},
+      {"-a", "-g", WorkedExample()},
+      {WorkedExample()},
+      {"-a", "-t", WorkedExample()},
+      {"--help"},
+      {"--version"},
   };
   const struct {
     Output output;
     const char* reason;
-  } sinks[] = {{Output::DevFull, "No space left on device"}, {Output::Closed, "Bad file descriptor"}};
+  } sinks[] = {{Output::DevFull, "No space left on device"},
+               {Output::Closed, "Bad file descriptor"}};
   for (const auto& sink : sinks) {
     for (const std::vector<std::string>& args : forms) {
       SCOPED_TRACE(sink.reason + std::string(" with ") + args.front() + " " + args.back());
@@ -448,7 +460,9 @@ TEST(StandardInputTest, BrokenStreamsAreNamed) {
   } cases[] = {
       {"an empty stream", {"-a", "-"}, Text(""), "vantor: -:"},
       {"a malformed stream", {"-a", "-"}, Text("<unit><name></unit>\n"), "vantor: -:2: "},
-      {"standard input twice", {"-a", "-", "-"}, Text(ReadFile(WorkedExample())),
+      {"standard input twice",
+       {"-a", "-", "-"},
+       Text(ReadFile(WorkedExample())),
        "vantor: -: standard input can be read only once\n"},
   };
   for (const auto& c : cases) {
@@ -511,9 +525,11 @@ TEST(SeveralInputsTest, AllInputsFormOneArchiveOfTheirUnits) {
       // The first unit calls and uses what only the second defines.
       {"two units that refer to each other", {use, define}, ArchiveOf({unit(use), unit(define)})},
       {"the same two the other way round", {define, use}, ArchiveOf({unit(define), unit(use)})},
-      {"three programs", {list, calls, members},
+      {"three programs",
+       {list, calls, members},
        ArchiveOf({unit(list), unit(calls), unit(members)})},
-      {"an archive and a unit", {SourcePath("tests/tools/data/archive.xml"), list},
+      {"an archive and a unit",
+       {SourcePath("tests/tools/data/archive.xml"), list},
        ArchiveOf({RootElement(split[0]), RootElement(split[1]), unit(list)})},
   };
   for (const auto& c : cases) {
@@ -548,9 +564,11 @@ TEST(SeveralInputsTest, AnInputThatCannotBeReadStopsTheRunBeforeAnalysis) {
     std::vector<std::string> inputs;
     std::string message;  // the start of the one line
   } cases[] = {
-      {"missing in the middle", {list, "/no/such/b.xml", calls},
+      {"missing in the middle",
+       {list, "/no/such/b.xml", calls},
        "vantor: /no/such/b.xml: File does not exist\n"},
-      {"missing at the end", {list, calls, "/no/such/c.xml"},
+      {"missing at the end",
+       {list, calls, "/no/such/c.xml"},
        "vantor: /no/such/c.xml: File does not exist\n"},
       {"a directory", {list, directory}, "vantor: " + directory + ": Is a directory\n"},
       {"malformed at the end", {list, calls, malformed}, "vantor: " + malformed + ":"},

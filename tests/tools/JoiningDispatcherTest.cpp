@@ -25,20 +25,18 @@ using Event = std::tuple<ParserState, ElementState, std::size_t>;
 
 /// Records every event offered to it.
 class Recorder : public EventListener {
-public:
+ public:
   explicit Recorder(std::vector<Event>& log) : log(log) {}
-  void HandleEvent(ParserState state, ElementState elementState,
-                   VarselEventContext& ctx) override {
+  void HandleEvent(ParserState state, ElementState elementState, VarselEventContext& ctx) override {
     SetDispatched(true);
     log.emplace_back(state, elementState, ctx.depth);
   }
 
-private:
+ private:
   std::vector<Event>& log;
 };
 
-const std::string kNamespaces =
-    "xmlns=\"urn:tessel:src\" xmlns:pos=\"urn:tessel:position\"";
+const std::string kNamespaces = "xmlns=\"urn:tessel:src\" xmlns:pos=\"urn:tessel:position\"";
 
 std::string Unit(const std::string& file, const std::string& body) {
   return "<unit " + kNamespaces + " revision=\"1.0\" language=\"C\" filename=\"" + file + "\">" +
@@ -53,10 +51,11 @@ std::string Archive(const std::vector<std::string>& units) {
   return archive + "</unit>";
 }
 
-const std::string kA =
-    Unit("a.c", "<decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>;</decl_stmt>");
-const std::string kB = Unit("b.c", "<function><type><name>void</name></type> <name>f</name>"
-                                   "<parameter_list>()</parameter_list> <block>{}</block></function>");
+const std::string kA = Unit(
+    "a.c", "<decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>;</decl_stmt>");
+const std::string kB = Unit("b.c",
+                            "<function><type><name>void</name></type> <name>f</name>"
+                            "<parameter_list>()</parameter_list> <block>{}</block></function>");
 const std::string kC = Unit("c.c", "<expr_stmt><expr><name>x</name></expr>;</expr_stmt>");
 
 /// The events of walking the documents, in turn, with one dispatcher.

@@ -14,10 +14,10 @@ namespace vantor_test {
 
 /// How one run of the program ended.
 struct ProgramRun {
-  int status = -1;   ///< exit status; -1 when the program did not exit normally
-  int signal = 0;    ///< terminating signal, 0 when it exited
-  std::string out;   ///< everything written to standard output
-  std::string err;   ///< everything written to standard error
+  int status = -1;  ///< exit status; -1 when the program did not exit normally
+  int signal = 0;   ///< terminating signal, 0 when it exited
+  std::string out;  ///< everything written to standard output
+  std::string err;  ///< everything written to standard error
 };
 
 /// Runs vantor with the given arguments (not including the program name).

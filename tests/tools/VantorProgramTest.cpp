@@ -150,9 +150,8 @@ using namespace tessel;
 std::vector<AnalysisCase> AnalysisCases() {
   const std::string x = DeclStmt("int", "", "x");
   const std::string y = DeclStmt("int", "", "y");
-  const std::string structS =
-      "<struct>struct " + Name("S") + " <block>{<public type=\"default\">" +
-      DeclStmt("int", "*", "m") + "</public>}</block>;</struct>\n";
+  const std::string structS = "<struct>struct " + Name("S") + " <block>{<public type=\"default\">" +
+                              DeclStmt("int", "*", "m") + "</public>}</block>;</struct>\n";
   // class A { int *p; public: void set(int *q) { p = q; } };
   const std::string classA =
       "<class>class " + Name("A") + " <block>{<private type=\"default\">" +
@@ -160,11 +159,11 @@ std::vector<AnalysisCase> AnalysisCases() {
       Function("void", "set", {Param("int", "*", "q")}, ExprStmt(Assign(Name("p"), Name("q")))) +
       "</public>}</block>;</class>\n";
   // struct Inner { int *q; }; struct Outer { Inner in; Inner *pin; };
-  const std::string nested =
-      "<struct>struct " + Name("Inner") + " <block>{<public type=\"default\">" +
-      DeclStmt("int", "*", "q") + "</public>}</block>;</struct>\n<struct>struct " + Name("Outer") +
-      " <block>{<public type=\"default\">" + DeclStmt("Inner", "", "in") +
-      DeclStmt("Inner", "*", "pin") + "</public>}</block>;</struct>\n";
+  const std::string nested = "<struct>struct " + Name("Inner") +
+                             " <block>{<public type=\"default\">" + DeclStmt("int", "*", "q") +
+                             "</public>}</block>;</struct>\n<struct>struct " + Name("Outer") +
+                             " <block>{<public type=\"default\">" + DeclStmt("Inner", "", "in") +
+                             DeclStmt("Inner", "*", "pin") + "</public>}</block>;</struct>\n";
   return {
       // Declarations with initialisers.
       {"address of in a declaration", Unit(Main(x + DeclStmt("int", "*", "p", AddressOf("x")))),
@@ -173,11 +172,10 @@ std::vector<AnalysisCase> AnalysisCases() {
        Unit(Main(x + DeclStmt("int", "*", "p", AddressOf("x")) +
                  DeclStmt("int", "*", "q", Name("p")))),
        Report({{"int * p", {"int x"}}, {"int * q", {"int x"}}})},
-      {"reference binding",
-       Unit(Main(x + DeclStmt("int", "&amp;", "r", Name("x")))),
+      {"reference binding", Unit(Main(x + DeclStmt("int", "&amp;", "r", Name("x")))),
        Report({{"int & r", {"int x"}}})},
-      {"null initialiser adds nothing",
-       Unit(Main(DeclStmt("int", "*", "p", Number("0")))), Report({})},
+      {"null initialiser adds nothing", Unit(Main(DeclStmt("int", "*", "p", Number("0")))),
+       Report({})},
 
       // Expression statements.
       {"pointer assigned from pointer",
@@ -188,8 +186,7 @@ std::vector<AnalysisCase> AnalysisCases() {
        Unit(Main(TwoPointers("int", "p", "q") + ExprStmt(Assign(Name("p"), Name("q"))))),
        Report({{"int * q", {}}})},
       {"assignment through a dereference adds nothing",
-       Unit(Main(TwoPointers("int", "p", "q") +
-                 ExprStmt(Assign(Op("*") + Name("p"), Name("q"))))),
+       Unit(Main(TwoPointers("int", "p", "q") + ExprStmt(Assign(Op("*") + Name("p"), Name("q"))))),
        Report({})},
       {"undeclared right-hand name adds nothing",
        Unit(Main(DeclStmt("int", "*", "p") + ExprStmt(Assign(Name("p"), AddressOf("g"))))),
@@ -209,8 +206,8 @@ std::vector<AnalysisCase> AnalysisCases() {
 
       // Scopes.
       {"inner block declarations end with their block",
-       Unit(Main(DeclStmt("char", "", "c") + DeclStmt("int", "*", "p") +
-                 DeclStmt("int", "*", "q") + DeclStmt("int", "*", "r") +
+       Unit(Main(DeclStmt("char", "", "c") + DeclStmt("int", "*", "p") + DeclStmt("int", "*", "q") +
+                 DeclStmt("int", "*", "r") +
                  Block(DeclStmt("int", "", "c") + DeclStmt("int", "", "z") +
                        ExprStmt(Assign(Name("p"), AddressOf("c")))) +
                  ExprStmt(Assign(Name("q"), AddressOf("c"))) +
@@ -231,12 +228,10 @@ std::vector<AnalysisCase> AnalysisCases() {
                            ExprStmt(Assign(Member("s", ".", "m"), AddressOf("x"))) +
                            ExprStmt(Assign(Member("ps", "-&gt;", "m"), AddressOf("y"))))),
        Report({{"int * ps->m", {"int y"}}, {"int * s.m", {"int x"}}})},
-      {"member and parameter resolved inside a method",
-       Unit(classA), Report({{"int * q", {}}})},
+      {"member and parameter resolved inside a method", Unit(classA), Report({{"int * q", {}}})},
       {"method call through an object binds the method's parameter",
-       Unit(classA +
-            Main(x + DeclStmt("int", "*", "px", AddressOf("x")) + DeclStmt("A", "", "a") +
-                 ExprStmt(Call(Member("a", ".", "set"), {Name("px")})))),
+       Unit(classA + Main(x + DeclStmt("int", "*", "px", AddressOf("x")) + DeclStmt("A", "", "a") +
+                          ExprStmt(Call(Member("a", ".", "set"), {Name("px")})))),
        Report({{"int * p", {"int x"}}, {"int * px", {"int x"}}, {"int * q", {"int x"}}})},
 
       {"members of class type are expanded around their class",
@@ -287,9 +282,9 @@ std::vector<AnalysisCase> AnalysisCases() {
        // f1 with one parameter is stored under "f11", the key of f with eleven.
        Unit(Function("void", "f1", {Param("int", "*", "k")}, "") +
             Main(x + DeclStmt("int", "*", "p", AddressOf("x")) +
-                 ExprStmt(Call(Name("f"), {Name("p"), Name("p"), Name("p"), Name("p"),
-                                           Name("p"), Name("p"), Name("p"), Name("p"),
-                                           Name("p"), Name("p"), Name("p")})))),
+                 ExprStmt(Call(Name("f"),
+                               {Name("p"), Name("p"), Name("p"), Name("p"), Name("p"), Name("p"),
+                                Name("p"), Name("p"), Name("p"), Name("p"), Name("p")})))),
        Report({{"int * k", {"int x"}}, {"int * p", {"int x"}}})},
   };
 }
@@ -341,12 +336,11 @@ TEST(CommandLineTest, HelpWinsOverAnInput) {
   EXPECT_EQ(run.out.find(kSeparator), std::string::npos);
   // The library lays the help out: an empty line, then the groups.
   EXPECT_EQ(run.out.rfind("\nOptions:\n", 0), 0u) << run.out;
-  for (const char* text : {"--help", "produce help message", "-g [ --graphviz ]",
-                           "generate graphViz output", "-t [ --timer ]",
-                           "measure time it takes Vantor to execute", "--input arg",
-                           "name of Tessel file to analyze", "Pointer Analysis Algorithms:",
-                           "-a [ --andersen ]", "use Andersen's pointer analysis algorithm.",
-                           "--version"})
+  for (const char* text :
+       {"--help", "produce help message", "-g [ --graphviz ]", "generate graphViz output",
+        "-t [ --timer ]", "measure time it takes Vantor to execute", "--input arg",
+        "name of Tessel file to analyze", "Pointer Analysis Algorithms:", "-a [ --andersen ]",
+        "use Andersen's pointer analysis algorithm.", "--version"})
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
   EXPECT_LT(run.out.find("Options:"), run.out.find("Pointer Analysis Algorithms:"));
   EXPECT_EQ(run.out.substr(run.out.size() - 2), "\n\n");

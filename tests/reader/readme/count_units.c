@@ -7,21 +7,33 @@
 
 #include "reader/varsel_controller.h"
 
-struct counts { int units, elements; };
+struct counts {
+  int units, elements;
+};
 
 static void on_unit(varsel_context* context, const char* localname, const char* prefix,
                     const char* uri, int nb_namespaces, const varsel_namespace* namespaces,
                     int nb_attributes, const varsel_attribute* attributes) {
-  (void)localname; (void)prefix; (void)uri; (void)nb_namespaces; (void)namespaces;
-  (void)nb_attributes; (void)attributes;
+  (void)localname;
+  (void)prefix;
+  (void)uri;
+  (void)nb_namespaces;
+  (void)namespaces;
+  (void)nb_attributes;
+  (void)attributes;
   ((struct counts*)context->data)->units++;
 }
 
 static void on_element(varsel_context* context, const char* localname, const char* prefix,
                        const char* uri, int nb_namespaces, const varsel_namespace* namespaces,
                        int nb_attributes, const varsel_attribute* attributes) {
-  (void)localname; (void)prefix; (void)uri; (void)nb_namespaces; (void)namespaces;
-  (void)nb_attributes; (void)attributes;
+  (void)localname;
+  (void)prefix;
+  (void)uri;
+  (void)nb_namespaces;
+  (void)namespaces;
+  (void)nb_attributes;
+  (void)attributes;
   ((struct counts*)context->data)->elements++;
 }
 
@@ -50,8 +62,7 @@ int main(int argc, char** argv) {
   context->error_callback = on_error;
   status = varsel_parse_handler(context, &callbacks);
   varsel_free_context(context);
-  if (status != 0)
-    return 1;
+  if (status != 0) return 1;
   printf("%d units, %d elements\n", counts.units, counts.elements);
   return 0;
 }

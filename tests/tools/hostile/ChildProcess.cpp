@@ -46,8 +46,10 @@ std::string Outcome::Describe() const {
   if (!started) return "the child could not be started";
   if (timedOut) text << "killed after " << seconds << " s (time bound); ";
   if (tooLarge) text << "killed at resident size bound; ";
-  if (signal != 0) text << "terminated by signal " << signal << " (" << strsignal(signal) << "); ";
-  else text << "exit status " << exitCode << "; ";
+  if (signal != 0)
+    text << "terminated by signal " << signal << " (" << strsignal(signal) << "); ";
+  else
+    text << "exit status " << exitCode << "; ";
   text << "peak RSS " << maxResidentKiB << " KiB; " << seconds << " s; stdout " << out.size()
        << " bytes; stderr: \"" << err.substr(0, 2000) << "\"";
   return text.str();
@@ -146,8 +148,7 @@ Outcome RunBounded(const std::vector<std::string>& argv, const Bounds& bounds,
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  outcome.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);

@@ -26,15 +26,15 @@ struct Bounds {
 
 /// What became of one child process.
 struct Outcome {
-  bool started = false;     ///< fork and exec succeeded
-  bool timedOut = false;    ///< killed by the time bound
-  bool tooLarge = false;    ///< killed by the resident-size bound
-  int exitCode = -1;        ///< exit status when the child exited normally, else -1
-  int signal = 0;           ///< terminating signal, 0 when the child exited normally
+  bool started = false;          ///< fork and exec succeeded
+  bool timedOut = false;         ///< killed by the time bound
+  bool tooLarge = false;         ///< killed by the resident-size bound
+  int exitCode = -1;             ///< exit status when the child exited normally, else -1
+  int signal = 0;                ///< terminating signal, 0 when the child exited normally
   long long maxResidentKiB = 0;  ///< peak resident set size from wait4
-  double seconds = 0.0;     ///< wall-clock run time
-  std::string out;          ///< everything written to standard output
-  std::string err;          ///< everything written to standard error
+  double seconds = 0.0;          ///< wall-clock run time
+  std::string out;               ///< everything written to standard output
+  std::string err;               ///< everything written to standard error
 
   /// One-line summary for failure messages.
   std::string Describe() const;

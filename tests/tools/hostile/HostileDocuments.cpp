@@ -27,9 +27,11 @@ const char* const kFunctionHead =
     "<block>{<block_content>\n";
 const char* const kDeclarations =
     "  <decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>;</decl_stmt>\n"
-    "  <decl_stmt><decl><type><name>int</name> <modifier>*</modifier></type><name>p</name></decl>;</decl_stmt>\n";
+    "  <decl_stmt><decl><type><name>int</name> "
+    "<modifier>*</modifier></type><name>p</name></decl>;</decl_stmt>\n";
 const char* const kAssignment =
-    "  <expr_stmt><expr><name>p</name> <operator>=</operator> <operator>&amp;</operator><name>x</name></expr>;</expr_stmt>\n";
+    "  <expr_stmt><expr><name>p</name> <operator>=</operator> "
+    "<operator>&amp;</operator><name>x</name></expr>;</expr_stmt>\n";
 const char* const kFunctionTail = "</block_content>}</block></function>";
 
 }  // namespace
@@ -49,7 +51,9 @@ std::string PointerFunctionTo(const std::string& markup) {
 std::string PointerReportTo(const std::string& name) {
   return "_____________________________________________________\n\n"
          "0 - int * p\n\n"
-         "0 - int " + name + " \n"
+         "0 - int " +
+         name +
+         " \n"
          "_____________________________________________________\n\n";
 }
 

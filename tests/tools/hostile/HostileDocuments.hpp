@@ -14,7 +14,7 @@ namespace hostile {
 
 /// A temporary folder for one test program; removed recursively on destruction.
 class Workspace {
-public:
+ public:
   Workspace();
   ~Workspace();
   Workspace(const Workspace&) = delete;
@@ -29,7 +29,7 @@ public:
   /// reading blocks until a writer appears, which never happens: a reader that touches it hangs.
   std::string MakeFifo(const std::string& name) const;
 
-private:
+ private:
   std::string path;
 };
 

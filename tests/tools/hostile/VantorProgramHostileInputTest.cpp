@@ -50,8 +50,9 @@ Prepare Generated(const std::string& name, std::function<std::string()> content)
   return [name, content](const Workspace& w) { return w.Write(name, content()); };
 }
 
-// A document `pattern` that refers to a named pipe, where "@" stands for the pipe's path. A reader that ever opens the pipe blocks there, so such a run can only end
-// by the time bound: finishing in time proves the pipe was never opened.
+// A document `pattern` that refers to a named pipe, where "@" stands for the pipe's path. A reader
+// that ever opens the pipe blocks there, so such a run can only end by the time bound: finishing in
+// time proves the pipe was never opened.
 Prepare ReferringToFifo(const std::string& name, const std::string& pattern) {
   return [name, pattern](const Workspace& w) {
     std::string fifo = w.MakeFifo(name + ".fifo");
@@ -87,7 +88,8 @@ const char* const kOpenedPipe = "the program opened the named pipe and blocked r
 std::vector<RejectedCase> RejectedCases() {
   const std::string doc = SingleUnit(PointerFunction());
   const std::string head = std::string(kXmlDeclaration);
-  const std::string root = std::string("<unit ") + kRootNamespaces + " revision=\"1.0\" language=\"C\" filename=\"f.c\">";
+  const std::string root = std::string("<unit ") + kRootNamespaces +
+                           " revision=\"1.0\" language=\"C\" filename=\"f.c\">";
   return {
       // Entity amplification: refused at the document type declaration, long before growth.
       {"BillionLaughs", Data("billion_laughs.xml")},
@@ -99,50 +101,63 @@ std::vector<RejectedCase> RejectedCases() {
                            "<comment type=\"block\">/* &ext; */</comment>\n</unit>\n"),
        kOpenedPipe},
       {"ExternalEntityRelative",
-       ReferringToFifo("external_relative.xml",
-                       head + "<!DOCTYPE unit [<!ENTITY ext SYSTEM \"external_relative.xml.fifo\">]>\n" +
-                           root + "&ext;\n</unit>\n"),
+       ReferringToFifo(
+           "external_relative.xml",
+           head + "<!DOCTYPE unit [<!ENTITY ext SYSTEM \"external_relative.xml.fifo\">]>\n" + root +
+               "&ext;\n</unit>\n"),
        kOpenedPipe},
       {"ExternalParameterEntity",
-       ReferringToFifo("external_parameter.xml",
-                       head + "<!DOCTYPE unit [<!ENTITY % ext SYSTEM \"@\"> %ext;]>\n" + root +
-                           "\n</unit>\n"),
+       ReferringToFifo(
+           "external_parameter.xml",
+           head + "<!DOCTYPE unit [<!ENTITY % ext SYSTEM \"@\"> %ext;]>\n" + root + "\n</unit>\n"),
        kOpenedPipe},
       {"ExternalDtd",
-       ReferringToFifo("external_dtd.xml", head + "<!DOCTYPE unit SYSTEM \"@\">\n" + doc.substr(head.size())),
+       ReferringToFifo("external_dtd.xml",
+                       head + "<!DOCTYPE unit SYSTEM \"@\">\n" + doc.substr(head.size())),
        kOpenedPipe},
       {"ExternalDtdPublic",
        ReferringToFifo("external_public.xml",
-                       head + "<!DOCTYPE unit PUBLIC \"-//Vantor//Test//EN\" \"@\">\n" + doc.substr(head.size())),
+                       head + "<!DOCTYPE unit PUBLIC \"-//Vantor//Test//EN\" \"@\">\n" +
+                           doc.substr(head.size())),
        kOpenedPipe},
       // Broken documents.
       {"UndefinedEntity", Data("undefined_entity.xml")},
       {"Truncated", Data("truncated.xml")},
-      {"TruncatedInsideTag", Generated("truncated_tag.xml", [doc] { return doc.substr(0, doc.find("<decl_stmt>") + 5); })},
+      {"TruncatedInsideTag",
+       Generated("truncated_tag.xml",
+                 [doc] { return doc.substr(0, doc.find("<decl_stmt>") + 5); })},
       {"MismatchedTag", Data("mismatched_tag.xml")},
       {"SecondRoot", Data("second_root.xml")},
-      {"InvalidUtf8", Generated("invalid_utf8.xml", [doc] {
-         std::string bad = doc;
-         return bad.insert(bad.find("int</name>"), "\xC3\x28\xFF\xFE");
-       })},
-      {"OverlongUtf8", Generated("overlong_utf8.xml", [doc] {
-         std::string bad = doc;
-         return bad.insert(bad.find("int</name>"), "\xC0\xAF");
-       })},
-      {"UnsupportedEncoding", Generated("unsupported_encoding.xml", [doc] {
-         std::string bad = doc;
-         return bad.replace(bad.find("UTF-8"), 5, "X-NO-SUCH-CHARSET");
-       })},
-      {"NulByte", Generated("nul_byte.xml", [doc] {
-         std::string bad = doc;
-         return bad.insert(bad.find("int</name>"), std::string(1, '\0'));
-       })},
+      {"InvalidUtf8", Generated("invalid_utf8.xml",
+                                [doc] {
+                                  std::string bad = doc;
+                                  return bad.insert(bad.find("int</name>"), "\xC3\x28\xFF\xFE");
+                                })},
+      {"OverlongUtf8", Generated("overlong_utf8.xml",
+                                 [doc] {
+                                   std::string bad = doc;
+                                   return bad.insert(bad.find("int</name>"), "\xC0\xAF");
+                                 })},
+      {"UnsupportedEncoding", Generated("unsupported_encoding.xml",
+                                        [doc] {
+                                          std::string bad = doc;
+                                          return bad.replace(bad.find("UTF-8"), 5,
+                                                             "X-NO-SUCH-CHARSET");
+                                        })},
+      {"NulByte", Generated("nul_byte.xml",
+                            [doc] {
+                              std::string bad = doc;
+                              return bad.insert(bad.find("int</name>"), std::string(1, '\0'));
+                            })},
       {"NulBytesOnly", Generated("nul_only.xml", [] { return std::string(4096, '\0'); })},
       {"EmptyFile", Generated("empty.xml", [] { return std::string(); })},
       {"WhitespaceOnly", Generated("whitespace.xml", [] { return std::string(" \n\t\n"); })},
-      {"DeclarationOnly", Generated("declaration_only.xml", [] { return std::string(kXmlDeclaration); })},
+      {"DeclarationOnly",
+       Generated("declaration_only.xml", [] { return std::string(kXmlDeclaration); })},
       {"BinaryGarbage", Generated("garbage.bin", [] { return BinaryGarbage(64 * 1024, 7); })},
-      {"GarbageAfterDeclaration", Generated("garbage_after.xml", [] { return std::string(kXmlDeclaration) + BinaryGarbage(4096, 11); })},
+      {"GarbageAfterDeclaration",
+       Generated("garbage_after.xml",
+                 [] { return std::string(kXmlDeclaration) + BinaryGarbage(4096, 11); })},
       {"Directory", [](const Workspace& w) { return w.Path(); }},
       {"MissingFile", [](const Workspace& w) { return w.Path() + "/no-such-file.xml"; }},
   };
@@ -199,31 +214,56 @@ std::vector<AcceptedCase> AcceptedCases() {
       {"ArchiveWithZeroUnits", Data("archive_zero_units.xml"), {"-a"}, kEmptyReport},
       {"ArchiveWithOnlyMetaTags", Data("archive_zero_units_meta.xml"), {"-a"}, kEmptyReport},
       {"ArchiveWithTwoUnits", Data("archive_two_units.xml"), {"-a"}, kPointerReport},
-      {"Utf16Document", Generated("utf16.xml", [] { return Utf16WithBom(SingleUnit(PointerFunction())); }), {"-a"}, kPointerReport},
+      {"Utf16Document",
+       Generated("utf16.xml", [] { return Utf16WithBom(SingleUnit(PointerFunction())); }),
+       {"-a"},
+       kPointerReport},
       // libxml2 splits one run of text at a non-ASCII character, at a character reference
       // and where its read buffer ends; an identifier must still arrive whole.
-      {"NonAsciiIdentifier", Generated("non_ascii.xml", [] { return SingleUnit(PointerFunctionTo("caf\xC3\xA9_\xE2\x82\xAC")); }),
-       {"-a"}, PointerReportTo("caf\xC3\xA9_\xE2\x82\xAC")},
-      {"CharacterReferenceInIdentifier", Generated("char_ref.xml", [] { return SingleUnit(PointerFunctionTo("caf&#233;")); }),
-       {"-a"}, PointerReportTo("caf\xC3\xA9")},
-      {"Latin1Identifier", Generated("latin1.xml", [] {
-         std::string doc = SingleUnit(PointerFunctionTo("caf\xE9"));
-         return doc.replace(doc.find("UTF-8"), 5, "ISO-8859-1");
-       }),
-       {"-a"}, PointerReportTo("caf\xC3\xA9")},
-      {"IdentifierAcrossReadBuffers", Generated("long_identifier.xml", [] { return SingleUnit(PointerFunctionTo(std::string(20000, 'v'))); }),
-       {"-a"}, PointerReportTo(std::string(20000, 'v'))},
-      {"ManyAttributes", Generated("many_attributes.xml", [] { return ManyAttributes(20000); }), {"-a"}, kPointerReport},
-      {"ManyAttributesDigraph", Generated("many_attributes_g.xml", [] { return ManyAttributes(20000); }), {"-a", "-g"}, kPointerDigraph},
+      {"NonAsciiIdentifier",
+       Generated("non_ascii.xml",
+                 [] { return SingleUnit(PointerFunctionTo("caf\xC3\xA9_\xE2\x82\xAC")); }),
+       {"-a"},
+       PointerReportTo("caf\xC3\xA9_\xE2\x82\xAC")},
+      {"CharacterReferenceInIdentifier",
+       Generated("char_ref.xml", [] { return SingleUnit(PointerFunctionTo("caf&#233;")); }),
+       {"-a"},
+       PointerReportTo("caf\xC3\xA9")},
+      {"Latin1Identifier",
+       Generated("latin1.xml",
+                 [] {
+                   std::string doc = SingleUnit(PointerFunctionTo("caf\xE9"));
+                   return doc.replace(doc.find("UTF-8"), 5, "ISO-8859-1");
+                 }),
+       {"-a"},
+       PointerReportTo("caf\xC3\xA9")},
+      {"IdentifierAcrossReadBuffers",
+       Generated("long_identifier.xml",
+                 [] { return SingleUnit(PointerFunctionTo(std::string(20000, 'v'))); }),
+       {"-a"},
+       PointerReportTo(std::string(20000, 'v'))},
+      {"ManyAttributes",
+       Generated("many_attributes.xml", [] { return ManyAttributes(20000); }),
+       {"-a"},
+       kPointerReport},
+      {"ManyAttributesDigraph",
+       Generated("many_attributes_g.xml", [] { return ManyAttributes(20000); }),
+       {"-a", "-g"},
+       kPointerDigraph},
       // libxml2 2.9 lifts its nesting limit under XML_PARSE_HUGE; deep blocks must neither
       // overflow a stack nor lose the facts inside them.
-      {"DeeplyNestedBlocks", Generated("deep_blocks.xml", [] { return DeeplyNestedBlocks(100000); }), {"-a"}, kPointerReport},
+      {"DeeplyNestedBlocks",
+       Generated("deep_blocks.xml", [] { return DeeplyNestedBlocks(100000); }),
+       {"-a"},
+       kPointerReport},
       // A stylesheet instruction is only reported, never followed.
       {"StylesheetInstructionNotFollowed",
-       ReferringToFifo("stylesheet.xml", std::string(kXmlDeclaration) +
-                                             "<?xml-stylesheet type=\"text/xsl\" href=\"@\"?>\n" +
-                                             SingleUnit(PointerFunction()).substr(std::string(kXmlDeclaration).size())),
-       {"-a"}, kPointerReport},
+       ReferringToFifo(
+           "stylesheet.xml",
+           std::string(kXmlDeclaration) + "<?xml-stylesheet type=\"text/xsl\" href=\"@\"?>\n" +
+               SingleUnit(PointerFunction()).substr(std::string(kXmlDeclaration).size())),
+       {"-a"},
+       kPointerReport},
   };
 }
 

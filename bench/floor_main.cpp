@@ -70,7 +70,12 @@ int ParseOnce(const char* file) {
     std::fprintf(stderr, "vantor_bench_floor: cannot create the input stream\n");
     return 1;
   }
+  // The same call the reader makes: libxml2 2.14 renamed inputPush.
+#if LIBXML_VERSION >= 21400
+  xmlCtxtPushInput(parser, stream);
+#else
   inputPush(parser, stream);
+#endif
 
   xmlSAXHandler sax = FloorHandler();
   xmlSAXHandlerPtr saved = parser->sax;

@@ -17,18 +17,6 @@
 
 namespace VantorAnalysis {
 
-namespace {
-
-/// New copy edges that make a search for cycles worth it even when little
-/// propagation has happened since the last one.
-constexpr std::size_t kMinNewEdges = 256;
-/// Propagation work, in multiples of the graph's size, after which a cycle
-/// search is due (if any edge was added since the last). A search costs about
-/// the graph's size, so searches take at most a fixed share of the run.
-constexpr std::size_t kWorkPerPass = 4;
-
-}  // namespace
-
 static NodeId NodeOfEntry(std::uint64_t entry) { return static_cast<NodeId>(entry); }
 
 void ConstraintSolver::Solve() {
@@ -228,8 +216,10 @@ void ConstraintSolver::Process(NodeId node) {
 bool ConstraintSolver::CollapseDue() const {
   if (edgesSinceLastPass_ == 0) return false;  // no edge, no new cycle
   if (stats_.cyclePasses == 0) return true;
-  if (edgesSinceLastPass_ >= std::max(kMinNewEdges, edgesAtLastPass_ / 2)) return true;
-  return workSinceLastPass_ >= kWorkPerPass * (parent_.size() + stats_.copyEdges);
+  if (edgesSinceLastPass_ >= std::max(options_.minNewEdges, edgesAtLastPass_ / 2)) return true;
+  // A search costs about the graph's size, so with this bound searches take
+  // at most a fixed share of the propagation work.
+  return workSinceLastPass_ >= options_.workPerPass * (parent_.size() + stats_.copyEdges);
 }
 
 void ConstraintSolver::CollapseCycles() {

@@ -36,6 +36,19 @@ struct SolverStatistics {
   std::size_t callTargets = 0;    ///< (site, function) pairs given to the handler
 };
 
+/// When the solver searches the whole graph for copy cycles, besides once at
+/// the start. The defaults keep the searches to a small share of the run;
+/// lower values find cycles made while solving sooner.
+struct SolverOptions {
+  /// A search is due once this many copy edges were added since the last one
+  /// (or half as many as the last search saw, if that is more).
+  std::size_t minNewEdges = 256;
+  /// A search is also due, if any copy edge was added since the last one, once
+  /// the propagation work since then reaches this many times the graph's size
+  /// (nodes plus edges). 0 searches after every node that added an edge.
+  std::size_t workPerPass = 4;
+};
+
 /// The optimised solver. Typical use:
 ///
 ///   ConstraintSolver solver(graph);
@@ -55,7 +68,8 @@ class ConstraintSolver {
   using CallTargetHandler =
       std::function<void(ConstraintGraph& graph, CallSiteId site, NodeId function)>;
 
-  explicit ConstraintSolver(ConstraintGraph& graph) : graph_(graph) {}
+  explicit ConstraintSolver(ConstraintGraph& graph, SolverOptions options = {})
+      : graph_(graph), options_(options) {}
   ConstraintSolver(const ConstraintSolver&) = delete;
   ConstraintSolver& operator=(const ConstraintSolver&) = delete;
 
@@ -108,6 +122,7 @@ class ConstraintSolver {
   void CompactSuccessors(NodeId node);
 
   ConstraintGraph& graph_;
+  SolverOptions options_;
   CallTargetHandler handler_;
 
   /// @name Per node, indexed by node id; only a representative's entries are used.

@@ -7,29 +7,32 @@ namespace VantorAnalysis {
 
 NodeId ConstraintGraph::AddNode(ObjectKind kind) {
   assert(nodes_.size() < kNoNode && "node ids exhausted");
-  nodes_.push_back(Node{kind, 0, kNoNode, kNoField});
+  nodes_.push_back(Node{kind, 0, kNoNode, kNoField, kNoNode, kNoNode});
   return static_cast<NodeId>(nodes_.size() - 1);
 }
 
 NodeId ConstraintGraph::FieldNode(NodeId base, FieldId field) {
   assert(base < nodes_.size() && "field of an unknown node");
   assert(field != kNoField && "kNoField names no field");
-  if (nodes_[base].depth >= maxFieldDepth_) return base;
-  const auto [it, inserted] = fields_.try_emplace(FieldKey(base, field), kNoNode);
-  if (!inserted) return it->second;
-  const std::uint8_t depth = static_cast<std::uint8_t>(nodes_[base].depth + 1);
+  const NodeId found = FindFieldNode(base, field);
+  if (found != kNoNode) return found;
   const NodeId node = AddNode(ObjectKind::Field);
-  nodes_[node].depth = depth;
-  nodes_[node].base = base;
-  nodes_[node].field = field;
-  it->second = node;
+  Node& made = nodes_[node];
+  made.depth = static_cast<std::uint8_t>(nodes_[base].depth + 1);
+  made.base = base;
+  made.field = field;
+  made.nextField = nodes_[base].firstField;
+  nodes_[base].firstField = node;
   return node;
 }
 
 NodeId ConstraintGraph::FindFieldNode(NodeId base, FieldId field) const {
-  if (base < nodes_.size() && nodes_[base].depth >= maxFieldDepth_) return base;
-  const auto it = fields_.find(FieldKey(base, field));
-  return it == fields_.end() ? kNoNode : it->second;
+  assert(base < nodes_.size() && "field of an unknown node");
+  if (nodes_[base].depth >= maxFieldDepth_) return base;
+  for (NodeId node = nodes_[base].firstField; node != kNoNode; node = nodes_[node].nextField) {
+    if (nodes_[node].field == field) return node;
+  }
+  return kNoNode;
 }
 
 void ConstraintGraph::Append(ConstraintKind kind, NodeId dst, NodeId src, FieldId field) {

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 namespace VantorAnalysis {
@@ -63,8 +62,11 @@ struct Constraint {
 /// not handed out is a broken precondition (checked by assert).
 class ConstraintGraph {
  public:
-  /// Field nodes nest at most this deep by default; see FieldNode.
-  static constexpr unsigned kDefaultMaxFieldDepth = 8;
+  /// Field nodes nest at most this deep by default; see FieldNode. When the
+  /// sets mix objects of different types (casts, void pointers), every field
+  /// name can meet every field node, so the number of field nodes per object
+  /// grows like (field names)^depth: the limit is kept small.
+  static constexpr unsigned kDefaultMaxFieldDepth = 4;
 
   /// @name Nodes
   /// @{
@@ -117,24 +119,23 @@ class ConstraintGraph {
   /// @}
 
  private:
+  /// A node's field nodes form a list through firstField and nextField, newest
+  /// first: objects have a handful of fields, and the list sits beside the
+  /// node, where a hash table would miss the cache on every lookup.
   struct Node {
     ObjectKind kind;
     std::uint8_t depth;
     NodeId base;
     FieldId field;
+    NodeId firstField;
+    NodeId nextField;
   };
 
-  static std::uint64_t FieldKey(NodeId base, FieldId field) {
-    return std::uint64_t{base} << 32 | field;
-  }
   void Append(ConstraintKind kind, NodeId dst, NodeId src, FieldId field);
 
   std::vector<Node> nodes_;
   std::vector<Constraint> constraints_;
   std::vector<NodeId> callSites_;
-  /// (base, field) -> field node; only looked up, never walked, so its order
-  /// cannot reach any result.
-  std::unordered_map<std::uint64_t, NodeId> fields_;
   unsigned maxFieldDepth_ = kDefaultMaxFieldDepth;
 };
 

@@ -132,10 +132,11 @@ void ConstraintSolver::Ingest() {
 void ConstraintSolver::Attach(NodeId node, Item item) {
   items_[node].push_back(static_cast<std::uint32_t>(itemPool_.size()));
   itemPool_.push_back(item);
-  // The item has seen nothing yet: it gets the whole set now (its delta part
-  // once more when the node is processed, which adds nothing).
-  if (pointsTo_[node].Empty()) return;
-  const PointsToSet objects = pointsTo_[node];
+  // The item has seen nothing yet. The node's delta reaches it when the node
+  // is processed; the rest it gets now.
+  if (pointsTo_[node].Size() == delta_[node].Size()) return;
+  PointsToSet objects = pointsTo_[node];
+  objects.Subtract(delta_[node]);
   Apply(item, objects);
 }
 
@@ -148,8 +149,22 @@ void ConstraintSolver::AddEdge(NodeId from, NodeId to) {
   // Duplicates are allowed to pile up to twice the last compacted size, so
   // removing them costs a constant per edge.
   if (list.size() >= 2 * std::size_t{compactSize_[from]} + 16) CompactSuccessors(from);
-  workSinceLastPass_ += pointsTo_[from].BlockCount();
-  if (pointsTo_[to].UnionWith(pointsTo_[from], delta_[to])) Push(to);
+  // As for a new item: the delta of `from` follows when it is processed, so
+  // only the rest goes now. Constraints taken in before solving thus move
+  // nothing until the first cycle search has merged what it can.
+  const PointsToSet& all = pointsTo_[from];
+  const PointsToSet& pending = delta_[from];
+  if (all.Size() == pending.Size()) return;
+  workSinceLastPass_ += all.BlockCount();
+  bool grew;
+  if (pending.Empty()) {
+    grew = pointsTo_[to].UnionWith(all, delta_[to]);
+  } else {
+    PointsToSet passedOn = all;
+    passedOn.Subtract(pending);
+    grew = pointsTo_[to].UnionWith(passedOn, delta_[to]);
+  }
+  if (grew) Push(to);
 }
 
 void ConstraintSolver::AddObject(NodeId node, NodeId object) {
@@ -210,6 +225,11 @@ void ConstraintSolver::Process(NodeId node) {
     if (to == node) continue;
     workSinceLastPass_ += fresh.BlockCount();
     if (pointsTo_[to].UnionWith(fresh, delta_[to])) Push(to);
+  }
+  // Hand the storage back, so the next delta of this node needs no allocation.
+  if (delta_[node].Empty()) {
+    fresh.Clear();
+    std::swap(fresh, delta_[node]);
   }
 }
 
@@ -363,8 +383,12 @@ NodeId ConstraintSolver::MergeGroup(const std::vector<NodeId>& members) {
 
 void ConstraintSolver::CompactSuccessors(NodeId node) {
   std::vector<NodeId>& list = successors_[node];
-  for (NodeId& to : list) to = Find(to);
-  std::sort(list.begin(), list.end());
+  bool sorted = true;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    list[i] = Find(list[i]);
+    if (i > 0 && list[i] <= list[i - 1]) sorted = false;
+  }
+  if (!sorted) std::sort(list.begin(), list.end());
   list.erase(std::unique(list.begin(), list.end()), list.end());
   const auto self = std::lower_bound(list.begin(), list.end(), node);
   if (self != list.end() && *self == node) list.erase(self);

@@ -92,23 +92,24 @@ bool PointsToSet::UnionWith(const PointsToSet& other) {
 
 bool PointsToSet::UnionWith(const PointsToSet& other, PointsToSet& added) {
   if (other.blocks_.empty() || &other == this) return false;
-  // A first pass finds what is new, so the frequent "nothing new" case writes
-  // nothing and allocates nothing.
-  PointsToSet fresh;
-  {
-    auto a = blocks_.begin();
-    for (const Block& block : other.blocks_) {
-      while (a != blocks_.end() && a->index < block.index) ++a;
-      const std::uint64_t bits =
-          (a != blocks_.end() && a->index == block.index) ? block.bits & ~a->bits : block.bits;
-      if (bits == 0) continue;
-      fresh.blocks_.push_back(Block{bits, block.index});
-      fresh.size_ += PopCount(bits);
-    }
+  // What is new is gathered first, into `added` itself when it is empty (the
+  // usual case: a node's delta since it was last processed) and into a
+  // reused buffer otherwise, so the hot path allocates nothing once warm.
+  static thread_local PointsToSet scratch;
+  PointsToSet& fresh = added.blocks_.empty() ? added : scratch;
+  fresh.Clear();
+  auto a = blocks_.begin();
+  for (const Block& block : other.blocks_) {
+    while (a != blocks_.end() && a->index < block.index) ++a;
+    const std::uint64_t bits =
+        (a != blocks_.end() && a->index == block.index) ? block.bits & ~a->bits : block.bits;
+    if (bits == 0) continue;
+    fresh.blocks_.push_back(Block{bits, block.index});
+    fresh.size_ += PopCount(bits);
   }
   if (fresh.blocks_.empty()) return false;
   UnionWith(fresh);
-  added.UnionWith(fresh);
+  if (&fresh == &scratch) added.UnionWith(fresh);
   return true;
 }
 

@@ -16,8 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "analysis/ConstraintGraph.hpp"
@@ -27,13 +27,13 @@ namespace VantorAnalysis {
 
 /// Counters of one solver's work, cumulative over its Solve calls.
 struct SolverStatistics {
-  std::size_t constraints = 0;    ///< constraints taken from the graph
-  std::size_t callSites = 0;      ///< indirect call sites taken from the graph
-  std::size_t copyEdges = 0;      ///< copy edges added, from constraints and while solving
-  std::size_t nodesProcessed = 0; ///< nodes taken from the worklist with something new
-  std::size_t cyclePasses = 0;    ///< searches for copy cycles over the whole graph
-  std::size_t mergedNodes = 0;    ///< nodes merged into another one's representative
-  std::size_t callTargets = 0;    ///< (site, function) pairs given to the handler
+  std::size_t constraints = 0;     ///< constraints taken from the graph
+  std::size_t callSites = 0;       ///< indirect call sites taken from the graph
+  std::size_t copyEdges = 0;       ///< copy edges added, from constraints and while solving
+  std::size_t nodesProcessed = 0;  ///< nodes taken from the worklist with something new
+  std::size_t cyclePasses = 0;     ///< searches for copy cycles over the whole graph
+  std::size_t mergedNodes = 0;     ///< nodes merged into another one's representative
+  std::size_t callTargets = 0;     ///< (site, function) pairs given to the handler
 };
 
 /// When the solver searches the whole graph for copy cycles, besides once at
@@ -127,13 +127,13 @@ class ConstraintSolver {
 
   /// @name Per node, indexed by node id; only a representative's entries are used.
   /// @{
-  mutable std::vector<NodeId> parent_;         ///< union-find forest of merged nodes
-  std::vector<PointsToSet> pointsTo_;          ///< everything known so far
-  std::vector<PointsToSet> delta_;             ///< the part not yet passed on
-  std::vector<std::vector<NodeId>> successors_;  ///< copy edges; may hold merged ids
-  std::vector<std::uint32_t> compactSize_;     ///< successor count after the last compaction
+  mutable std::vector<NodeId> parent_;             ///< union-find forest of merged nodes
+  std::vector<PointsToSet> pointsTo_;              ///< everything known so far
+  std::vector<PointsToSet> delta_;                 ///< the part not yet passed on
+  std::vector<std::vector<NodeId>> successors_;    ///< copy edges; may hold merged ids
+  std::vector<std::uint32_t> compactSize_;         ///< successor count after the last compaction
   std::vector<std::vector<std::uint32_t>> items_;  ///< indexes into itemPool_
-  std::vector<std::uint32_t> rank_;            ///< topological position, lower first
+  std::vector<std::uint32_t> rank_;                ///< topological position, lower first
   std::vector<std::uint8_t> queued_;
   /// @}
 

@@ -72,9 +72,7 @@ class PointsToSet {
   struct Block {
     std::uint64_t bits;
     std::uint32_t index;  ///< ids index*64 .. index*64+63
-    bool operator==(const Block& other) const {
-      return bits == other.bits && index == other.index;
-    }
+    bool operator==(const Block& other) const { return bits == other.bits && index == other.index; }
   };
 
   std::vector<Block> blocks_;

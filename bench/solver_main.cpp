@@ -251,9 +251,9 @@ int RunChild(const char* name, std::size_t size, std::uint64_t seed) {
     const Result r = Run(name, size, seed);
     const int ok = r.problem.empty() ? 1 : 0;
     char line[512];
-    const int length = std::snprintf(line, sizeof line, "%.9f %zu %zu %zu %zu %zu %zu %zu %d",
-                                     r.seconds, r.nodes, r.constraints, r.edges, r.merged,
-                                     r.passes, r.calls, r.facts, ok);
+    const int length =
+        std::snprintf(line, sizeof line, "%.9f %zu %zu %zu %zu %zu %zu %zu %d", r.seconds, r.nodes,
+                      r.constraints, r.edges, r.merged, r.passes, r.calls, r.facts, ok);
     if (write(pipeFds[1], line, static_cast<std::size_t>(length)) != length) _exit(1);
     _exit(0);
   }
@@ -295,8 +295,9 @@ int main(int argc, char** argv) {
   }
   std::size_t maxModules = 100000;
   if (argc == 3) maxModules = std::strtoull(argv[2], nullptr, 10);
-  std::printf("| case | size | nodes | constraints | copy edges | merged | cycle passes | "
-              "call targets | points-to facts | solve s | ns/constraint | peak RSS MB |\n");
+  std::printf(
+      "| case | size | nodes | constraints | copy edges | merged | cycle passes | "
+      "call targets | points-to facts | solve s | ns/constraint | peak RSS MB |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   int failures = 0;
   failures += RunChild("cycle", 100000, 1);

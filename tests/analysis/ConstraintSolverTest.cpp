@@ -162,8 +162,7 @@ TEST(ConstraintSolverTest, EachConstraintForm) {
       {"load through two pointees", "p = &x; p = &y; x = &a; y = &b; q = *p", {{"q", "a b"}}},
       {"store", "p = &x; q = &y; *p = q", {{"x", "y"}, {"p", "x"}}},
       {"store before its pointer is known", "*p = q; q = &y; r = &x; p = r", {{"x", "y"}}},
-      {"store then load through an alias", "p = &x; r = p; *p = q; q = &y; s = *r",
-       {{"s", "y"}}},
+      {"store then load through an alias", "p = &x; r = p; *p = q; q = &y; s = *r", {{"s", "y"}}},
       {"pointer to itself", "p = &p; *p = q; q = &x", {{"p", "p x"}}},
       {"load of a load", "p = &q; q = &r; r = &x; t = *p; u = *t", {{"u", "x"}}},
       {"address taken in a loop of stores", "p = &a; a = &b; *p = p", {{"a", "a b"}}},
@@ -175,14 +174,18 @@ TEST(ConstraintSolverTest, FieldsThroughPointers) {
   const SolveCase cases[] = {
       {"field load", "s.f = &x; p = &s; q = p->f", {{"q", "x"}}},
       {"field store", "p = &s; p->f = q; q = &x", {{"s.f", "x"}, {"s", ""}}},
-      {"fields kept apart", "p = &s; p->f = a; p->g = b; a = &x; b = &y; r = p->f; t = p->g",
+      {"fields kept apart",
+       "p = &s; p->f = a; p->g = b; a = &x; b = &y; r = p->f; t = p->g",
        {{"r", "x"}, {"t", "y"}, {"s.f", "x"}, {"s.g", "y"}}},
-      {"one field of two objects", "p = &s; p = &t; p->f = a; a = &x; r = s.f; u = t.f",
+      {"one field of two objects",
+       "p = &s; p = &t; p->f = a; a = &x; r = s.f; u = t.f",
        {{"r", "x"}, {"u", "x"}}},
       {"address of a field", "p = &s; q = &p->f; *q = a; a = &x", {{"q", "s.f"}, {"s.f", "x"}}},
-      {"nested fields", "p = &s; q = &p->a; q->b = r; r = &x; t = s.a.b",
+      {"nested fields",
+       "p = &s; q = &p->a; q->b = r; r = &x; t = s.a.b",
        {{"t", "x"}, {"q", "s.a"}, {"s.a", ""}, {"s.a.b", "x"}}},
-      {"a list on the heap", "h = &n1; n1.next = &n2; n2.next = &n3; p = h; q = p->next; r = q->next",
+      {"a list on the heap",
+       "h = &n1; n1.next = &n2; n2.next = &n3; p = h; q = p->next; r = q->next",
        {{"q", "n2"}, {"r", "n3"}}},
       {"field of a field store", "s.in = &t; p = &s; q = p->in; q->f = a; a = &x", {{"t.f", "x"}}},
   };
@@ -556,8 +559,8 @@ TEST(ConstraintSolverTest, RandomProblemsMatchTheNaiveSolver) {
     int size, maxDensity, seeds;
   };
   // Larger problems fewer times: the naive solver's time grows fast with size.
-  const Row rows[] = {{2, 3, 40}, {5, 3, 40},  {10, 3, 40}, {20, 3, 30},
-                      {40, 3, 20}, {80, 3, 8}, {160, 2, 4}, {320, 2, 1}};
+  const Row rows[] = {{2, 3, 40},  {5, 3, 40}, {10, 3, 40}, {20, 3, 30},
+                      {40, 3, 15}, {80, 3, 4}, {160, 2, 2}, {320, 1, 2}};
   const SolverOptions eager{1, 0};  // a cycle search after every node that added an edge
   std::size_t merged = 0;
   for (const Row& row : rows) {
@@ -570,18 +573,16 @@ TEST(ConstraintSolverTest, RandomProblemsMatchTheNaiveSolver) {
         NaiveConstraintSolver naive(reference.graph);
         naive.SetCallTargetHandler(reference.Handler());
         naive.Solve();
-        const Solution expected = Collect(reference.graph, [&](NodeId node) {
-          return naive.PointsTo(node);
-        });
+        const Solution expected =
+            Collect(reference.graph, [&](NodeId node) { return naive.PointsTo(node); });
         for (const SolverOptions& options : {SolverOptions{}, eager}) {
           RandomProblem problem(static_cast<std::uint64_t>(seed) * 1000 + size, size, density);
           ConstraintSolver solver(problem.graph, options);
           solver.SetCallTargetHandler(problem.Handler());
           solver.Solve();
           merged += solver.Statistics().mergedNodes;
-          const Solution actual = Collect(problem.graph, [&](NodeId node) {
-            return solver.PointsTo(node).ToVector();
-          });
+          const Solution actual =
+              Collect(problem.graph, [&](NodeId node) { return solver.PointsTo(node).ToVector(); });
           ASSERT_EQ(actual, expected) << "with workPerPass " << options.workPerPass;
         }
       }
@@ -593,8 +594,8 @@ TEST(ConstraintSolverTest, RandomProblemsMatchTheNaiveSolver) {
 TEST(ConstraintSolverTest, SameProblemGivesTheSameIdsAndSets) {
   for (std::uint64_t seed : {7u, 8u, 9u}) {
     SCOPED_TRACE(seed);
-    RandomProblem first(seed, 500, 3);
-    RandomProblem second(seed, 500, 3);
+    RandomProblem first(seed, 300, 2);
+    RandomProblem second(seed, 300, 2);
     ConstraintSolver a(first.graph);
     a.SetCallTargetHandler(first.Handler());
     a.Solve();

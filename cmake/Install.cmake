@@ -27,13 +27,13 @@ set(VANTOR_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 # Vantor::<name> in the package; the same names work inside this build.
 set(_vantor_exported
   varsel:varsel vantor_dispatch:dispatch vantor_model:model vantor_policies:policies
-  vantor_angleset:angleset vantor_shapeset:shapeset vantor_analysis:analysis
-  vantor_libraries:Vantor)
+  vantor_angleset:angleset vantor_shapeset:shapeset vantor_solver:solver
+  vantor_analysis:analysis vantor_libraries:Vantor)
 
 # Vantor::Vantor: every library above in one name.
 add_library(vantor_libraries INTERFACE)
 target_link_libraries(vantor_libraries INTERFACE varsel vantor_dispatch vantor_model
-  vantor_policies vantor_angleset vantor_shapeset vantor_analysis)
+  vantor_policies vantor_angleset vantor_shapeset vantor_solver vantor_analysis)
 
 set(_vantor_library_targets "")
 foreach(pair IN LISTS _vantor_exported)
@@ -108,9 +108,11 @@ vantor_pkg_config(vantor-angleset vantor_angleset "vantor-dispatch"
   "Vantor name and template-argument policies")
 vantor_pkg_config(vantor-shapeset vantor_shapeset "vantor-dispatch, vantor-angleset"
   "Vantor name and type policies")
-vantor_pkg_config(vantor-analysis vantor_analysis "vantor-policies, vantor-model"
+vantor_pkg_config(vantor-solver vantor_solver ""
+  "Vantor inclusion-constraint solver for points-to analysis")
+vantor_pkg_config(vantor-analysis vantor_analysis "vantor-policies, vantor-model, vantor-solver"
   "Vantor pointer analysis passes and algorithms")
-vantor_pkg_config(vantor "" "varsel, vantor-dispatch, vantor-model, vantor-policies, vantor-angleset, vantor-shapeset, vantor-analysis"
+vantor_pkg_config(vantor "" "varsel, vantor-dispatch, vantor-model, vantor-policies, vantor-angleset, vantor-shapeset, vantor-solver, vantor-analysis"
   "Vantor: Varsel reader, event-dispatch framework, policies and pointer analysis")
 
 # --- the program and its manual page ------------------------------------------------

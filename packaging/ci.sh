@@ -157,7 +157,7 @@ echo "call_count output matches examples/consumer/expected.txt"
 step "examples/consumer with pkg-config"
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
 pkg-config --print-errors --exists vantor varsel vantor-dispatch vantor-model vantor-policies \
-  vantor-angleset vantor-shapeset vantor-analysis
+  vantor-angleset vantor-shapeset vantor-solver vantor-analysis
 [ "$(pkg-config --modversion vantor)" = "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
   fail "vantor.pc carries the wrong version"
 # shellcheck disable=SC2046  # the flags are meant to be split

@@ -34,10 +34,22 @@ constexpr const char kDatabaseName[] = "compile_commands.json";
 /// Options whose value names a file or a folder: written "-I dir", "-Idir" or
 /// (those ending in '=') "--sysroot=dir". Longer spellings come before the
 /// shorter ones they start with.
-constexpr std::array<std::string_view, 16> kPathOptions = {
-    "-include-pch", "-include",    "-imacros",    "-isystem", "-isysroot",  "-idirafter",
-    "-iquote",      "-iframework", "-cxx-isystem", "-ivfsoverlay", "--sysroot=", "--sysroot",
-    "-fmodule-map-file=", "--include-directory=", "-I", "-F"};
+constexpr std::array<std::string_view, 16> kPathOptions = {"-include-pch",
+                                                           "-include",
+                                                           "-imacros",
+                                                           "-isystem",
+                                                           "-isysroot",
+                                                           "-idirafter",
+                                                           "-iquote",
+                                                           "-iframework",
+                                                           "-cxx-isystem",
+                                                           "-ivfsoverlay",
+                                                           "--sysroot=",
+                                                           "--sysroot",
+                                                           "-fmodule-map-file=",
+                                                           "--include-directory=",
+                                                           "-I",
+                                                           "-F"};
 
 fs::path Absolute(const fs::path& path, const fs::path& base) {
   return (path.is_absolute() ? path : base / path).lexically_normal();
@@ -65,8 +77,8 @@ std::vector<std::string> FrontEndFlags(const clang::tooling::CompileCommand& com
     const std::string& argument = arguments[i];
     if (argument == "-c" || argument == "--") continue;
     // The front end names the file itself.
-    if (argument == command.Filename || (!argument.empty() && argument.front() != '-' &&
-                                         Absolute(argument, directory) == file))
+    if (argument == command.Filename ||
+        (!argument.empty() && argument.front() != '-' && Absolute(argument, directory) == file))
       continue;
     bool handled = false;
     for (std::string_view option : kPathOptions) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <ostream>
+#include <utility>
 
 namespace VantorDriver {
 namespace {
@@ -15,8 +16,11 @@ const char kEraseLine[] = "\r\033[K";
 
 }  // namespace
 
-FileProgress::FileProgress(std::ostream& err, std::size_t total, bool enabled)
-    : err_(err), total_(total), enabled_(enabled && total >= kManyFiles) {
+FileProgress::FileProgress(std::ostream& err, std::string program, std::size_t total, bool enabled)
+    : err_(err),
+      program_(std::move(program)),
+      total_(total),
+      enabled_(enabled && total >= kManyFiles) {
   start_ = Clock::now();
   lastDraw_ = start_ - kRedrawInterval;
 }
@@ -32,8 +36,8 @@ void FileProgress::FileDone(std::uint64_t bytes) {
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const double rate = seconds > 0 ? static_cast<double>(bytes_) / 1e6 / seconds : 0;
   char line[128];
-  const int length = std::snprintf(line, sizeof line, "vantor-mark: %zu/%zu files  %.1f MB/s",
-                                   done_, total_, rate);
+  const int length = std::snprintf(line, sizeof line, "%s: %zu/%zu files  %.1f MB/s",
+                                   program_.c_str(), done_, total_, rate);
   if (length <= 0) return;
   err_ << kEraseLine;
   err_.write(line, length < static_cast<int>(sizeof line) ? length : sizeof line - 1);

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 namespace VantorDriver {
 
@@ -22,8 +23,9 @@ class FileProgress {
   /// Runs over at least this many files get a progress line.
   static constexpr std::size_t kManyFiles = 20;
 
-  /// A line is drawn only when `enabled` and `total` is at least kManyFiles.
-  FileProgress(std::ostream& err, std::size_t total, bool enabled);
+  /// A line, which begins with `program`, is drawn only when `enabled` and
+  /// `total` is at least kManyFiles.
+  FileProgress(std::ostream& err, std::string program, std::size_t total, bool enabled);
   ~FileProgress() { Erase(); }
 
   FileProgress(const FileProgress&) = delete;
@@ -38,6 +40,7 @@ class FileProgress {
   using Clock = std::chrono::steady_clock;
 
   std::ostream& err_;
+  const std::string program_;
   const std::size_t total_;
   const bool enabled_;
   std::size_t done_ = 0;

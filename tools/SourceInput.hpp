@@ -4,45 +4,53 @@
 // of consecutive source inputs on the command line (or, with a build folder
 // and no inputs, every file of its database) is converted once, before
 // anything is analysed, into one document: a single unit for one file, an
-// archive of one unit per file, in order, for several. The markup goes into a
-// StreamCopy, so it stays in memory up to the copy's limit and moves to an
-// unnamed temporary file beyond it, and both walks read that copy. Tools
-// layer, on top of the front end; the result owns the copy.
+// archive of one unit per file, in order, for several. The conversion is
+// vantor-mark's, run as a child process from the folder vantor itself lives
+// in: clang's libraries are then loaded only when there is source to
+// convert, and a run on Tessel documents costs what it always did. The
+// child's output is read, as standard input is, into a StreamCopy: in memory
+// up to the copy's limit, in an unnamed temporary file beyond it, and both
+// walks read that copy. The child's messages (clang's warnings, one line per
+// file it cannot convert, its progress line) go straight to standard error.
+// Tools layer; the result owns the copy.
 #ifndef VANTOR_TOOLS_SOURCEINPUT_HPP
 #define VANTOR_TOOLS_SOURCEINPUT_HPP
 
-#include <iosfwd>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "frontend/CompilationDatabase.hpp"
-#include "frontend/SourceMarker.hpp"
 #include "tools/StreamCopy.hpp"
 
 namespace VantorDriver {
 
-class ProgressMeter;
-
-/// A file the front end could not convert: the message names it.
-struct ConversionFailure {
-  std::string message;
-};
+/// The extensions of C and C++ files: those vantor-mark chooses a language by.
+bool HasSourceExtension(const std::string& name);
 
 /// True when the input `name` is C or C++ source: its extension says so, or
 /// a language is given and the name is neither "-" nor that of a Tessel
 /// document (.xml, also compressed: .xml.gz, .xml.xz, .xml.lzma).
-bool IsSourceInput(const std::string& name, const std::optional<VantorFrontend::Language>& language);
+bool IsSourceInput(const std::string& name, bool languageGiven);
 
-/// Converts the jobs with `threads` threads into one document held in the
-/// returned copy: a single unit for one job, an archive otherwise. clang's
-/// messages go to err in order; the meter, when given, counts the source
-/// bytes. Throws ConversionFailure for the first file that cannot be
-/// converted, and the copy's std::string reasons.
-std::unique_ptr<StreamCopy> ConvertSources(const std::vector<VantorFrontend::ConversionJob>& jobs,
-                                           unsigned threads, std::ostream& err,
-                                           ProgressMeter* meter);
+/// The converter could not convert every file; it has named each one on
+/// standard error, so there is nothing more to say.
+struct ConversionFailed {};
+
+/// How the source inputs of a run are converted.
+struct SourceOptions {
+  std::string language;                    ///< "C", "C++" or empty: by extension
+  std::string buildDir;                    ///< -p; empty: none
+  std::vector<std::string> compilerFlags;  ///< the flags after `--`
+  unsigned threads = 0;                    ///< 0: the converter's default
+  bool progress = false;                   ///< the converter may draw its progress line
+};
+
+/// Converts `files` (none: every file of options.buildDir's database) into
+/// one document held in the returned copy. Throws ConversionFailed when the
+/// converter reported its failures itself, and a std::string, without a
+/// file's name, when it cannot be run or ends in another way.
+std::unique_ptr<StreamCopy> ConvertSources(const std::vector<std::string>& files,
+                                           const SourceOptions& options);
 
 }  // namespace VantorDriver
 

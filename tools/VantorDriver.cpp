@@ -9,10 +9,8 @@
 #include <cstdint>
 #include <exception>
 #include <new>
-#include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,9 +22,7 @@
 #include "tools/JoiningDispatcher.hpp"
 #include "tools/ProgressMeter.hpp"
 #include "tools/SourceCommandLine.hpp"
-#ifdef VANTOR_HAVE_FRONTEND
 #include "tools/SourceInput.hpp"
-#endif
 
 #ifndef VANTOR_VERSION
 #define VANTOR_VERSION "unknown"
@@ -155,25 +151,6 @@ class InputTracker : public RunObserver {
   ProgressMeter* meter;
 };
 
-#ifdef VANTOR_HAVE_FRONTEND
-bool IsSourceInputName(const std::string& name,
-                       const std::optional<VantorFrontend::Language>& language) {
-  return IsSourceInput(name, language);
-}
-#else
-/// Without the front end, source inputs are still recognised, to be refused by name.
-bool IsSourceInputName(const std::string& name,
-                       const std::optional<VantorFrontend::Language>& language) {
-  if (language) return name != "-";
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return false;
-  const std::string extension = name.substr(dot);
-  for (const char* source : {".c", ".h", ".cc", ".cpp", ".cxx", ".hh", ".hpp", ".hxx"})
-    if (extension == source) return true;
-  return false;
-}
-#endif
-
 /// The options in their two groups, plus the version switch and the
 /// switches of the program's own in a third, and those of source input.
 po::options_description DescribeOptions() {
@@ -293,19 +270,22 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
   run.graphviz = options.count("graphviz") != 0;
   run.timer = options.count("timer") != 0;
 
-  std::optional<VantorFrontend::Language> language;
+  SourceOptions sourceOptions;
+  sourceOptions.buildDir = buildDir;
+  sourceOptions.compilerFlags = split.compilerFlags;
   if (options.count("language")) {
-    language = ParseLanguage(options["language"].as<std::string>());
-    if (!language) return usage("--language must be C or C++");
+    sourceOptions.language = options["language"].as<std::string>();
+    if (!ParseLanguage(sourceOptions.language)) return usage("--language must be C or C++");
   }
-  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   if (options.count("jobs")) {
-    threads = options["jobs"].as<unsigned>();
-    if (threads == 0) return usage("-j must be at least 1");
+    sourceOptions.threads = options["jobs"].as<unsigned>();
+    if (sourceOptions.threads == 0) return usage("-j must be at least 1");
   }
+  const bool languageGiven = !sourceOptions.language.empty();
 
   ProgressMeter meter(err);
   ProgressMeter* progress = errIsTerminal && !options.count("no-progress") ? &meter : nullptr;
+  sourceOptions.progress = progress != nullptr;
   // The name of each prepared source, for messages: a run of source files is
   // named by its first file.
   std::vector<std::string> names;
@@ -336,37 +316,19 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
     // Consecutive source inputs form one document; a build folder without
     // inputs stands for every file of its database.
     auto convert = [&](const std::vector<std::string>& files, const std::string& name) {
-#ifdef VANTOR_HAVE_FRONTEND
-      VantorFrontend::MarkOptions markOptions;
-      markOptions.flags = split.compilerFlags;
-      markOptions.language = language;
-      std::vector<VantorFrontend::ConversionJob> jobs;
-      try {
-        jobs = PlanJobs(files, buildDir, markOptions);
-      } catch (const std::string& reason) {
-        throw ConversionFailure{reason};
-      }
-      if (jobs.empty())
-        throw ConversionFailure{buildDir + ": the compilation database names no file"};
-      std::unique_ptr<StreamCopy> copy = ConvertSources(jobs, threads, err, progress);
+      err << std::flush;  // the converter writes to the same standard error
       add(std::unique_ptr<InputSource>(
-          new InputSource(name.empty() ? jobs.front().path : name, std::move(copy))));
-#else
-      (void)files;
-      (void)name;
-      (void)threads;
-      throw std::string("C and C++ source needs the front end, which this build of vantor lacks");
-#endif
+          new InputSource(name, ConvertSources(files, sourceOptions))));
     };
     if (inputs.empty()) {
       failing = buildDir;
-      convert({}, "");
+      convert({}, buildDir);
     }
     for (std::size_t current = 0; current < inputs.size();) {
       failing = inputs[current];
-      if (IsSourceInputName(inputs[current], language)) {
+      if (IsSourceInput(inputs[current], languageGiven)) {
         std::size_t end = current;
-        while (end < inputs.size() && IsSourceInputName(inputs[end], language)) ++end;
+        while (end < inputs.size() && IsSourceInput(inputs[end], languageGiven)) ++end;
         convert(std::vector<std::string>(inputs.begin() + static_cast<std::ptrdiff_t>(current),
                                          inputs.begin() + static_cast<std::ptrdiff_t>(end)),
                 inputs[current]);
@@ -388,12 +350,9 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
       failing = names[tracker.current];
       throw;
     }
-#ifdef VANTOR_HAVE_FRONTEND
-  } catch (const ConversionFailure& failure) {
-    meter.End();
-    err << kProgramName << ": " << OneLine(failure.message) << std::endl;
+  } catch (const ConversionFailed&) {
+    meter.End();  // the converter has named every file it could not convert
     return kExitInputFailure;
-#endif
   } catch (const std::string& reason) {
     return fail(reason, 0);
   } catch (const DocumentError& e) {

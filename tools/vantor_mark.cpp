@@ -55,7 +55,9 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
                              "convert N files at a time (default: the number of cores)")(
       "no-progress", "never show the progress line, even on a terminal");
   po::options_description all;
-  all.add(visible).add_options()("file", po::value<std::vector<std::string>>(), "");
+  // vantor runs the program for its source inputs and has the messages begin with its name.
+  all.add(visible).add_options()("file", po::value<std::vector<std::string>>(), "")(
+      "program-name", po::value<std::string>(), "");
   po::positional_options_description positional;
   positional.add("file", -1);
   po::variables_map values;
@@ -67,6 +69,8 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
     err << "vantor-mark: " << error.what() << "\n";
     return 2;
   }
+  const std::string program =
+      values.count("program-name") ? values["program-name"].as<std::string>() : "vantor-mark";
   if (values.count("help")) {
     out << visible;
     return 0;
@@ -74,13 +78,13 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
   const std::string buildDir =
       values.count("build-dir") ? values["build-dir"].as<std::string>() : "";
   if (!values.count("file") && buildDir.empty()) {
-    err << "vantor-mark: no input files\n";
+    err << program << ": no input files\n";
     return 2;
   }
   if (values.count("language")) {
     options.language = VantorDriver::ParseLanguage(values["language"].as<std::string>());
     if (!options.language) {
-      err << "vantor-mark: --language must be C or C++\n";
+      err << program << ": --language must be C or C++\n";
       return 2;
     }
   }
@@ -88,7 +92,7 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
   if (values.count("jobs")) {
     threads = values["jobs"].as<unsigned>();
     if (threads == 0) {
-      err << "vantor-mark: -j must be at least 1\n";
+      err << program << ": -j must be at least 1\n";
       return 2;
     }
   }
@@ -101,7 +105,7 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
   try {
     jobs = VantorDriver::PlanJobs(files, buildDir, options);
   } catch (const std::string& reason) {
-    err << "vantor-mark: " << reason << "\n";
+    err << program << ": " << reason << "\n";
     return 1;
   }
 
@@ -111,7 +115,7 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
     const std::string path = values["output"].as<std::string>();
     file.open(path, std::ios::binary);
     if (!file) {
-      err << "vantor-mark: cannot write " << path << "\n";
+      err << program << ": cannot write " << path << "\n";
       return 1;
     }
     target = &file;
@@ -120,7 +124,7 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
   const bool single = jobs.size() == 1 && !values.count("archive");
   VantorFrontend::ArchiveWriter archive(*target);
   if (!single) archive.Begin();
-  VantorDriver::FileProgress progress(err, jobs.size(),
+  VantorDriver::FileProgress progress(err, program, jobs.size(),
                                       errIsTerminal && !values.count("no-progress"));
   int status = 0;
   VantorFrontend::ConvertInOrder(jobs, threads, kWindowPerThread * threads,
@@ -129,7 +133,7 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
                                      progress.Erase();
                                    err << converted.diagnostics;
                                    if (!converted.unit.ok) {
-                                     err << "vantor-mark: " << converted.unit.error << "\n";
+                                     err << program << ": " << converted.unit.error << "\n";
                                      status = 1;
                                    } else if (single) {
                                      VantorFrontend::WriteSingleUnit(*target, jobs[index].path,
@@ -143,7 +147,7 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
   if (!single) archive.End();
   target->flush();
   if (!*target) {
-    err << "vantor-mark: write error\n";
+    err << program << ": write error\n";
     return 1;
   }
   return status;

@@ -16,8 +16,8 @@
 
 namespace {
 
-using VantorFrontend::BuildFlags;
 using vantor_test::SourceTree;
+using VantorFrontend::BuildFlags;
 
 std::unique_ptr<BuildFlags> Load(const std::string& folder) {
   std::string error;
@@ -37,21 +37,26 @@ TEST(BuildFlagsTest, CommandsBecomeFlagsThatWorkFromAnywhere) {
   };
   const Case cases[] = {
       {"compiler, -c, output and the file go", "cc -c -o a.o ../src/a.c", {}},
-      {"macros and standards stay", "cc -DX=1 -UY -std=c11 -O2 -c ../src/a.c",
+      {"macros and standards stay",
+       "cc -DX=1 -UY -std=c11 -O2 -c ../src/a.c",
        {"-DX=1", "-UY", "-std=c11", "-O2"}},
       {"dependency files go", "cc -MD -MF a.d -MT a.o -c ../src/a.c", {}},
-      {"joined include folders", "cc -I../inc -I/usr/include/x -c ../src/a.c",
+      {"joined include folders",
+       "cc -I../inc -I/usr/include/x -c ../src/a.c",
        {"-I" + root + "/inc", "-I/usr/include/x"}},
-      {"separate include folders", "cc -I ../inc -isystem sys -iquote ./q -idirafter ../late "
-                                   "-c ../src/a.c",
+      {"separate include folders",
+       "cc -I ../inc -isystem sys -iquote ./q -idirafter ../late "
+       "-c ../src/a.c",
        {"-I", root + "/inc", "-isystem", build + "/sys", "-iquote", build + "/q", "-idirafter",
         root + "/late"}},
-      {"forced includes and sysroots", "cc -include ../cfg.h --sysroot=../sr -isysroot sr -c "
-                                       "../src/a.c",
+      {"forced includes and sysroots",
+       "cc -include ../cfg.h --sysroot=../sr -isysroot sr -c "
+       "../src/a.c",
        {"-include", root + "/cfg.h", "--sysroot=" + root + "/sr", "-isysroot", build + "/sr"}},
       {"paths relative to the sysroot stay", "cc -I=/inc -c ../src/a.c", {"-I=/inc"}},
       {"the file given by its absolute path goes too",
-       "cc -c " + root + "/src/a.c -Wall", {"-Wall"}},
+       "cc -c " + root + "/src/a.c -Wall",
+       {"-Wall"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -73,9 +78,12 @@ TEST(BuildFlagsTest, FilesAreListedOnceInTheirOrder) {
   tree.Write("build/compile_commands.json",
              "[{\"directory\": \"" + build +
                  "\", \"arguments\": [\"cc\", \"-DFIRST\", \"-c\", \"z.c\"], \"file\": \"z.c\"},"
-                 " {\"directory\": \"" + root + "\", \"command\": \"cc -c src/a.c\", \"file\": "
+                 " {\"directory\": \"" +
+                 root +
+                 "\", \"command\": \"cc -c src/a.c\", \"file\": "
                  "\"src/a.c\"},"
-                 " {\"directory\": \"" + build +
+                 " {\"directory\": \"" +
+                 build +
                  "\", \"arguments\": [\"cc\", \"-DSECOND\", \"-c\", \"z.c\"], \"file\": \"z.c\"}]");
   const std::unique_ptr<BuildFlags> database = Load(build + "/compile_commands.json");
   ASSERT_TRUE(database);

@@ -246,19 +246,29 @@ class BuildFolderTest : public testing::Test {
     build = tree.Folder("build");
     // One command as a string, one as an argument list; the second names
     // main.c again with other flags, which are not used.
-    tree.Write("build/compile_commands.json",
-               "[\n"
-               "  {\"directory\": \"" + build + "\",\n"
-               "   \"command\": \"cc -I../inc -DWANT -MD -MF main.d -c -o main.o ../app/main.c\",\n"
-               "   \"file\": \"../app/main.c\"},\n"
-               "  {\"directory\": \"" + build + "\",\n"
-               "   \"arguments\": [\"cc\", \"-isystem\", \"../inc\", \"-c\", \"" + other +
-                   "\", \"-o\", \"other.o\"],\n"
-               "   \"file\": \"" + other + "\"},\n"
-               "  {\"directory\": \"" + build + "\",\n"
-               "   \"command\": \"cc -DNOT_USED -c ../app/main.c\",\n"
-               "   \"file\": \"../app/main.c\"}\n"
-               "]\n");
+    tree.Write(
+        "build/compile_commands.json",
+        "[\n"
+        "  {\"directory\": \"" +
+            build +
+            "\",\n"
+            "   \"command\": \"cc -I../inc -DWANT -MD -MF main.d -c -o main.o ../app/main.c\",\n"
+            "   \"file\": \"../app/main.c\"},\n"
+            "  {\"directory\": \"" +
+            build +
+            "\",\n"
+            "   \"arguments\": [\"cc\", \"-isystem\", \"../inc\", \"-c\", \"" +
+            other +
+            "\", \"-o\", \"other.o\"],\n"
+            "   \"file\": \"" +
+            other +
+            "\"},\n"
+            "  {\"directory\": \"" +
+            build +
+            "\",\n"
+            "   \"command\": \"cc -DNOT_USED -c ../app/main.c\",\n"
+            "   \"file\": \"../app/main.c\"}\n"
+            "]\n");
   }
 
   MarkOptions Flags(std::vector<std::string> flags) {
@@ -282,7 +292,8 @@ TEST_F(BuildFolderTest, EachFileGetsTheFlagsOfItsBuild) {
   };
   const Case cases[] = {
       {"a file the database names", {"-p", build, main}, Single({main, mainFlags})},
-      {"the database file itself", {"-p", build + "/compile_commands.json", main},
+      {"the database file itself",
+       {"-p", build + "/compile_commands.json", main},
        Single({main, mainFlags})},
       {"no files: every file of the database, in its order",
        {"-p", build},
@@ -332,8 +343,8 @@ TEST(BundledExamplesTest, MarkupIsCurrent) {
     EXPECT_EQ(run.err, "");
     const std::string stem = std::string(name).substr(0, std::string(name).rfind('.'));
     EXPECT_EQ(run.out, vantor_test::ReadBytes(examples + "/" + stem + ".xml"))
-        << "regenerate with: (cd examples && ../build/tools/vantor-mark " << name << " -o "
-        << stem << ".xml)";
+        << "regenerate with: (cd examples && ../build/tools/vantor-mark " << name << " -o " << stem
+        << ".xml)";
   }
 }
 

@@ -16,16 +16,17 @@
 
 namespace {
 
+using vantor_test::SourceTree;
 using VantorFrontend::ConversionJob;
 using VantorFrontend::ConvertedFile;
-using vantor_test::SourceTree;
 
 std::vector<ConversionJob> Jobs(const SourceTree& tree, int count) {
   std::vector<ConversionJob> jobs;
   for (int i = 0; i < count; ++i) {
     // Sizes vary so that later files are often done first; every fifth is broken.
     std::string text;
-    for (int line = 0; line < (count - i) * 20; ++line) text += "int v" + std::to_string(line) + ";\n";
+    for (int line = 0; line < (count - i) * 20; ++line)
+      text += "int v" + std::to_string(line) + ";\n";
     if (i % 5 == 4) text += "int broken( {\n";
     jobs.push_back({tree.Write("f" + std::to_string(i) + ".c", text), {}});
   }
@@ -45,18 +46,16 @@ TEST(ParallelConverterTest, HandsEveryResultOnInOrder) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads, window " + std::to_string(c.window));
     std::vector<std::size_t> order;
     std::vector<std::string> results;
-    VantorFrontend::ConvertInOrder(jobs, c.threads, c.window,
-                                   [&](std::size_t index, ConvertedFile& file) {
-                                     order.push_back(index);
-                                     results.push_back(file.unit.ok ? file.unit.content
-                                                                    : "failed: " + file.unit.error);
-                                     // Each file's messages come with it.
-                                     const bool broken = index % 5 == 4 && index < 15;
-                                     EXPECT_EQ(file.diagnostics.find("f" + std::to_string(index) +
-                                                                     ".c:") != std::string::npos,
-                                               broken)
-                                         << index << ": " << file.diagnostics;
-                                   });
+    VantorFrontend::ConvertInOrder(
+        jobs, c.threads, c.window, [&](std::size_t index, ConvertedFile& file) {
+          order.push_back(index);
+          results.push_back(file.unit.ok ? file.unit.content : "failed: " + file.unit.error);
+          // Each file's messages come with it.
+          const bool broken = index % 5 == 4 && index < 15;
+          EXPECT_EQ(file.diagnostics.find("f" + std::to_string(index) + ".c:") != std::string::npos,
+                    broken)
+              << index << ": " << file.diagnostics;
+        });
     ASSERT_EQ(order.size(), jobs.size());
     for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
     EXPECT_EQ(results.back().rfind("failed: " + jobs.back().path, 0), 0u) << results.back();

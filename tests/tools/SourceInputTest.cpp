@@ -71,7 +71,10 @@ TEST_P(SourceExampleTest, ReportsWhatTheMarkupGives) {
 INSTANTIATE_TEST_SUITE_P(Bundled, SourceExampleTest,
                          testing::Values(Example{"linked_list.c", "linked_list"},
                                          Example{"class_members.cpp", "class_members"},
-                                         Example{"call_arguments.c", "call_arguments"}));
+                                         Example{"call_arguments.c", "call_arguments"}),
+                         [](const testing::TestParamInfo<Example>& info) {
+                           return std::string(info.param.stem);
+                         });
 
 // --- several inputs ------------------------------------------------------------
 
@@ -205,17 +208,17 @@ TEST(SourceFlagsTest, BuildFolderAndCompilerFlagsDecideTheCode) {
     EXPECT_EQ(!run.err.empty(), c.warns) << run.err;
     std::string expected = "digraph pointers {\n";
     for (const char* pointer : c.pointers)
-      expected += std::string("   \"") + pointer + "\" -> \"" + (pointer[0] == 'p' ? "x" : "y") +
-                  "\" \n";
+      expected +=
+          std::string("   \"") + pointer + "\" -> \"" + (pointer[0] == 'p' ? "x" : "y") + "\" \n";
     EXPECT_EQ(run.out, expected + "}");
   }
 }
 
 // vantor tells source by the names vantor-mark chooses a language by.
 TEST(SourceNamesTest, AgreeWithTheFrontEnd) {
-  for (const char* name :
-       {"a.c", "a.h", "a.cc", "a.cpp", "a.cxx", "a.hh", "a.hpp", "a.hxx", "a.C", "a.H", "a.c++",
-        "dir.c/a.xml", "a.xml", "a.xml.gz", "a", "a.txt", "a.cppx", ".c", "dir/.hpp", "-"}) {
+  for (const char* name : {"a.c",   "a.h",   "a.cc",   "a.cpp", "a.cxx",       "a.hh",  "a.hpp",
+                           "a.hxx", "a.C",   "a.H",    "a.c++", "dir.c/a.xml", "a.xml", "a.xml.gz",
+                           "a",     "a.txt", "a.cppx", ".c",    "dir/.hpp",    "-"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(VantorDriver::HasSourceExtension(name),
               VantorFrontend::LanguageOfPath(name).has_value());
@@ -225,10 +228,9 @@ TEST(SourceNamesTest, AgreeWithTheFrontEnd) {
     bool languageGiven;
     bool source;
   };
-  const Case cases[] = {{"a.c", false, true},       {"a.xml", false, false},
-                        {"a.txt", false, false},    {"a.txt", true, true},
-                        {"a.xml", true, false},     {"a.xml.xz", true, false},
-                        {"-", true, false},         {"a.c", true, true}};
+  const Case cases[] = {{"a.c", false, true},  {"a.xml", false, false}, {"a.txt", false, false},
+                        {"a.txt", true, true}, {"a.xml", true, false},  {"a.xml.xz", true, false},
+                        {"-", true, false},    {"a.c", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(VantorDriver::IsSourceInput(c.name, c.languageGiven), c.source);

@@ -87,9 +87,9 @@ std::string UnmarkDocument(const std::string& document) {
 }
 
 bool IsWellFormed(const std::string& document) {
-  xmlDocPtr parsed = xmlReadMemory(document.data(), static_cast<int>(document.size()), "doc.xml",
-                                   nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                                XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+  xmlDocPtr parsed =
+      xmlReadMemory(document.data(), static_cast<int>(document.size()), "doc.xml", nullptr,
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
   if (parsed == nullptr) return false;
   xmlFreeDoc(parsed);
   return true;

@@ -169,8 +169,8 @@ po::options_description DescribeOptions() {
   other.add_options()("version", "print the program name and version and exit")(
       "no-progress", "never show the progress line, even on a terminal");
 
-  po::options_description source("C and C++ source input (compiler flags follow a final --)",
-                                 lineLength, descriptionLength);
+  po::options_description source("C and C++ source input (compiler flags go after --)", lineLength,
+                                 descriptionLength);
   source.add_options()("language", po::value<std::string>(),
                        "C or C++: every input not named .xml is source in this language")(
       "build-dir,p", po::value<std::string>(),

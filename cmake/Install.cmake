@@ -7,7 +7,8 @@
 #
 # Layout (GNUInstallDirs):
 #   bin/vantor                              the program            (component "tool")
-#   share/man/man1/vantor.1.gz              its manual page        (component "tool")
+#   bin/vantor-mark                         C/C++ to Tessel        (component "tool", with the front end)
+#   share/man/man1/vantor{,-mark}.1.gz      their manual pages     (component "tool")
 #   include/vantor/<layer>/...              public headers         ("development")
 #   lib/libvarsel.a, lib/libvantor_*.a      the libraries          ("development")
 #   lib/cmake/Vantor/                       find_package(Vantor)   ("development")
@@ -115,23 +116,33 @@ vantor_pkg_config(vantor-analysis vantor_analysis "vantor-policies, vantor-model
 vantor_pkg_config(vantor "" "varsel, vantor-dispatch, vantor-model, vantor-policies, vantor-angleset, vantor-shapeset, vantor-solver, vantor-analysis"
   "Vantor: Varsel reader, event-dispatch framework, policies and pointer analysis")
 
-# --- the program and its manual page ------------------------------------------------
+# --- the programs and their manual pages --------------------------------------------
 install(TARGETS vantor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+# vantor-mark beside vantor: vantor runs it from its own folder for source inputs.
+set(_vantor_man_pages vantor)
+if(TARGET vantor-mark)
+  install(TARGETS vantor-mark RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+  list(APPEND _vantor_man_pages vantor-mark)
+endif()
 
 # Debian ships manual pages compressed; -n keeps the archive reproducible.
 find_program(VANTOR_GZIP gzip REQUIRED)
 mark_as_advanced(VANTOR_GZIP)
-set(_vantor_man_gz "${PROJECT_BINARY_DIR}/man/vantor.1.gz")
-add_custom_command(
-  OUTPUT "${_vantor_man_gz}"
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/man"
-  COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/man/vantor.1" "${PROJECT_BINARY_DIR}/man/vantor.1"
-  COMMAND "${VANTOR_GZIP}" -9nf "${PROJECT_BINARY_DIR}/man/vantor.1"
-  DEPENDS "${PROJECT_SOURCE_DIR}/man/vantor.1"
-  COMMENT "Compressing the vantor(1) manual page"
-  VERBATIM)
-add_custom_target(vantor_man_page ALL DEPENDS "${_vantor_man_gz}")
-install(FILES "${_vantor_man_gz}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
+set(_vantor_man_outputs)
+foreach(page IN LISTS _vantor_man_pages)
+  set(_vantor_man_gz "${PROJECT_BINARY_DIR}/man/${page}.1.gz")
+  add_custom_command(
+    OUTPUT "${_vantor_man_gz}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/man"
+    COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/man/${page}.1" "${PROJECT_BINARY_DIR}/man/${page}.1"
+    COMMAND "${VANTOR_GZIP}" -9nf "${PROJECT_BINARY_DIR}/man/${page}.1"
+    DEPENDS "${PROJECT_SOURCE_DIR}/man/${page}.1"
+    COMMENT "Compressing the ${page}(1) manual page"
+    VERBATIM)
+  list(APPEND _vantor_man_outputs "${_vantor_man_gz}")
+  install(FILES "${_vantor_man_gz}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
+endforeach()
+add_custom_target(vantor_man_page ALL DEPENDS ${_vantor_man_outputs})
 
 # --- CPack: Debian packages -------------------------------------------------------
 # Two packages, as Debian splits tools from development files:
@@ -158,10 +169,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_COMPONENT_TOOL_DISPLAY_NAME "vantor program")
 set(CPACK_COMPONENT_TOOL_DESCRIPTION
 "static pointer analysis for C and C++ over Tessel markup
-vantor reads a C or C++ program already converted into Tessel XML, walks it
-twice as a stream of SAX2 events and reports which pointer and reference
-variables may point to which variables, as a text report or as a GraphViz
-digraph.")
+vantor reads a C or C++ program, as source files or already converted into
+Tessel XML, walks it twice as a stream of SAX2 events and reports which
+pointer and reference variables may point to which variables, as a text
+report or as a GraphViz digraph. vantor-mark converts C and C++ source files
+into Tessel with clang's libraries.")
 set(CPACK_COMPONENT_DEVELOPMENT_DISPLAY_NAME "Vantor development files")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
 "Vantor libraries for building analyses over Tessel markup
@@ -184,6 +196,9 @@ if(VANTOR_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS
       "libc6, libgcc-s1, libstdc++6, libxml2 (>= ${LIBXML2_VERSION_STRING}), libboost-program-options${Boost_VERSION_MAJOR}.${Boost_VERSION_MINOR}.${Boost_VERSION_PATCH}")
+  if(TARGET vantor-mark)
+    string(APPEND CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS ", libclang-cpp14, libllvm14")
+  endif()
 endif()
 
 include(CPack)

@@ -178,8 +178,12 @@ files_of() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' 
 
 echo "$(basename "$tool_deb"):"
 files_of "$tool_deb" | tee "$work/tool.list"
-printf '%s\n' /usr/bin/vantor /usr/share/man/man1/vantor.1.gz | diff -u - "$work/tool.list" ||
-  fail "the vantor package holds other files than the program and its manual page"
+# With the front end, vantor-mark and its manual page come along.
+tool_files=(/usr/bin/vantor /usr/share/man/man1/vantor.1.gz)
+[ -e "$build/tools/vantor-mark" ] &&
+  tool_files+=(/usr/bin/vantor-mark /usr/share/man/man1/vantor-mark.1.gz)
+printf '%s\n' "${tool_files[@]}" | sort | diff -u - "$work/tool.list" ||
+  fail "the vantor package holds other files than the programs and their manual pages"
 depends=$(dpkg-deb -f "$tool_deb" Depends)
 echo "Depends: $depends"
 [[ $depends == *libxml2* ]] || fail "the vantor package does not depend on libxml2"
@@ -226,6 +230,14 @@ for xml in examples/*.xml; do
     fail "the installed vantor -a -g $example.xml differs from $example.dot"
   echo "vantor -a and -a -g on $xml give the expected results"
 done
+# And from the source, converted by the installed vantor-mark.
+if [ -e /usr/bin/vantor-mark ]; then
+  for source in examples/*.c examples/*.cpp; do
+    (cd examples && /usr/bin/vantor -a "${source#examples/}") | cmp -s - "${source%.*}.txt" ||
+      fail "the installed vantor -a $source differs from ${source%.*}.txt"
+    echo "vantor -a $source gives the expected result"
+  done
+fi
 if grep -rqs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d; then
   echo "dpkg leaves manual pages out on this machine: vantor(1) not checked"
 elif command -v man >/dev/null; then

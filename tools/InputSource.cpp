@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "tools/ProgressMeter.hpp"
 
@@ -152,6 +153,11 @@ InputSource::InputSource(const std::string& inputName, ProgressMeter* meter) : n
   close(fd);
   const bool compressed = count > 0 && LooksCompressed(signature, static_cast<std::size_t>(count));
   if (S_ISREG(status.st_mode) && !compressed) expected = static_cast<std::uint64_t>(status.st_size);
+}
+
+InputSource::InputSource(const std::string& inputName, std::unique_ptr<StreamCopy> made)
+    : name(inputName), copy(std::move(made)) {
+  expected = copy->Compressed() ? 0 : copy->Size();
 }
 
 std::unique_ptr<VarselController> InputSource::Open(ProgressMeter* meter) const {

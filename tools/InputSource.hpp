@@ -7,9 +7,10 @@
 // a terminal, a socket, a process substitution) is copied once, when the
 // source is prepared, into a StreamCopy, and each walk reads that copy.
 // Preparing checks that the input can be read at all, so that a run over
-// several inputs names a missing one before anything is analysed. Each walk
-// gets a fresh controller; with a progress meter it counts the bytes the
-// parser reads. Tools layer; owns its copy, borrows the meter.
+// several inputs names a missing one before anything is analysed. A source
+// also takes a copy made elsewhere: the markup of converted C and C++ files.
+// Each walk gets a fresh controller; with a progress meter it counts the
+// bytes the parser reads. Tools layer; owns its copy, borrows the meter.
 #ifndef VANTOR_TOOLS_INPUTSOURCE_HPP
 #define VANTOR_TOOLS_INPUTSOURCE_HPP
 
@@ -31,6 +32,10 @@ class InputSource {
   /// reason when the input cannot be read: "File does not exist" for a name
   /// that leads nowhere, "Is a directory", or the system's reason.
   explicit InputSource(const std::string& name, ProgressMeter* meter = nullptr);
+
+  /// An input whose document is already complete in `copy` (the markup of
+  /// converted source files); `name` names it in messages.
+  InputSource(const std::string& name, std::unique_ptr<StreamCopy> copy);
 
   InputSource(const InputSource&) = delete;
   InputSource& operator=(const InputSource&) = delete;

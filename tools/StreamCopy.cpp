@@ -148,6 +148,24 @@ long StreamCopy::Read(std::uint64_t offset, char* out, std::size_t length) const
   return static_cast<long>(length);
 }
 
+void StreamCopy::Append(const char* data, std::size_t length) {
+  if (spool < 0 && size + length > kMemoryLimit) StartSpool();
+  if (spool >= 0) {
+    WriteToSpool(data, length);
+    size += length;
+    return;
+  }
+  while (length > 0) {
+    const std::size_t used = static_cast<std::size_t>(size % kBlockSize);
+    if (used == 0 && blocks.size() * kBlockSize == size) blocks.emplace_back(new char[kBlockSize]);
+    const std::size_t count = std::min(length, kBlockSize - used);
+    std::memcpy(blocks.back().get() + used, data, count);
+    data += count;
+    length -= count;
+    size += count;
+  }
+}
+
 std::string StreamCopy::SpoolPath() const { return "/proc/self/fd/" + std::to_string(spool); }
 
 }  // namespace VantorDriver

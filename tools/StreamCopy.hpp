@@ -7,8 +7,9 @@
 // with the copy, so memory stays bounded whatever the input's size.
 // Compressed input (gzip, xz or lzma, recognised by its first bytes) always
 // goes to the file, which the parser can then open by a path and decompress
-// as it does any compressed file. Tools layer; owns its memory and its
-// temporary file, borrows the descriptor it reads.
+// as it does any compressed file. A copy can also be filled piece by piece
+// (the markup of converted source files), under the same limit. Tools layer;
+// owns its memory and its temporary file, borrows the descriptor it reads.
 #ifndef VANTOR_TOOLS_STREAMCOPY_HPP
 #define VANTOR_TOOLS_STREAMCOPY_HPP
 
@@ -33,6 +34,8 @@ class StreamCopy {
   /// Reads `fd` to its end (the descriptor stays open), counting the bytes
   /// on `meter` when given. Throws a std::string naming what failed.
   StreamCopy(int fd, ProgressMeter* meter);
+  /// An empty copy, filled by Append.
+  StreamCopy() = default;
   ~StreamCopy();
 
   StreamCopy(const StreamCopy&) = delete;
@@ -49,6 +52,10 @@ class StreamCopy {
 
   /// A path that opens the temporary file afresh (only when Spooled()).
   std::string SpoolPath() const;
+
+  /// Adds bytes at the end; the copy moves to the temporary file once it
+  /// would grow beyond kMemoryLimit. Throws a std::string naming what failed.
+  void Append(const char* data, std::size_t length);
 
  private:
   void StartSpool();

@@ -3,7 +3,9 @@
 
 #include <boost/program_options.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -19,6 +21,8 @@
 #include "tools/InputSource.hpp"
 #include "tools/JoiningDispatcher.hpp"
 #include "tools/ProgressMeter.hpp"
+#include "tools/SourceCommandLine.hpp"
+#include "tools/SourceInput.hpp"
 
 #ifndef VANTOR_VERSION
 #define VANTOR_VERSION "unknown"
@@ -148,7 +152,7 @@ class InputTracker : public RunObserver {
 };
 
 /// The options in their two groups, plus the version switch and the
-/// switches of the program's own in a third.
+/// switches of the program's own in a third, and those of source input.
 po::options_description DescribeOptions() {
   const unsigned lineLength = po::options_description::m_default_line_length;
   const unsigned descriptionLength = lineLength / 2;
@@ -165,8 +169,17 @@ po::options_description DescribeOptions() {
   other.add_options()("version", "print the program name and version and exit")(
       "no-progress", "never show the progress line, even on a terminal");
 
+  po::options_description source("C and C++ source input (compiler flags go after --)", lineLength,
+                                 descriptionLength);
+  source.add_options()("language", po::value<std::string>(),
+                       "C or C++: every input not named .xml is source in this language")(
+      "build-dir,p", po::value<std::string>(),
+      "take each source file's flags from BUILD_DIR/compile_commands.json; without inputs, "
+      "analyse every file it names")("jobs,j", po::value<unsigned>(),
+                                     "convert N source files at a time (default: the cores)");
+
   po::options_description all(lineLength, descriptionLength);
-  all.add(general).add(algorithms).add(other);
+  all.add(general).add(algorithms).add(other).add(source);
   return all;
 }
 
@@ -213,17 +226,27 @@ void RunPasses(const std::vector<ControllerFactory>& inputs, const RunOptions& o
 
 int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::ostream& err,
                    bool errIsTerminal) {
+  // Everything after `--` is handed to clang for the source inputs.
+  const SplitArguments split = SplitAtCompilerFlags(argc, argv);
+  std::vector<const char*> own;
+  for (const std::string& argument : split.own) own.push_back(argument.c_str());
   po::variables_map options;
   const po::options_description description = DescribeOptions();
+  auto usage = [&err](const std::string& reason) {
+    err << kProgramName << ": " << OneLine(reason)
+        << " (run 'vantor --help' for the list of options)" << std::endl;
+    return kExitUsage;
+  };
   try {
     po::positional_options_description positional;
     positional.add("input", -1);
-    po::store(po::command_line_parser(argc, argv).options(description).positional(positional).run(),
+    po::store(po::command_line_parser(static_cast<int>(own.size()), own.data())
+                  .options(description)
+                  .positional(positional)
+                  .run(),
               options);
   } catch (const po::error& e) {
-    err << kProgramName << ": " << OneLine(e.what())
-        << " (run 'vantor --help' for the list of options)" << std::endl;
-    return kExitUsage;
+    return usage(e.what());
   }
 
   if (options.count("help")) {
@@ -234,52 +257,102 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
     out << kProgramName << " " << VANTOR_VERSION << std::endl;
     return kExitSuccess;
   }
-  if (!options.count("input")) return kExitSuccess;
+  const std::string buildDir =
+      options.count("build-dir") ? options["build-dir"].as<std::string>() : "";
+  if (!options.count("input") && buildDir.empty()) return kExitSuccess;
 
   // Every input is analysed, in the order given, as one archive of all their units.
-  const std::vector<std::string> inputs = options["input"].as<std::vector<std::string>>();
+  const std::vector<std::string> inputs = options.count("input")
+                                              ? options["input"].as<std::vector<std::string>>()
+                                              : std::vector<std::string>();
   RunOptions run;
   run.andersen = options.count("andersen") != 0;
   run.graphviz = options.count("graphviz") != 0;
   run.timer = options.count("timer") != 0;
 
+  SourceOptions sourceOptions;
+  sourceOptions.buildDir = buildDir;
+  sourceOptions.compilerFlags = split.compilerFlags;
+  if (options.count("language")) {
+    sourceOptions.language = options["language"].as<std::string>();
+    if (!ParseLanguage(sourceOptions.language)) return usage("--language must be C or C++");
+  }
+  if (options.count("jobs")) {
+    sourceOptions.threads = options["jobs"].as<unsigned>();
+    if (sourceOptions.threads == 0) return usage("-j must be at least 1");
+  }
+  const bool languageGiven = !sourceOptions.language.empty();
+
   ProgressMeter meter(err);
   ProgressMeter* progress = errIsTerminal && !options.count("no-progress") ? &meter : nullptr;
-  std::size_t current = 0;
+  sourceOptions.progress = progress != nullptr;
+  // The name of each prepared source, for messages: a run of source files is
+  // named by its first file.
+  std::vector<std::string> names;
+  std::string failing;
   auto fail = [&](const std::string& reason, int line) {
     meter.End();  // the progress line goes before the message does
-    err << kProgramName << ": " << inputs[current];
+    err << kProgramName << ": " << failing;
     if (line > 0) err << ":" << line;
     err << ": " << OneLine(reason) << std::endl;
     return kExitInputFailure;
   };
   try {
-    // Every input is checked, and every stream copied, before anything is analysed.
+    // Every input is checked, every stream copied and all source converted
+    // before anything is analysed.
     std::vector<std::unique_ptr<InputSource>> sources;
     std::vector<ControllerFactory> factories;
     std::uint64_t expected = 0;
     bool sizesKnown = true;
     bool standardInputRead = false;
-    for (current = 0; current < inputs.size(); ++current) {
+    auto add = [&](std::unique_ptr<InputSource> prepared) {
+      const InputSource* source = prepared.get();
+      sources.push_back(std::move(prepared));
+      names.push_back(source->Name());
+      expected += source->ExpectedBytes();
+      sizesKnown = sizesKnown && source->ExpectedBytes() > 0;
+      factories.push_back([source, progress] { return source->Open(progress); });
+    };
+    // Consecutive source inputs form one document; a build folder without
+    // inputs stands for every file of its database.
+    auto convert = [&](const std::vector<std::string>& files, const std::string& name) {
+      err << std::flush;  // the converter writes to the same standard error
+      add(std::unique_ptr<InputSource>(
+          new InputSource(name, ConvertSources(files, sourceOptions))));
+    };
+    if (inputs.empty()) {
+      failing = buildDir;
+      convert({}, buildDir);
+    }
+    for (std::size_t current = 0; current < inputs.size();) {
+      failing = inputs[current];
+      if (IsSourceInput(inputs[current], languageGiven)) {
+        std::size_t end = current;
+        while (end < inputs.size() && IsSourceInput(inputs[end], languageGiven)) ++end;
+        convert(std::vector<std::string>(inputs.begin() + static_cast<std::ptrdiff_t>(current),
+                                         inputs.begin() + static_cast<std::ptrdiff_t>(end)),
+                inputs[current]);
+        current = end;
+        continue;
+      }
       if (inputs[current] == "-") {
         if (standardInputRead) throw std::string("standard input can be read only once");
         standardInputRead = true;
       }
-      std::unique_ptr<InputSource> prepared(new InputSource(inputs[current], progress));
-      const InputSource* source = prepared.get();
-      sources.push_back(std::move(prepared));
-      expected += source->ExpectedBytes();
-      sizesKnown = sizesKnown && source->ExpectedBytes() > 0;
-      factories.push_back([source, progress] { return source->Open(progress); });
+      add(std::unique_ptr<InputSource>(new InputSource(inputs[current], progress)));
+      ++current;
     }
-    current = 0;
+    failing = names.empty() ? std::string() : names.front();
     InputTracker tracker(sizesKnown ? expected : 0, progress);
     try {
       RunPasses(factories, run, out, err, &tracker);
     } catch (...) {
-      current = tracker.current;
+      failing = names[tracker.current];
       throw;
     }
+  } catch (const ConversionFailed&) {
+    meter.End();  // the converter has named every file it could not convert
+    return kExitInputFailure;
   } catch (const std::string& reason) {
     return fail(reason, 0);
   } catch (const DocumentError& e) {

@@ -12,6 +12,11 @@
 namespace vantor_test {
 
 ProgramRun RunVantor(const std::vector<std::string>& arguments) {
+  return RunProgram(VANTOR_BINARY, arguments);
+}
+
+ProgramRun RunProgram(const std::string& binary, const std::vector<std::string>& arguments,
+                      const std::string& directory) {
   ProgramRun run;
   int outPipe[2];
   int errPipe[2];
@@ -22,7 +27,7 @@ ProgramRun RunVantor(const std::vector<std::string>& arguments) {
     return run;
   }
 
-  std::vector<std::string> argv{VANTOR_BINARY};
+  std::vector<std::string> argv{binary};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> pointers;
   for (std::string& a : argv) pointers.push_back(&a[0]);
@@ -36,6 +41,7 @@ ProgramRun RunVantor(const std::vector<std::string>& arguments) {
     dup2(errPipe[1], STDERR_FILENO);
     close(outPipe[0]);
     close(errPipe[0]);
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
     execv(pointers[0], pointers.data());
     _exit(127);
   }

@@ -3,7 +3,8 @@
 // Test support for the end-to-end tests of the tools layer: the program is
 // started as a child process with the given arguments (standard input from
 // /dev/null), and its exit status and both output streams are returned by
-// value. The binary's path comes from the build (VANTOR_BINARY).
+// value. The binary's path comes from the build (VANTOR_BINARY); other
+// programs of the build (vantor-mark) run the same way by path.
 #ifndef VANTOR_TESTS_TOOLS_PROGRAMRUN_HPP
 #define VANTOR_TESTS_TOOLS_PROGRAMRUN_HPP
 
@@ -22,6 +23,11 @@ struct ProgramRun {
 
 /// Runs vantor with the given arguments (not including the program name).
 ProgramRun RunVantor(const std::vector<std::string>& arguments);
+
+/// Runs the program at `binary` with the given arguments, in `directory`
+/// when one is given.
+ProgramRun RunProgram(const std::string& binary, const std::vector<std::string>& arguments,
+                      const std::string& directory = "");
 
 }  // namespace vantor_test
 

@@ -1,0 +1,141 @@
+// ParallelConverter.cpp - converting many files side by side, handed on in order.
+//
+// Workers take the next job number under one lock, convert without it and
+// file the result in a map keyed by job number; the calling thread waits for
+// the number it must hand on next. Each clang run has its own compiler
+// instance, file manager and diagnostics, so runs share nothing but the
+// read-only real file system.
+#include "frontend/ParallelConverter.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <new>
+#include <sstream>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace VantorFrontend {
+
+namespace {
+
+ConvertedFile ConvertOne(const ConversionJob& job) {
+  ConvertedFile file;
+  std::ostringstream diagnostics;
+  MarkOptions options = job.options;
+  options.diagnostics = &diagnostics;
+  try {
+    file.unit = MarkFile(job.path, options);
+  } catch (const std::bad_alloc&) {
+    file.unit = MarkedUnit{};
+    file.unit.error = job.path + ": out of memory";
+  } catch (const std::exception& error) {
+    file.unit = MarkedUnit{};
+    file.unit.error = job.path + ": " + error.what();
+  }
+  file.diagnostics = diagnostics.str();
+  std::error_code status;
+  const std::uintmax_t size = std::filesystem::file_size(job.path, status);
+  if (!status) file.bytes = size;
+  return file;
+}
+
+/// The shared state of one parallel run.
+class OrderedRun {
+ public:
+  OrderedRun(const std::vector<ConversionJob>& jobs, std::size_t window)
+      : jobs_(jobs), window_(window) {}
+
+  void Work() {
+    for (;;) {
+      std::size_t index;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [this] {
+          return stop_ || next_ >= jobs_.size() || next_ < delivered_ + window_;
+        });
+        if (stop_ || next_ >= jobs_.size()) return;
+        index = next_++;
+      }
+      ConvertedFile file = ConvertOne(jobs_[index]);
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_.emplace(index, std::move(file));
+      ready_.notify_all();
+    }
+  }
+
+  /// The result of job `index`, once it is there.
+  ConvertedFile Take(std::size_t index) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [this, index] { return done_.count(index) != 0; });
+    auto found = done_.find(index);
+    ConvertedFile file = std::move(found->second);
+    done_.erase(found);
+    return file;
+  }
+
+  /// Job `index` has been handed on: one more may start.
+  void Delivered(std::size_t index) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    delivered_ = index + 1;
+    room_.notify_all();
+  }
+
+  void Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+    room_.notify_all();
+  }
+
+ private:
+  const std::vector<ConversionJob>& jobs_;
+  const std::size_t window_;
+  std::mutex mutex_;
+  std::condition_variable room_;   ///< a job may start, or the run stops
+  std::condition_variable ready_;  ///< a result has been filed
+  std::map<std::size_t, ConvertedFile> done_;
+  std::size_t next_ = 0;
+  std::size_t delivered_ = 0;
+  bool stop_ = false;
+};
+
+}  // namespace
+
+unsigned DefaultThreadCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+void ConvertInOrder(const std::vector<ConversionJob>& jobs, unsigned threads, std::size_t window,
+                    const ConvertedFileSink& sink) {
+  const std::size_t workers = std::min<std::size_t>(std::max(1u, threads), jobs.size());
+  if (workers <= 1) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      ConvertedFile file = ConvertOne(jobs[i]);
+      sink(i, file);
+    }
+    return;
+  }
+
+  OrderedRun run(jobs, std::max(window, workers));
+  std::vector<std::thread> pool;
+  auto finish = [&run, &pool] {
+    run.Stop();
+    for (std::thread& worker : pool) worker.join();
+  };
+  try {
+    for (std::size_t i = 0; i < workers; ++i) pool.emplace_back([&run] { run.Work(); });
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      ConvertedFile file = run.Take(i);
+      sink(i, file);
+      run.Delivered(i);
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+}  // namespace VantorFrontend

@@ -1,0 +1,49 @@
+// ParallelConverter.hpp - converting many files side by side, handed on in order.
+//
+// ConvertInOrder runs the front end on a list of jobs with a number of
+// worker threads and hands each converted file to a callback on the calling
+// thread, strictly in the order of the list, as soon as it and all before it
+// are done. At most `window` converted files wait for their turn at any
+// time: a worker starts a file only when it lies within that many places of
+// the next one to be handed on, so memory is bounded by the largest files,
+// not by their number. clang's messages for each file are collected with it
+// and handed on together, so they come out in order too. Part of the
+// frontend layer; the callback borrows each result for the call only.
+#ifndef VANTOR_FRONTEND_PARALLELCONVERTER_HPP
+#define VANTOR_FRONTEND_PARALLELCONVERTER_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontend/CompilationDatabase.hpp"
+#include "frontend/SourceMarker.hpp"
+
+namespace VantorFrontend {
+
+/// One converted file as it is handed on.
+struct ConvertedFile {
+  MarkedUnit unit;
+  std::string diagnostics;  ///< clang's warnings and errors, and the front end's own
+  std::uint64_t bytes = 0;  ///< the size of the source file
+};
+
+/// Called once per job, in order, on the calling thread.
+using ConvertedFileSink = std::function<void(std::size_t index, ConvertedFile& file)>;
+
+/// The number of threads the machine runs at once (at least 1).
+unsigned DefaultThreadCount();
+
+/// Converts every job with `threads` threads (1: on the calling thread only)
+/// and hands the results to `sink` in order; `window` (at least `threads`)
+/// bounds how many wait. A job's options.diagnostics is ignored: the
+/// messages arrive with the result. An exception thrown by `sink` stops the
+/// workers and passes through once they have ended.
+void ConvertInOrder(const std::vector<ConversionJob>& jobs, unsigned threads, std::size_t window,
+                    const ConvertedFileSink& sink);
+
+}  // namespace VantorFrontend
+
+#endif  // VANTOR_FRONTEND_PARALLELCONVERTER_HPP

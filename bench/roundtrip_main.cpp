@@ -62,11 +62,16 @@ bool Attribute(std::string_view tag, std::string_view name, std::string& value) 
     }
     const std::size_t semicolon = tag.find(';', i);
     const std::string_view entity = tag.substr(i + 1, semicolon - i - 1);
-    if (entity == "amp") value += '&';
-    else if (entity == "lt") value += '<';
-    else if (entity == "gt") value += '>';
-    else if (entity == "quot") value += '"';
-    else if (entity == "apos") value += '\'';
+    if (entity == "amp")
+      value += '&';
+    else if (entity == "lt")
+      value += '<';
+    else if (entity == "gt")
+      value += '>';
+    else if (entity == "quot")
+      value += '"';
+    else if (entity == "apos")
+      value += '\'';
     i = semicolon;
   }
   return true;
@@ -92,9 +97,8 @@ int CheckUnits(const std::string& document, const std::string& docPath, const st
     if (original == bytes) return;
     std::size_t at = 0;
     while (at < original.size() && at < bytes.size() && original[at] == bytes[at]) ++at;
-    std::cout << docPath << ": " << filename << ": round trip differs at byte " << at
-              << " (source " << original.size() << " bytes, markup gives " << bytes.size()
-              << ")\n";
+    std::cout << docPath << ": " << filename << ": round trip differs at byte " << at << " (source "
+              << original.size() << " bytes, markup gives " << bytes.size() << ")\n";
     ++failures;
   };
   while (i < document.size()) {
@@ -119,7 +123,8 @@ int CheckUnits(const std::string& document, const std::string& docPath, const st
         inUnit = false;
         --depth;
       } else if (inUnit && tag.rfind("<escape char=\"0x", 0) == 0) {
-        bytes += static_cast<char>(std::strtol(std::string(tag.substr(16, 2)).c_str(), nullptr, 16));
+        bytes +=
+            static_cast<char>(std::strtol(std::string(tag.substr(16, 2)).c_str(), nullptr, 16));
       }
       i = close + 1;
     } else if (!inUnit) {
@@ -127,11 +132,16 @@ int CheckUnits(const std::string& document, const std::string& docPath, const st
     } else if (c == '&') {
       const std::size_t semicolon = document.find(';', i);
       const std::string entity = document.substr(i + 1, semicolon - i - 1);
-      if (entity == "amp") bytes += '&';
-      else if (entity == "lt") bytes += '<';
-      else if (entity == "gt") bytes += '>';
-      else if (entity == "quot") bytes += '"';
-      else if (entity == "apos") bytes += '\'';
+      if (entity == "amp")
+        bytes += '&';
+      else if (entity == "lt")
+        bytes += '<';
+      else if (entity == "gt")
+        bytes += '>';
+      else if (entity == "quot")
+        bytes += '"';
+      else if (entity == "apos")
+        bytes += '\'';
       else if (entity.size() > 2 && entity[0] == '#' && entity[1] == 'x')
         AppendUtf8(std::strtoul(entity.c_str() + 2, nullptr, 16), bytes);
       else if (entity.size() > 1 && entity[0] == '#')
@@ -177,10 +187,9 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    xmlDocPtr parsed = xmlReadMemory(document.data(), static_cast<int>(document.size()),
-                                     path.c_str(), nullptr,
-                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                                         XML_PARSE_HUGE);
+    xmlDocPtr parsed =
+        xmlReadMemory(document.data(), static_cast<int>(document.size()), path.c_str(), nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
     if (!parsed) {
       const xmlError* error = xmlGetLastError();
       std::cout << path << ": not well-formed: line " << (error ? error->line : 0) << ": "

@@ -257,6 +257,11 @@ void f(int i) { each(i, 3) { use(i); } })x",
 HANDLER(on_open, fd) { return fd; })x",
                    R"x(<cpp:define>#<cpp:directive>define</cpp:directive> <cpp:macro><name>HANDLER</name><parameter_list>(<parameter><type><name>name</name></type></parameter>, <parameter><type><name>arg</name></type></parameter>)</parameter_list></cpp:macro> <cpp:value>long name(int arg)</cpp:value></cpp:define>
 <function><macro><name>HANDLER</name><argument_list>(<argument>on_open</argument>, <argument>fd</argument>)</argument_list></macro> <block>{<block_content> <return>return <expr><name>fd</name></expr>;</return> </block_content>}</block></function>)x"},
+                  {"one macro use declaring two variables", "t.c",
+                   R"x(#define PAIR(n) int n##_a; int n##_b
+PAIR(x);)x",
+                   R"x(<cpp:define>#<cpp:directive>define</cpp:directive> <cpp:macro><name>PAIR</name><parameter_list>(<parameter><type><name>n</name></type></parameter>)</parameter_list></cpp:macro> <cpp:value>int n##_a; int n##_b</cpp:value></cpp:define>
+<macro><name>PAIR</name><argument_list>(<argument>x</argument>)</argument_list></macro>;)x"},
               };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

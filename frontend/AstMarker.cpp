@@ -7,6 +7,7 @@
 #include "frontend/AstMarker.hpp"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,18 @@ class Marker {
     const std::optional<std::size_t> at = Offset(location);
     if (!at) return std::nullopt;
     return ByteRange{*at, *at + 1};
+  }
+
+  // The macro use as written that location was expanded from (the outermost one), or
+  // nothing for a location written in the file.
+  std::optional<ByteRange> MacroUseOf(clang::SourceLocation location) const {
+    if (location.isInvalid() || !location.isMacroID()) return std::nullopt;
+    const clang::CharSourceRange use = sources_.getExpansionRange(location);
+    const std::optional<std::size_t> begin = Offset(use.getBegin());
+    const std::optional<std::size_t> end =
+        use.isTokenRange() ? TokenEnd(use.getEnd()) : Offset(use.getEnd());
+    if (!begin || !end || *end <= *begin) return std::nullopt;
+    return ByteRange{*begin, *end};
   }
 
   std::vector<RawToken> Tokens(std::size_t begin, std::size_t end) const {
@@ -364,6 +377,46 @@ class Marker {
       MarkLinkage(linkage);
     } else if (IsDeclaratorGroupMember(decl)) {
       MarkDeclaratorGroup({decl}, nullptr);
+    } else if (isa<clang::TypeAliasDecl>(decl) || isa<clang::UsingDecl>(decl) ||
+               isa<clang::UsingDirectiveDecl>(decl)) {
+      MarkUsing(decl);
+    }
+  }
+
+  // `using N = T;`, `using ns::name;` and `using namespace ns;`, each a `using` element
+  // from the keyword to the semicolon.
+  void MarkUsing(const clang::Decl* decl) {
+    const std::optional<ByteRange> range = Range(decl->getSourceRange());
+    if (!range) return;
+    std::size_t end = range->end;
+    if (const std::optional<std::size_t> semicolon = text_.Expect(end, ';')) end = *semicolon + 1;
+    const std::vector<RawToken> tokens = Tokens(range->begin, end);
+    if (tokens.empty() || tokens.front().text != "using") return;
+    Add(range->begin, end, "using");
+    const std::size_t after = text_.SkipBlank(tokens.front().end);
+    const std::size_t last = text_.TrimEnd(after, end == range->end ? end : end - 1);
+    if (const auto* alias = dyn_cast<clang::TypeAliasDecl>(decl)) {
+      const std::optional<ByteRange> name = TokenAt(alias->getLocation());
+      if (!name) return;
+      Add(name, "name");
+      const std::optional<std::size_t> equals = text_.Expect(name->end, '=');
+      if (!equals) return;
+      const std::size_t typeBegin = text_.SkipBlank(*equals + 1);
+      if (last > typeBegin) {
+        Add(typeBegin, last, "type");
+        MarkTypeTokens(typeBegin, last);
+        MarkDeclaratorParameters(alias->getTypeSourceInfo(), typeBegin, last);
+      }
+    } else if (const auto* directive = dyn_cast<clang::UsingDirectiveDecl>(decl)) {
+      const std::optional<ByteRange> keyword = TokenAt(directive->getNamespaceKeyLocation());
+      if (!keyword || last <= keyword->begin) return;
+      Add(keyword->begin, last, "namespace");
+      MarkNameRange(ByteRange{text_.SkipBlank(keyword->end), last});
+    } else if (last > after) {
+      const std::size_t nameBegin = tokens.size() > 1 && tokens[1].text == "typename"
+                                        ? text_.SkipBlank(tokens[1].end)
+                                        : after;
+      MarkNameRange(ByteRange{nameBegin, last});
     }
   }
 
@@ -371,6 +424,7 @@ class Marker {
   // enum defined in their type when embedded is set.
   void MarkDeclaratorGroup(const std::vector<const clang::Decl*>& group,
                            const clang::TagDecl* embedded) {
+    if (MarkDeclaredByMacro(group.front())) return;
     const std::optional<ByteRange> firstRange = Range(group.front()->getSourceRange());
     const std::optional<ByteRange> lastRange = Range(group.back()->getSourceRange());
     if (!firstRange || !lastRange) return;
@@ -379,6 +433,21 @@ class Marker {
     const bool typedefs = isa<clang::TypedefDecl>(group.front());
     Add(firstRange->begin, end, typedefs ? "typedef" : "decl_stmt");
     MarkDeclarators(group, firstRange->begin, embedded);
+  }
+
+  // A declaration whose name comes out of a macro use (`DEFINE_MUTEX(m);`,
+  // `static LIST_HEAD(l);`): the use is marked as written, the words before it stay text.
+  bool MarkDeclaredByMacro(const clang::Decl* decl) {
+    const std::optional<ByteRange> use = MacroUseOf(decl->getLocation());
+    if (!use) return false;
+    MarkMacroUseOnce(*use);
+    return true;
+  }
+
+  // One macro use can declare several things; it is marked for the first.
+  void MarkMacroUseOnce(ByteRange use) {
+    if (!declaringUses_.insert(use.begin).second) return;
+    MarkMacroUse(use);
   }
 
   // The declarators of a group, the first starting at begin; each later one
@@ -432,7 +501,51 @@ class Marker {
       MarkTypeTokens(typeBegin, typeEnd, hole);
     }
     Add(TokenAt(alias->getLocation()), "name");
+    if (const std::optional<std::size_t> nameEnd = TokenEnd(alias->getLocation()))
+      MarkDeclaratorParameters(alias->getTypeSourceInfo(), *nameEnd, range->end);
     return range->end;
+  }
+
+  // The function type a declarator such as `(*fp)(int)` or `(*table[4])(void)` ends in:
+  // reached through pointers, parentheses, arrays and qualifiers.
+  static std::optional<clang::FunctionTypeLoc> DeclaratorFunction(clang::TypeLoc loc) {
+    while (!loc.isNull()) {
+      if (const auto function = loc.getAs<clang::FunctionTypeLoc>()) return function;
+      if (const auto pointer = loc.getAs<clang::PointerTypeLoc>())
+        loc = pointer.getPointeeLoc();
+      else if (const auto block = loc.getAs<clang::BlockPointerTypeLoc>())
+        loc = block.getPointeeLoc();
+      else if (const auto reference = loc.getAs<clang::ReferenceTypeLoc>())
+        loc = reference.getPointeeLoc();
+      else if (const auto paren = loc.getAs<clang::ParenTypeLoc>())
+        loc = paren.getInnerLoc();
+      else if (const auto array = loc.getAs<clang::ArrayTypeLoc>())
+        loc = array.getElementLoc();
+      else if (const auto attributed = loc.getAs<clang::AttributedTypeLoc>())
+        loc = attributed.getModifiedLoc();
+      else if (const auto qualified = loc.getAs<clang::QualifiedTypeLoc>())
+        loc = qualified.getUnqualifiedLoc();
+      else
+        return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  // The parameter list written after the name of a function pointer declarator, when
+  // it lies within [from, end).
+  void MarkDeclaratorParameters(const clang::TypeSourceInfo* info, std::size_t from,
+                                std::size_t end) {
+    if (!info) return;
+    const std::optional<clang::FunctionTypeLoc> function = DeclaratorFunction(info->getTypeLoc());
+    if (!function) return;
+    const std::optional<std::size_t> open = Offset(function->getLParenLoc());
+    const std::optional<std::size_t> close = TokenEnd(function->getRParenLoc());
+    if (!open || !close || *open < from || *close > end || *close <= *open) return;
+    // These parameters declare no variables: each holds its type and name, no `decl`.
+    const bool outer = typeOnlyParameters_;
+    typeOnlyParameters_ = true;
+    MarkParameterDecls(function->getParams(), *open, *close);
+    typeOnlyParameters_ = outer;
   }
 
   // One declarator: `<decl><type>...</type><name>...</name> <init>...</init></decl>`.
@@ -442,7 +555,7 @@ class Marker {
     const std::optional<ByteRange> range = Range(decl->getSourceRange());
     if (!range) return begin;
     const std::size_t end = std::max(range->end, begin);
-    Add(begin, end, "decl");
+    if (!typeOnlyParameters_ || !isa<clang::ParmVarDecl>(decl)) Add(begin, end, "decl");
 
     const bool named = decl->getDeclName().isIdentifier() && decl->getIdentifier();
     const std::optional<std::size_t> name = named ? Offset(decl->getLocation()) : std::nullopt;
@@ -486,6 +599,7 @@ class Marker {
     } else {
       Add(*name, nameEnd, "name");
     }
+    MarkDeclaratorParameters(decl->getTypeSourceInfo(), nameEnd, end);
 
     const auto* variable = dyn_cast<clang::VarDecl>(decl);
     const clang::Expr* init = nullptr;
@@ -551,7 +665,27 @@ class Marker {
 
   // ----- functions ---------------------------------------------------------------------------
 
+  // A function whose name a macro use writes (`SYSCALL_DEFINE1(close, int, fd) { ... }`):
+  // the use as written, then the body when it is written in the file.
+  void MarkFunctionFromMacro(const clang::FunctionDecl* function, ByteRange use) {
+    const clang::Stmt* body =
+        function->doesThisDeclarationHaveABody() ? function->getBody() : nullptr;
+    const std::optional<ByteRange> bodyRange = body ? Range(body) : std::nullopt;
+    if (!body || !bodyRange || !text_.IsWritten(body->getSourceRange()) ||
+        bodyRange->begin < use.end) {
+      MarkMacroUseOnce(use);
+      return;
+    }
+    Add(use.begin, bodyRange->end, "function");
+    MarkMacroUseOnce(use);
+    MarkStatement(body);
+  }
+
   void MarkFunction(const clang::FunctionDecl* function, std::optional<std::size_t> begin) {
+    if (const std::optional<ByteRange> use = MacroUseOf(function->getLocation())) {
+      MarkFunctionFromMacro(function, *use);
+      return;
+    }
     const std::optional<ByteRange> range = Range(function->getSourceRange());
     if (!range) return;
     const std::size_t start = begin.value_or(range->begin);
@@ -611,20 +745,27 @@ class Marker {
   }
 
   void MarkParameters(const clang::FunctionDecl* function, std::size_t open, std::size_t close) {
+    MarkParameterDecls(function->parameters(), open, close);
+  }
+
+  // `(<parameter><decl>...</decl></parameter>, ...)` over [open, close).
+  void MarkParameterDecls(llvm::ArrayRef<clang::ParmVarDecl*> parameters, std::size_t open,
+                          std::size_t close) {
     Add(open, close, "parameter_list");
-    if (function->param_empty()) {
+    if (parameters.empty()) {
       // `(void)`: the word stays marked as a parameter's type.
       const std::size_t inner = text_.SkipBlank(open + 1);
       const std::size_t innerEnd = text_.TrimEnd(inner, close - 1);
       if (innerEnd > inner && text_.Bytes().substr(inner, innerEnd - inner) == "void") {
         Add(inner, innerEnd, "parameter");
-        Add(inner, innerEnd, "decl");
+        if (!typeOnlyParameters_) Add(inner, innerEnd, "decl");
         Add(inner, innerEnd, "type");
         Add(inner, innerEnd, "name");
       }
       return;
     }
-    for (const clang::ParmVarDecl* parameter : function->parameters()) {
+    for (const clang::ParmVarDecl* parameter : parameters) {
+      if (!parameter) continue;
       const std::optional<ByteRange> range = Range(parameter->getSourceRange());
       if (!range || range->begin < open || range->end > close) continue;
       Add(range, "parameter");
@@ -845,6 +986,8 @@ class Marker {
     std::size_t end = range->end;
     if (linkage->hasBraces()) {
       if (const std::optional<std::size_t> close = TokenEnd(linkage->getRBraceLoc())) end = *close;
+    } else if (const std::optional<std::size_t> semicolon = text_.Expect(end, ';')) {
+      end = *semicolon + 1;
     }
     Add(range->begin, end, "extern");
     const std::size_t literal = text_.SkipBlank(keyword->end);
@@ -854,6 +997,17 @@ class Marker {
     if (linkage->hasBraces() && tokens.size() > 1 && tokens[1].kind == clang::tok::l_brace) {
       Add(tokens[1].begin, end, "block");
       Add(tokens[1].begin + 1, end - 1, "block_content");
+    } else if (!linkage->hasBraces() && !tokens.empty()) {
+      // `extern "C" int f(int);`: the one declaration starts after the literal; its
+      // own range starts at `extern`.
+      const std::size_t inner = text_.SkipBlank(tokens.front().end);
+      for (const clang::Decl* decl : linkage->decls()) {
+        if (decl->isImplicit() || !InMainFile(decl)) continue;
+        if (const auto* function = dyn_cast<clang::FunctionDecl>(decl)) {
+          MarkFunction(function, inner);
+          return;
+        }
+      }
     }
     MarkDeclContext(linkage);
   }
@@ -1003,8 +1157,77 @@ class Marker {
     MarkBody(loop->getBody());
   }
 
+  // `for (<init><decl>...</decl></init> : <range><expr>...</expr></range>)`.
+  void MarkRangeFor(const clang::CXXForRangeStmt* loop) {
+    const std::optional<std::size_t> begin = Offset(loop->getForLoc());
+    const std::optional<std::size_t> end = StatementEnd(loop);
+    const std::optional<std::size_t> colon = Offset(loop->getColonLoc());
+    const std::optional<std::size_t> close = Offset(loop->getRParenLoc());
+    const std::optional<std::size_t> keywordEnd = TokenEnd(loop->getForLoc());
+    if (!begin || !end || !colon || !close || !keywordEnd) return;
+    Add(*begin, *end, "for");
+    const std::optional<std::size_t> open = text_.Expect(*keywordEnd, '(');
+    if (!open || *open > *colon) return;
+    Add(*open, *close + 1, "control");
+    if (const clang::Stmt* init = loop->getInit()) MarkStatement(init);
+    const clang::VarDecl* variable = loop->getLoopVariable();
+    const std::optional<ByteRange> variableRange =
+        variable ? Range(variable->getSourceRange()) : std::nullopt;
+    if (variableRange && variableRange->begin < *colon) {
+      const std::size_t declEnd = text_.TrimEnd(variableRange->begin, *colon);
+      Add(variableRange->begin, declEnd, "init");
+      MarkLoopVariable(variable, variableRange->begin, declEnd);
+    }
+    const std::size_t rangeBegin = text_.SkipBlank(*colon + 1);
+    const std::size_t rangeEnd = text_.TrimEnd(rangeBegin, *close);
+    if (rangeEnd > rangeBegin) {
+      Add(rangeBegin, rangeEnd, "range");
+      MarkExpr(loop->getRangeInit());
+    }
+    MarkBody(loop->getBody());
+  }
+
+  // The variable of a range-for: its type and name (its initialiser is implicit).
+  void MarkLoopVariable(const clang::VarDecl* variable, std::size_t begin, std::size_t end) {
+    Add(begin, end, "decl");
+    const std::optional<ByteRange> name = TokenAt(variable->getLocation());
+    if (!name || name->begin < begin || name->end > end) return;
+    const std::size_t typeEnd = text_.TrimEnd(begin, name->begin);
+    if (typeEnd > begin) {
+      Add(begin, typeEnd, "type");
+      MarkTypeTokens(begin, typeEnd);
+    }
+    Add(name, "name");
+  }
+
+  // A loop or branch that a macro use writes, with the body written after it
+  // (`list_for_each(pos, head) { ... }`): the use as written, then the body.
+  bool MarkMacroStatement(const clang::Stmt* statement) {
+    const clang::Stmt* body = nullptr;
+    if (const auto* loop = dyn_cast<clang::ForStmt>(statement))
+      body = loop->getBody();
+    else if (const auto* loop = dyn_cast<clang::WhileStmt>(statement))
+      body = loop->getBody();
+    else if (const auto* loop = dyn_cast<clang::CXXForRangeStmt>(statement))
+      body = loop->getBody();
+    else if (const auto* choice = dyn_cast<clang::SwitchStmt>(statement))
+      body = choice->getBody();
+    else if (const auto* branch = dyn_cast<clang::IfStmt>(statement))
+      body = branch->getElse() ? nullptr : branch->getThen();
+    if (!body) return false;
+    const std::optional<ByteRange> use = MacroUseOf(statement->getBeginLoc());
+    const std::optional<ByteRange> bodyRange = Range(body);
+    if (!use || !bodyRange || !text_.IsWritten(body->getSourceRange()) ||
+        bodyRange->begin < use->end)
+      return false;
+    MarkMacroUse(use);
+    MarkBody(body);
+    return true;
+  }
+
   void MarkStatement(const clang::Stmt* statement) {
     if (!statement) return;
+    if (statement->getBeginLoc().isMacroID() && MarkMacroStatement(statement)) return;
     if (const auto* compound = dyn_cast<clang::CompoundStmt>(statement)) {
       const std::optional<std::size_t> open = Offset(compound->getLBracLoc());
       const std::optional<std::size_t> close = Offset(compound->getRBracLoc());
@@ -1036,6 +1259,8 @@ class Marker {
       MarkExpr(loop->getCond());
     } else if (const auto* loop = dyn_cast<clang::ForStmt>(statement)) {
       MarkFor(loop);
+    } else if (const auto* loop = dyn_cast<clang::CXXForRangeStmt>(statement)) {
+      MarkRangeFor(loop);
     } else if (const auto* choice = dyn_cast<clang::SwitchStmt>(statement)) {
       Keyword(choice->getSwitchLoc(), statement, "switch");
       MarkCondition(choice->getLParenLoc(), choice->getRParenLoc(), choice->getCond(),
@@ -1105,6 +1330,7 @@ class Marker {
         MarkRecord(record, std::nullopt, true);
       return;
     }
+    if (MarkDeclaredByMacro(declarators.front())) return;
     const bool typedefs = isa<clang::TypedefDecl>(declarators.front());
     Add(range, typedefs ? "typedef" : "decl_stmt");
     MarkDeclarators(declarators, range->begin, embedded);
@@ -1345,6 +1571,10 @@ class Marker {
           {functional->getSubExprAsWritten()});
     } else if (const auto* allocation = dyn_cast<clang::CXXNewExpr>(expression)) {
       MarkNew(allocation);
+    } else if (const auto* lambda = dyn_cast<clang::LambdaExpr>(expression)) {
+      MarkLambda(lambda);
+    } else if (const auto* designated = dyn_cast<clang::DesignatedInitExpr>(expression)) {
+      MarkDesignatedInit(designated);
     } else if (const auto* release = dyn_cast<clang::CXXDeleteExpr>(expression)) {
       const std::optional<ByteRange> range = Range(expression);
       if (range) {
@@ -1468,6 +1698,59 @@ class Marker {
     MarkArgumentList(*open, *close, arguments);
   }
 
+  // `<lambda><capture>[...]</capture><parameter_list>(...)</parameter_list>
+  // <block>...</block></lambda>`.
+  void MarkLambda(const clang::LambdaExpr* lambda) {
+    const std::optional<ByteRange> range = Range(lambda);
+    const std::optional<ByteRange> introducer = Range(lambda->getIntroducerRange());
+    if (!range || !introducer) return;
+    Add(range, "lambda");
+    Add(introducer, "capture");
+    for (const clang::LambdaCapture& capture : lambda->explicit_captures()) {
+      const std::optional<ByteRange> at = TokenAt(capture.getLocation());
+      if (!at || at->begin < introducer->begin || at->end > introducer->end) continue;
+      // `&x` and `=`: the sigil stays text beside the name.
+      Add(at, "argument");
+      if (capture.capturesVariable() || capture.capturesThis()) Add(at, "name");
+    }
+    const clang::CXXMethodDecl* call = lambda->getCallOperator();
+    if (call && lambda->hasExplicitParameters())
+      if (const clang::FunctionTypeLoc type = call->getFunctionTypeLoc()) {
+        const std::optional<std::size_t> open = Offset(type.getLParenLoc());
+        const std::optional<std::size_t> close = TokenEnd(type.getRParenLoc());
+        if (open && close && *open >= introducer->end && *close <= range->end)
+          MarkParameterDecls(call->parameters(), *open, *close);
+      }
+    MarkStatement(lambda->getBody());
+  }
+
+  // `.field = value` and `[index] = value` inside an initialiser list: each designator in
+  // `designator`, the value marked as any expression.
+  void MarkDesignatedInit(const clang::DesignatedInitExpr* designated) {
+    for (const clang::DesignatedInitExpr::Designator& designator : designated->designators()) {
+      if (designator.isFieldDesignator()) {
+        const std::optional<std::size_t> dot = Offset(designator.getDotLoc());
+        const std::optional<ByteRange> field = TokenAt(designator.getFieldLoc());
+        if (!field) continue;
+        Add(dot.value_or(field->begin), field->end, "designator");
+        Add(field, "name");
+      } else {
+        const std::optional<std::size_t> open = Offset(designator.getLBracketLoc());
+        const std::optional<std::size_t> close = TokenEnd(designator.getRBracketLoc());
+        if (!open || !close) continue;
+        Add(*open, *close, "designator");
+        Add(*open, *close, "index");
+        if (designator.isArrayDesignator())
+          MarkExpr(designated->getArrayIndex(designator));
+        else if (designator.isArrayRangeDesignator()) {
+          MarkExpr(designated->getArrayRangeStart(designator));
+          MarkExpr(designated->getArrayRangeEnd(designator));
+        }
+      }
+    }
+    MarkFlat(designated->getInit());
+  }
+
   void MarkNew(const clang::CXXNewExpr* allocation) {
     const std::optional<ByteRange> range = Range(allocation);
     if (!range) return;
@@ -1493,6 +1776,8 @@ class Marker {
     }
   }
 
+  bool typeOnlyParameters_ = false;      // marking the parameters of a function pointer type
+  std::set<std::size_t> declaringUses_;  // starts of the macro uses marked for a declaration
   clang::ASTContext& context_;
   const clang::SourceManager& sources_;
   const clang::LangOptions& language_;

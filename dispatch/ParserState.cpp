@@ -1,8 +1,11 @@
 // ParserState.cpp - name tables of the element kinds.
 //
-// Expands the catalogue of ParserStates.def into the static tables behind
-// ParserStateName and ParserStateElement. Dispatch layer; nothing is owned.
+// Expands the catalogue of ParserStates.def into the name table behind
+// ParserStateName; ParserStateElement reads the element column of
+// ElementRows.hpp. Dispatch layer; nothing is owned.
 #include "dispatch/ParserState.hpp"
+
+#include "dispatch/ElementRows.hpp"
 
 namespace VarselEventDispatch {
 
@@ -12,13 +15,7 @@ constexpr std::string_view kStateNames[] = {
 #include "dispatch/ParserStates.def"
 };
 
-constexpr std::string_view kStateElements[] = {
-#define VARSEL_PARSER_STATE(number, name, element, defaults, rows) element,
-#include "dispatch/ParserStates.def"
-};
-
 static_assert(sizeof(kStateNames) / sizeof(kStateNames[0]) == kParserStateCount);
-static_assert(sizeof(kStateElements) / sizeof(kStateElements[0]) == kParserStateCount);
 }  // namespace
 
 std::string_view ParserStateName(ParserState state) {
@@ -26,7 +23,7 @@ std::string_view ParserStateName(ParserState state) {
 }
 
 std::string_view ParserStateElement(ParserState state) {
-  return Index(state) < kParserStateCount ? kStateElements[Index(state)] : std::string_view();
+  return Index(state) < kParserStateCount ? ElementOf(state) : std::string_view();
 }
 
 std::string_view ElementStateName(ElementState state) {

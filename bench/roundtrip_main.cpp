@@ -84,7 +84,6 @@ int CheckUnits(const std::string& document, const std::string& docPath, const st
   std::string filename;
   std::string bytes;
   bool inUnit = false;
-  int depth = 0;  // unit nesting: an archive's root holds the file units
   const auto finish = [&]() {
     bool readable = false;
     const std::string path = filename.empty() || filename[0] == '/' ? filename : root + filename;
@@ -108,20 +107,17 @@ int CheckUnits(const std::string& document, const std::string& docPath, const st
       if (close == std::string::npos) break;
       const std::string_view tag(document.data() + i, close - i + 1);
       if (tag.rfind("<unit", 0) == 0 && (tag[5] == ' ' || tag[5] == '>')) {
-        ++depth;
         if (Attribute(tag, "filename", filename)) {
           inUnit = true;
           bytes.clear();
           if (tag[tag.size() - 2] == '/') {  // <unit .../>: an empty file
             finish();
             inUnit = false;
-            --depth;
           }
         }
       } else if (tag == "</unit>") {
         if (inUnit) finish();
         inUnit = false;
-        --depth;
       } else if (inUnit && tag.rfind("<escape char=\"0x", 0) == 0) {
         bytes +=
             static_cast<char>(std::strtol(std::string(tag.substr(16, 2)).c_str(), nullptr, 16));
@@ -156,7 +152,6 @@ int CheckUnits(const std::string& document, const std::string& docPath, const st
       i = end;
     }
   }
-  (void)depth;
   return failures;
 }
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TesselText.hpp"
+#include "tests/support/TesselText.hpp"
 
 namespace VantorFrontend {
 namespace {
@@ -51,7 +51,7 @@ TEST(MarkupWriterTest, EscapesWhatXmlCannotHoldAndRoundTrips) {
     SCOPED_TRACE(c.label);
     const std::string out = Write(c.source, {});
     EXPECT_EQ(out, c.expected);
-    EXPECT_EQ(vantor_test::Unmark(out), c.source);
+    EXPECT_EQ(test_support::Unmark(out), c.source);
   }
 }
 
@@ -90,7 +90,7 @@ TEST(MarkupWriterTest, NestsSpansByRangeThenCreationOrder) {
     SCOPED_TRACE(c.label);
     const std::string out = Write(c.source, c.spans);
     EXPECT_EQ(out, c.expected);
-    EXPECT_EQ(vantor_test::Unmark(out), c.source);
+    EXPECT_EQ(test_support::Unmark(out), c.source);
   }
 }
 

@@ -13,8 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TesselText.hpp"
 #include "frontend/TesselDocument.hpp"
+#include "tests/support/SourceFiles.hpp"
+#include "tests/support/TesselText.hpp"
 
 namespace VantorFrontend {
 namespace {
@@ -292,8 +293,8 @@ TEST(SourceMarkerTest, RoundTripsEverySourceFileOfTheTree) {
     SCOPED_TRACE(path);
     const MarkedUnit unit = MarkFile(path, options);
     ASSERT_TRUE(unit.ok) << unit.error;
-    EXPECT_EQ(vantor_test::Unmark(unit.content), vantor_test::ReadBytes(path));
-    EXPECT_TRUE(vantor_test::IsWellFormed(Document(path, unit)));
+    EXPECT_EQ(test_support::Unmark(unit.content), test_support::ReadFile(path));
+    EXPECT_TRUE(test_support::IsWellFormed(Document(path, unit)));
   }
 }
 
@@ -317,8 +318,8 @@ TEST(SourceMarkerTest, KeepsEveryByteOfUnusualFiles) {
     SCOPED_TRACE(c.label);
     const MarkedUnit unit = Mark(c.source, "unusual.c", true);
     ASSERT_TRUE(unit.ok) << unit.error;
-    EXPECT_EQ(vantor_test::Unmark(unit.content), c.source);
-    EXPECT_TRUE(vantor_test::IsWellFormed(Document("unusual.c", unit))) << unit.content;
+    EXPECT_EQ(test_support::Unmark(unit.content), c.source);
+    EXPECT_TRUE(test_support::IsWellFormed(Document("unusual.c", unit))) << unit.content;
   }
 }
 
@@ -386,7 +387,7 @@ TEST(SourceMarkerTest, MatchesTheBundledExamples) {
     ASSERT_TRUE(unit.ok) << unit.error;
     const std::string stem = std::string(name).substr(0, std::string(name).rfind('.'));
     EXPECT_EQ(Document(name, unit),
-              vantor_test::ReadBytes(SourceDir() + "/examples/" + stem + ".xml"));
+              test_support::ReadFile(SourceDir() + "/examples/" + stem + ".xml"));
   }
 }
 
@@ -422,7 +423,7 @@ TEST(SourceMarkerTest, WritesAnArchiveWithOneUnitPerFile) {
             "int</name></type> <name>a</name></decl>;</decl_stmt></unit>\n\n"
             "<unit revision=\"1.0\" language=\"C++\" filename=\"b.cpp\"></unit>\n\n"
             "</unit>\n");
-  EXPECT_TRUE(vantor_test::IsWellFormed(out.str()));
+  EXPECT_TRUE(test_support::IsWellFormed(out.str()));
 }
 
 }  // namespace

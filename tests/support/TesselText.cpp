@@ -1,12 +1,9 @@
 // TesselText.cpp - reading markup back into bytes, and a libxml2 parse.
-#include "TesselText.hpp"
-
-#include <fstream>
-#include <iterator>
+#include "tests/support/TesselText.hpp"
 
 #include <libxml/parser.h>
 
-namespace vantor_test {
+namespace test_support {
 
 std::string Unmark(std::string_view markup) {
   std::string bytes;
@@ -48,15 +45,10 @@ std::string Unmark(std::string_view markup) {
 bool IsWellFormed(const std::string& document) {
   xmlDocPtr parsed =
       xmlReadMemory(document.data(), static_cast<int>(document.size()), "unit.xml", nullptr,
-                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
   if (!parsed) return false;
   xmlFreeDoc(parsed);
   return true;
 }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-}  // namespace vantor_test
+}  // namespace test_support

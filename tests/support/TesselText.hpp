@@ -2,14 +2,15 @@
 //
 // Unmark undoes the markup (tags removed, entities and escape elements turned
 // back into bytes) so a test can compare it with the source; IsWellFormed asks
-// libxml2 whether a whole document parses. Test support for tests/frontend.
-#ifndef VANTOR_TESTS_FRONTEND_TESSELTEXT_HPP
-#define VANTOR_TESTS_FRONTEND_TESSELTEXT_HPP
+// libxml2 whether a whole document parses. Shared test support of the front
+// end and program tests (tessel_text_support, which links libxml2).
+#ifndef VANTOR_TESTS_SUPPORT_TESSELTEXT_HPP
+#define VANTOR_TESTS_SUPPORT_TESSELTEXT_HPP
 
 #include <string>
 #include <string_view>
 
-namespace vantor_test {
+namespace test_support {
 
 /// The bytes a piece of markup stands for.
 std::string Unmark(std::string_view markup);
@@ -17,9 +18,6 @@ std::string Unmark(std::string_view markup);
 /// True when libxml2 parses the document without error.
 bool IsWellFormed(const std::string& document);
 
-/// The bytes of a file, or an empty string when it cannot be read.
-std::string ReadBytes(const std::string& path);
+}  // namespace test_support
 
-}  // namespace vantor_test
-
-#endif  // VANTOR_TESTS_FRONTEND_TESSELTEXT_HPP
+#endif  // VANTOR_TESTS_SUPPORT_TESSELTEXT_HPP

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SourceFiles.hpp"
 #include "tools/StreamCopy.hpp"
 
 extern char** environ;
@@ -165,17 +166,8 @@ Outcome RunProgram(const Launch& launch) {
 
 // --- fixtures -------------------------------------------------------------
 
-std::string SourcePath(const std::string& relative) {
-  const char* root = std::getenv("VANTOR_SOURCE_DIR");
-  return std::string(root != nullptr ? root : ".") + "/" + relative;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::ReadFile;
+using test_support::SourcePath;
 
 /// A fresh directory, removed with everything in it.
 class TempDir {

@@ -99,7 +99,7 @@ TEST_F(MarkProgramTest, DocumentShapeAndOrderFollowTheCommandLine) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, c.expected);
-    EXPECT_TRUE(vantor_test::IsWellFormed(run.out));
+    EXPECT_TRUE(test_support::IsWellFormed(run.out));
   }
 }
 
@@ -108,7 +108,7 @@ TEST_F(MarkProgramTest, OutputFileTakesTheDocument) {
   const ProgramRun run = RunMark({one, two, "-o", target});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(vantor_test::ReadBytes(target), Archive({{one}, {two}}));
+  EXPECT_EQ(test_support::ReadFile(target), Archive({{one}, {two}}));
 
   const ProgramRun unwritable = RunMark({one, "-o", tree.Path() + "/no/such/folder/out.xml"});
   EXPECT_EQ(unwritable.status, 1);
@@ -186,7 +186,7 @@ TEST_F(MarkProgramTest, UnusualFilesRoundTrip) {
     const ProgramRun run = RunMark({path});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(vantor_test::IsWellFormed(run.out)) << run.out;
+    EXPECT_TRUE(test_support::IsWellFormed(run.out)) << run.out;
     EXPECT_NE(run.out.find(c.markup), std::string::npos) << run.out;
     EXPECT_EQ(vantor_test::UnmarkDocument(run.out), c.bytes);
   }
@@ -342,7 +342,7 @@ TEST(BundledExamplesTest, MarkupIsCurrent) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     const std::string stem = std::string(name).substr(0, std::string(name).rfind('.'));
-    EXPECT_EQ(run.out, vantor_test::ReadBytes(examples + "/" + stem + ".xml"))
+    EXPECT_EQ(run.out, test_support::ReadFile(examples + "/" + stem + ".xml"))
         << "regenerate with: (cd examples && ../build/tools/vantor-mark " << name << " -o " << stem
         << ".xml)";
   }

@@ -63,7 +63,7 @@ TEST_P(SourceExampleTest, ReportsWhatTheMarkupGives) {
     const ProgramRun run = RunVantor(fromSource);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, vantor_test::ReadBytes(base + extension));
+    EXPECT_EQ(run.out, test_support::ReadFile(base + extension));
     EXPECT_EQ(run.out, RunVantor(fromMarkup).out);
   }
 }

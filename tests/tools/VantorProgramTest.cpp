@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ProgramRun.hpp"
+#include "tests/support/SourceFiles.hpp"
 #include "tests/support/TempFile.hpp"
 #include "tests/support/TesselMarkup.hpp"
 
@@ -30,17 +31,8 @@ const std::string kNoAlgorithm =
     "You specified no algorithm so no pointer data was collected. Please specify an "
     "algorithm as defined in --help.\n";
 
-std::string SourcePath(const std::string& relative) {
-  const char* root = std::getenv("VANTOR_SOURCE_DIR");
-  return std::string(root != nullptr ? root : ".") + "/" + relative;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::ReadFile;
+using test_support::SourcePath;
 
 /// A document written to a fresh temporary file, removed with the object.
 class TempDocument : public test_support::TempFile {

@@ -18,11 +18,14 @@
 #include "analysis/VantorDeclPolicy.hpp"
 #include "analysis/VantorEmptyAlgorithm.hpp"
 #include "analysis/VantorPolicy.hpp"
+#include "analysis/WholeProgramReport.hpp"
+#include "tools/DocumentWalk.hpp"
 #include "tools/InputSource.hpp"
 #include "tools/JoiningDispatcher.hpp"
 #include "tools/ProgressMeter.hpp"
 #include "tools/SourceCommandLine.hpp"
 #include "tools/SourceInput.hpp"
+#include "tools/WholeProgramRun.hpp"
 
 #ifndef VANTOR_VERSION
 #define VANTOR_VERSION "unknown"
@@ -73,7 +76,9 @@ void Parse(VarselController& controller, VarselHandler* handler) {
 
 /// Writes what the second pass found: Andersen's result in the chosen form.
 void Report(VantorAndersen& result, const RunOptions& options, std::ostream& out) {
-  if (options.graphviz)
+  if (options.json)
+    VantorAnalysis::WriteAndersenJson(result, out);
+  else if (options.graphviz)
     result.PrintGraphViz(out);
   else
     result.Print(out);
@@ -95,19 +100,6 @@ std::unique_ptr<Dispatcher> DispatcherOwning(std::unique_ptr<Policy> policy) {
   return dispatcher;
 }
 
-/// One walk of a dispatcher over every input in turn, as one archive. The
-/// controllers are kept in `controllers`: they must outlive the dispatcher,
-/// whose handler state refers to the controller of its last parse.
-void Walk(const std::vector<ControllerFactory>& inputs, Dispatcher& dispatcher,
-          std::vector<std::unique_ptr<VarselController>>& controllers, RunObserver& observer) {
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    observer.InputStarts(i);
-    controllers.push_back(inputs[i]());
-    dispatcher.SetPosition(i == 0, i + 1 == inputs.size());
-    Parse(*controllers.back(), &dispatcher);
-  }
-}
-
 /// The second pass with one algorithm, then its report. The dispatcher
 /// (which owns the policy) is destroyed before the controllers, right after
 /// the report.
@@ -121,7 +113,7 @@ void RunSecondPass(const std::vector<ControllerFactory>& inputs,
   VantorPolicy<Algorithm>* policy = owned.get();
   std::unique_ptr<Dispatcher> dispatcher = DispatcherOwning(std::move(owned));
   observer.WalkStarts(2);
-  Walk(inputs, *dispatcher, controllers, observer);
+  WalkInputs(inputs, *dispatcher, controllers, observer);
   observer.WalkEnds(2);
   Report(*policy->GetData(), options, out);
   dispatcher.reset();
@@ -178,12 +170,32 @@ po::options_description DescribeOptions() {
       "analyse every file it names")("jobs,j", po::value<unsigned>(),
                                      "convert N source files at a time (default: the cores)");
 
+  po::options_description whole("Whole-program analysis", lineLength, descriptionLength);
+  whole.add_options()("whole-program,w",
+                      "analyse all inputs as one program: loads, stores, fields, heap, calls")(
+      "json", "write the result (of -a or -w) as JSON")(
+      "callgraph", "with -w: add the call graph, indirect calls resolved")(
+      "alias", "--alias A B: whether pointers A and B may alias (names as in the -w report)")(
+      "check", "check the program's MAYALIAS/NOALIAS/MUSTALIAS calls against the result")(
+      "stats", "with -w: one line of counts and times on standard error");
+
   po::options_description all(lineLength, descriptionLength);
-  all.add(general).add(algorithms).add(other).add(source);
+  all.add(general).add(algorithms).add(whole).add(other).add(source);
   return all;
 }
 
 }  // namespace
+
+void WalkInputs(const std::vector<ControllerFactory>& inputs, JoiningDispatcher& dispatcher,
+                std::vector<std::unique_ptr<VarselController>>& controllers,
+                RunObserver& observer) {
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    observer.InputStarts(i);
+    controllers.push_back(inputs[i]());
+    dispatcher.SetPosition(i == 0, i + 1 == inputs.size());
+    Parse(*controllers.back(), &dispatcher);
+  }
+}
 
 void RunPasses(const ControllerFactory& open, const RunOptions& options, std::ostream& out,
                std::ostream& err) {
@@ -203,7 +215,7 @@ void RunPasses(const std::vector<ControllerFactory>& inputs, const RunOptions& o
   VantorDeclPolicy* declPolicy = owned.get();
   std::unique_ptr<Dispatcher> firstDispatcher = DispatcherOwning(std::move(owned));
   watch.WalkStarts(1);
-  Walk(inputs, *firstDispatcher, firstControllers, watch);
+  WalkInputs(inputs, *firstDispatcher, firstControllers, watch);
   watch.WalkEnds(1);
 
   if (options.timer) {
@@ -228,8 +240,23 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
                    bool errIsTerminal) {
   // Everything after `--` is handed to clang for the source inputs.
   const SplitArguments split = SplitAtCompilerFlags(argc, argv);
+  // `--alias A B` takes two values, which Boost's parser cannot bound: take
+  // them out first.
+  std::vector<std::string> alias;
   std::vector<const char*> own;
-  for (const std::string& argument : split.own) own.push_back(argument.c_str());
+  for (std::size_t i = 0; i < split.own.size(); ++i) {
+    if (i > 0 && split.own[i] == "--alias") {
+      if (i + 2 >= split.own.size()) {
+        err << kProgramName << ": --alias needs two pointer names"
+            << " (run 'vantor --help' for the list of options)" << std::endl;
+        return kExitUsage;
+      }
+      alias = {split.own[i + 1], split.own[i + 2]};
+      i += 2;
+      continue;
+    }
+    own.push_back(split.own[i].c_str());
+  }
   po::variables_map options;
   const po::options_description description = DescribeOptions();
   auto usage = [&err](const std::string& reason) {
@@ -269,6 +296,20 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
   run.andersen = options.count("andersen") != 0;
   run.graphviz = options.count("graphviz") != 0;
   run.timer = options.count("timer") != 0;
+  run.json = options.count("json") != 0;
+  WholeProgramOptions whole;
+  whole.graphviz = run.graphviz;
+  whole.json = run.json;
+  whole.timer = run.timer;
+  whole.callGraph = options.count("callgraph") != 0;
+  whole.check = options.count("check") != 0;
+  whole.stats = options.count("stats") != 0;
+  whole.alias = alias;
+  const bool wholeProgram = options.count("whole-program") != 0 || whole.callGraph ||
+                            whole.check || !whole.alias.empty();
+  if (wholeProgram && run.andersen) return usage("-a and -w cannot be combined");
+  if (run.json && !wholeProgram && !run.andersen) return usage("--json needs -a or -w");
+  int status = kExitSuccess;
 
   SourceOptions sourceOptions;
   sourceOptions.buildDir = buildDir;
@@ -345,7 +386,10 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
     failing = names.empty() ? std::string() : names.front();
     InputTracker tracker(sizesKnown ? expected : 0, progress);
     try {
-      RunPasses(factories, run, out, err, &tracker);
+      if (wholeProgram)
+        status = RunWholeProgram(factories, whole, out, err, &tracker);
+      else
+        RunPasses(factories, run, out, err, &tracker);
     } catch (...) {
       failing = names[tracker.current];
       throw;
@@ -364,7 +408,7 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
   } catch (const std::exception& e) {
     return fail(e.what(), 0);
   }
-  return kExitSuccess;
+  return status;
 }
 
 }  // namespace VantorDriver

@@ -42,6 +42,7 @@ struct RunOptions {
   bool andersen = false;  ///< run Andersen's analysis and print its result
   bool graphviz = false;  ///< print the result as a DOT digraph
   bool timer = false;     ///< write the two timing lines to the error stream
+  bool json = false;      ///< print the result as JSON
 };
 
 /// Makes a fresh controller over the input; called once per pass. It throws

@@ -251,25 +251,38 @@ void ConstraintCollector::Store(const Value& target, NodeId value) {
   }
 }
 
+bool ConstraintCollector::IsRecordValue(const TypeInfo& type) const {
+  return type.pointers == 0 && !type.reference && !type.functionPointer && RecordOf(type) != nullptr;
+}
+
 void ConstraintCollector::Assign(Value& target, Value& source) {
-  const TypeInfo& type = target.type;
-  if (type.pointers == 0 && !type.array && !type.reference && RecordOf(type) != nullptr)
-    CopyFields(target, source, type, 0);
+  if (IsRecordValue(target.type)) {
+    NodeId from = Address(source);
+    if (from == kNoNode && source.value != kNoNode) from = AddressOfObject(source.value);
+    CopyRecord(Address(target), from, target.type.base);
+  }
   Store(target, RValue(source));
 }
 
-void ConstraintCollector::CopyFields(const Value& target, const Value& source,
-                                     const TypeInfo& type, int depth) {
-  const RecordDeclaration* record = RecordOf(type);
-  if (record == nullptr || depth >= kMaxCopyDepth) return;
-  for (const FieldDeclaration& field : record->fields) {
-    Value from = source;
-    Value to = target;
-    Value fromField = Member(from, field.name, false);
-    Value toField = Member(to, field.name, false);
-    if (field.type.pointers == 0 && !field.type.array && RecordOf(field.type) != nullptr)
-      CopyFields(toField, fromField, field.type, depth + 1);
-    if (field.type.MayHoldPointer() || field.type.array) Store(toField, RValue(fromField));
+void ConstraintCollector::CopyRecord(NodeId target, NodeId source, const std::string& record,
+                                     int depth) {
+  const RecordDeclaration* declared = decls_.Record(record);
+  if (declared == nullptr || target == kNoNode || source == kNoNode || depth >= kMaxCopyDepth)
+    return;
+  for (const FieldDeclaration& field : declared->fields) {
+    const FieldId id = objects_.InternField(field.name);
+    if (IsRecordValue(field.type) && field.type.base != record) {
+      const NodeId to = Temporary();
+      const NodeId from = Temporary();
+      graph_.AddFieldAddress(to, target, id);
+      graph_.AddFieldAddress(from, source, id);
+      CopyRecord(to, from, field.type.base, depth + 1);
+    }
+    if (field.type.MayHoldPointer() || field.type.array) {
+      const NodeId moved = Temporary();
+      graph_.AddLoad(moved, source, id);
+      graph_.AddStore(target, moved, id);
+    }
   }
 }
 
@@ -605,8 +618,14 @@ std::vector<ArgumentValue> ConstraintCollector::Arguments(const MarkupTree& tree
     Value value = Expression(tree, child);
     ArgumentValue argument;
     argument.value = RValue(value);
-    if (cplusplus_) argument.address = Address(value);
-    out.push_back(argument);
+    const bool record = IsRecordValue(value.type);
+    if (cplusplus_ || record) argument.address = Address(value);
+    if (record && argument.address == kNoNode && argument.value != kNoNode)
+      argument.address = AddressOfObject(argument.value);
+    if (!value.type.base.empty() && RecordOf(value.type) != nullptr &&
+        (record || value.type.pointers == 1 || (value.type.array && value.type.pointers == 0)))
+      argument.record = value.type.base;
+    out.push_back(std::move(argument));
   }
   return out;
 }
@@ -1057,6 +1076,12 @@ void ConstraintCollector::Return(const MarkupTree& tree, NodeIndex node) {
   if (function_.nodes == nullptr) return;
   const bool reference =
       function_.declaration != nullptr && function_.declaration->returnType.reference;
+  if (function_.declaration != nullptr && IsRecordValue(function_.declaration->returnType)) {
+    NodeId from = Address(value);
+    if (from == kNoNode && value.value != kNoNode) from = AddressOfObject(value.value);
+    CopyRecord(AddressOfObject(function_.nodes->result), from,
+               function_.declaration->returnType.base);
+  }
   const NodeId result = reference ? Address(value) : RValue(value);
   if (result != kNoNode) graph_.AddCopy(function_.nodes->result, result);
 }

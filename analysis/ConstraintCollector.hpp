@@ -63,6 +63,13 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
   /// The variadic-argument object of the function, made on first use.
   NodeId Varargs(FunctionNodes& function);
   NodeId Self(FunctionNodes& function);
+  /// The node holding the address of `object`, made once per object.
+  NodeId AddressOfObject(NodeId object);
+  /// Copies the fields of the record (named `record`) that `source` points
+  /// to into those of the record `target` points to, nested records included.
+  void CopyRecord(NodeId target, NodeId source, const std::string& record, int depth = 0);
+  /// True when `type` is a record held by value.
+  bool IsRecordValue(const TypeInfo& type) const;
 
   /// @name The operations of expressions (used by ExpressionReader)
   /// @{
@@ -123,10 +130,8 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
 
   NodeId Global(const std::string& key, const std::string& name, const TypeInfo& type);
   NodeId Temporary();
-  NodeId AddressOfObject(NodeId object);
   NodeId StringObject();
   void AddPointer(NodeId node, const std::string& name, const TypeInfo& type, int line);
-  void CopyFields(const Value& target, const Value& source, const TypeInfo& type, int depth);
   /// The reported name of a local of the current function.
   std::string LocalName(const std::string& name) const;
   const RecordDeclaration* RecordOf(const TypeInfo& type) const;

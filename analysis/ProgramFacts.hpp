@@ -35,6 +35,9 @@ struct FunctionNodes {
 struct ArgumentValue {
   NodeId value = kNoNode;
   NodeId address = kNoNode;
+  /// The record the argument is (a struct passed by value) or points to
+  /// (memcpy's arguments): its fields are copied one by one.
+  std::string record;
 };
 
 struct CallSite {

@@ -75,7 +75,10 @@ void WholeProgramAnalysis::BindDefined(CallSite& site, FunctionNodes& function,
       continue;
     }
     const NodeId parameter = collector_->Parameter(function, i);
-    const bool reference = declared->parameterTypes[i].reference;
+    const TypeInfo& type = declared->parameterTypes[i];
+    if (collector_->IsRecordValue(type) && argument.address != kNoNode)
+      collector_->CopyRecord(collector_->AddressOfObject(parameter), argument.address, type.base);
+    const bool reference = type.reference;
     const NodeId value = reference && argument.address != kNoNode ? argument.address
                                                                     : argument.value;
     if (value != kNoNode) graph_.AddCopy(parameter, value);
@@ -88,6 +91,10 @@ void WholeProgramAnalysis::BindDefined(CallSite& site, FunctionNodes& function,
     graph_.AddLoad(site.resultValue, function.result);
   } else if (site.resultValue != kNoNode) {
     graph_.AddCopy(site.resultValue, function.result);
+    if (collector_->IsRecordValue(declared->returnType))
+      collector_->CopyRecord(collector_->AddressOfObject(site.resultValue),
+                             collector_->AddressOfObject(function.result),
+                             declared->returnType.base);
   }
 }
 
@@ -119,6 +126,10 @@ void WholeProgramAnalysis::BindLibrary(CallSite& site, FunctionNodes& function,
         const NodeId moved = graph_.AddNode(ObjectKind::Temporary);
         graph_.AddLoad(moved, argument(1));
         graph_.AddStore(argument(0), moved);
+        // Records are copied field by field, as the source's type gives them.
+        const std::string& record =
+            !site.arguments[1].record.empty() ? site.arguments[1].record : site.arguments[0].record;
+        if (!record.empty()) collector_->CopyRecord(argument(0), argument(1), record);
       }
       if (argument(0) != kNoNode) graph_.AddCopy(site.resultValue, argument(0));
       return;
@@ -171,6 +182,22 @@ std::vector<std::string> WholeProgramAnalysis::FindMethod(const std::string& cla
   return found;
 }
 
+bool WholeProgramAnalysis::IsVirtual(const std::string& className,
+                                     const std::string& method) const {
+  std::vector<std::string> pending{className};
+  std::set<std::string> seen;
+  while (!pending.empty() && seen.size() < 256) {
+    const std::string current = pending.back();
+    pending.pop_back();
+    if (!seen.insert(current).second) continue;
+    const RecordDeclaration* record = declarations_.Record(current);
+    if (record == nullptr) continue;
+    if (record->virtualMethods.count(method) != 0) return true;
+    pending.insert(pending.end(), record->bases.begin(), record->bases.end());
+  }
+  return false;
+}
+
 bool WholeProgramAnalysis::BindMethods() {
   bool grew = false;
   auto bind = [&](std::size_t site, const std::string& key, bool indirect) {
@@ -197,7 +224,7 @@ bool WholeProgramAnalysis::BindMethods() {
       }
     // The receiver's declared class gives the target of a non-virtual call
     // (and of any call whose receiver's objects are unknown).
-    if (!receiverType.empty())
+    if (!receiverType.empty() && !(any && IsVirtual(receiverType, method)))
       for (const std::string& key : FindMethod(receiverType, method)) {
         bind(i, key, false);
         any = true;

@@ -75,6 +75,8 @@ class WholeProgramAnalysis {
   /// Binds method sites to the methods of their receivers' classes; true
   /// when a new target was bound.
   bool BindMethods();
+  /// True when `method` is virtual in `className` or one of its bases.
+  bool IsVirtual(const std::string& className, const std::string& method) const;
   /// The function key of `method` in `className` or its nearest bases.
   std::vector<std::string> FindMethod(const std::string& className,
                                       const std::string& method) const;

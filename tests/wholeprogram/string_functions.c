@@ -22,7 +22,8 @@ int main(void) {
   char other[32];
   char *r1 = strcpy(buf, source);
   char *r2 = strcat(buf, "-ed");
-  char *r3 = strncpy(other, d2, sizeof other);
+  char *r3 = strncpy(other, d2, sizeof other - 1);
+  other[sizeof other - 1] = '\0';
   MUSTALIAS(r1, buf);
   MUSTALIAS(r2, buf);
   MUSTALIAS(r3, other);

@@ -180,6 +180,18 @@ TypeInfo ConstraintCollector::FieldType(const std::string& base, const std::stri
   return TypeInfo();
 }
 
+std::string ConstraintCollector::LookupKey(const std::string& name) const {
+  std::string scope = namespace_;
+  for (;;) {
+    const std::string candidate = scope.empty() ? name : scope + "::" + name;
+    const std::string key = decls_.Resolve(unit_, candidate);
+    if (decls_.Global(key) != nullptr || decls_.Function(key) != nullptr) return key;
+    if (scope.empty()) break;
+    scope = Qualifier(scope);
+  }
+  return decls_.Resolve(unit_, name);
+}
+
 bool ConstraintCollector::IsMethodName(const std::string& name) const {
   return methodNames_.count(name) != 0;
 }
@@ -269,6 +281,13 @@ void ConstraintCollector::CopyRecord(NodeId target, NodeId source, const std::st
   const RecordDeclaration* declared = decls_.Record(record);
   if (declared == nullptr || target == kNoNode || source == kNoNode || depth >= kMaxCopyDepth)
     return;
+  if (declared->isUnion) {
+    // A union's members are the union itself.
+    const NodeId moved = Temporary();
+    graph_.AddLoad(moved, source);
+    graph_.AddStore(target, moved);
+    return;
+  }
   for (const FieldDeclaration& field : declared->fields) {
     const FieldId id = objects_.InternField(field.name);
     if (IsRecordValue(field.type) && field.type.base != record) {
@@ -301,10 +320,15 @@ Value ConstraintCollector::Deref(Value& pointer) {
   out.place = Value::Place::Deref;
   out.node = node;
   out.type = pointer.type;
-  if (out.type.pointers > 0)
-    --out.type.pointers;
-  else
+  if (out.type.pointerToArray) {
+    out.type.pointerToArray = false;
+    out.type.array = true;
+    if (out.type.pointers > 0) --out.type.pointers;
+  } else if (out.type.array) {
     out.type.array = false;
+  } else if (out.type.pointers > 0) {
+    --out.type.pointers;
+  }
   out.type.reference = false;
   return out;
 }
@@ -313,6 +337,14 @@ Value ConstraintCollector::Member(Value& base, const std::string& field, bool ar
   Value out;
   const FieldId id = objects_.InternField(field);
   out.type = FieldType(base.type.base, field);
+  // The members of a union overlay one another: they are the union itself.
+  if (const RecordDeclaration* record = decls_.Record(base.type.base);
+      record != nullptr && record->isUnion && base.type.pointers <= (arrow ? 1 : 0)) {
+    Value whole = arrow ? Deref(base) : base;
+    whole.type = out.type;
+    whole.value = kNoNode;
+    return whole;
+  }
   if (arrow) {
     const NodeId pointer = RValue(base);
     if (pointer == kNoNode) return out;
@@ -355,10 +387,15 @@ Value ConstraintCollector::Index(Value& base) {
   out.place = Value::Place::Deref;
   out.node = pointer;
   out.type = base.type;
-  if (out.type.array)
+  if (out.type.pointerToArray) {
+    out.type.pointerToArray = false;
+    out.type.array = true;
+    if (out.type.pointers > 0) --out.type.pointers;
+  } else if (out.type.array) {
     out.type.array = false;
-  else if (out.type.pointers > 0)
+  } else if (out.type.pointers > 0) {
     --out.type.pointers;
+  }
   return out;
 }
 
@@ -440,7 +477,7 @@ Value ConstraintCollector::Resolve(const std::string& name) {
       return out;
     }
   }
-  const std::string key = decls_.Resolve(unit_, name);
+  const std::string key = LookupKey(name);
   if (const FunctionDeclaration* function = decls_.Function(key);
       function != nullptr && decls_.Global(key) == nullptr) {
     out.isFunction = true;
@@ -706,11 +743,12 @@ Value ConstraintCollector::Call(const MarkupTree& tree, NodeIndex call) {
         const std::string op = tree.Spelling(child);
         if (op == "." || op == "->") lastOperator = child;
       }
-    if (!compound || lastOperator == kNoIndex) {
-      const std::string spelled = LastComponent(QualifiedSpelling(tree, name)) ==
-                                          QualifiedSpelling(tree, name)
-                                      ? QualifiedSpelling(tree, name)
-                                      : QualifiedSpelling(tree, name);
+    const bool indexed = tree.Child(name, Tag::Index) != kNoIndex;
+    if (indexed && lastOperator == kNoIndex) {
+      // tbl[i](..): the callee is whatever the element holds.
+      callee = Name(tree, name);
+    } else if (!compound || lastOperator == kNoIndex) {
+      const std::string spelled = QualifiedSpelling(tree, name);
       if (Assertion(tree, spelled, list, line)) {
         line_ = savedLine;
         return Value();
@@ -727,9 +765,6 @@ Value ConstraintCollector::Call(const MarkupTree& tree, NodeIndex call) {
             !function_.className.empty())
           site.self = Self(*function_.nodes);
         resolved = true;
-      } else if (callee.place == Value::Place::Object && decls_.Function(spelled) == nullptr &&
-                 !compound && scopes_.empty() == false) {
-        // A variable: a call through a function pointer.
       }
       if (!resolved && callee.place == Value::Place::Object && callee.type.base.empty() &&
           !callee.type.MayHoldPointer() && decls_.Global(decls_.Resolve(unit_, spelled)) == nullptr) {
@@ -750,8 +785,6 @@ Value ConstraintCollector::Call(const MarkupTree& tree, NodeIndex call) {
           member != kNoIndex ? LastComponent(QualifiedSpelling(tree, member)) : std::string();
       if (!method.empty() && IsMethodName(method)) {
         // The receiver: the name without its last member.
-        MarkupTree::Node dummy;
-        (void)dummy;
         Value receiver;
         {
           // Evaluate the prefix by resolving the compound name up to the operator.
@@ -927,7 +960,18 @@ void ConstraintCollector::VisitTopLevel(const MarkupTree& tree, NodeIndex node,
     case Tag::DeclStmt:
       DeclareGlobals(tree, node);
       return;
-    case Tag::Namespace:
+    case Tag::Namespace: {
+      const NodeIndex nameNode = tree.Child(node, Tag::Name);
+      const std::string name = nameNode != kNoIndex ? QualifiedSpelling(tree, nameNode) : "";
+      const std::string saved = namespace_;
+      if (name.empty()) ++unnamed_;
+      else namespace_ = namespace_.empty() ? name : namespace_ + "::" + name;
+      for (NodeIndex child = tree.FirstChild(node); child != kNoIndex; child = tree.Next(child))
+        VisitTopLevel(tree, child, className);
+      if (name.empty()) --unnamed_;
+      namespace_ = saved;
+      return;
+    }
     case Tag::Extern:
     case Tag::Template:
     case Tag::Block:
@@ -949,14 +993,19 @@ void ConstraintCollector::VisitFunction(const MarkupTree& tree, NodeIndex node,
   const FunctionDeclaration head = ReadFunctionHead(tree, node, className, decls_.typedefs);
   if (head.name.empty()) return;
   std::string key = head.name;
-  if (head.className.empty()) key = decls_.Resolve(unit_, head.name);
+  FunctionDeclaration named = head;
+  if (className.empty() && !namespace_.empty() && decls_.namespaces.count(head.className) == 0)
+    named.name = namespace_ + "::" + head.name;
+  if (decls_.namespaces.count(Qualifier(named.name)) != 0) named.className.clear();
+  if (named.className.empty()) key = decls_.Resolve(unit_, named.name);
+  else key = named.name;
   FunctionNodes& nodes = Function(key);
   const std::size_t index = facts_.functionIndex[key];
   function_ = FunctionContext();
   function_.nodes = &facts_.functions[index];
   function_.declaration = decls_.Function(key);
   function_.reportName = nodes.name;
-  function_.className = head.className;
+  function_.className = named.className;
   scopes_.clear();
   scopes_.emplace_back();
   for (std::size_t i = 0; i < head.parameterNames.size(); ++i) {
@@ -995,6 +1044,26 @@ void ConstraintCollector::MemberInitializers(const MarkupTree& tree, NodeIndex l
       continue;
     }
     Value target = Resolve(member);
+    const std::string constructor = target.type.base + "::" + target.type.base;
+    if (IsRecordValue(target.type) && decls_.Function(constructor) != nullptr) {
+      // A member object built by its own constructor.
+      CallSite site;
+      site.kind = CallSite::Kind::Direct;
+      site.callee = constructor;
+      site.self = Address(target);
+      site.arguments = Arguments(tree, arguments);
+      RecordCall(std::move(site), TypeInfo(), false);
+      continue;
+    }
+    if (IsRecordValue(target.type)) {
+      const NodeIndex argument =
+          arguments != kNoIndex ? tree.Child(arguments, Tag::Argument) : kNoIndex;
+      if (argument != kNoIndex) {
+        Value source = Expression(tree, argument);
+        Assign(target, source);
+      }
+      continue;
+    }
     std::vector<ArgumentValue> values = Arguments(tree, arguments);
     if (target.type.reference && !values.empty()) {
       // A reference member binds to its argument's object.
@@ -1062,10 +1131,51 @@ void ConstraintCollector::VisitStatements(const MarkupTree& tree, NodeIndex node
         VisitStatements(tree, child);
         scopes_.pop_back();
         break;
+      case Tag::Control:
+        if (tree.Child(child, Tag::Range) != kNoIndex)
+          RangeFor(tree, child);
+        else
+          VisitStatements(tree, child);
+        break;
       default:
         VisitStatements(tree, child);
         break;
     }
+  }
+}
+
+void ConstraintCollector::RangeFor(const MarkupTree& tree, NodeIndex control) {
+  // for (T x : range): x takes each element of the range (of an array:
+  // its one object's contents; of anything else nothing is known).
+  const NodeIndex range = tree.Child(control, Tag::Range);
+  const NodeIndex expr = tree.Child(range, Tag::Expr);
+  Value element;
+  if (expr != kNoIndex) {
+    Value whole = Expression(tree, expr);
+    element = Index(whole);
+  }
+  NodeIndex decl = kNoIndex;
+  if (const NodeIndex init = tree.Child(control, Tag::Init); init != kNoIndex)
+    decl = tree.Child(init, Tag::Decl);
+  if (decl == kNoIndex) decl = tree.Child(control, Tag::Decl);
+  if (decl == kNoIndex) return;
+  const Declarator declarator = ReadDeclarator(tree, decl, nullptr, decls_.typedefs);
+  if (declarator.name.empty() || scopes_.empty()) return;
+  Symbol symbol;
+  symbol.type = declarator.type;
+  symbol.node = objects_.AddObject(ObjectKind::Variable, LocalName(declarator.name), file_,
+                                   declarator.line != 0 ? declarator.line : line_);
+  scopes_.back()[declarator.name] = symbol;
+  AddPointer(symbol.node, LocalName(declarator.name), symbol.type, declarator.line);
+  Value target;
+  target.place = Value::Place::Object;
+  target.node = symbol.node;
+  target.type = symbol.type;
+  if (symbol.type.reference) {
+    const NodeId address = Address(element);
+    if (address != kNoNode) graph_.AddCopy(symbol.node, address);
+  } else {
+    Assign(target, element);
   }
 }
 
@@ -1129,10 +1239,12 @@ void ConstraintCollector::DeclareLocals(const MarkupTree& tree, NodeIndex statem
 void ConstraintCollector::DeclareGlobals(const MarkupTree& tree, NodeIndex statement) {
   for (const Declarator& declarator : ReadDeclarators(tree, statement, decls_.typedefs)) {
     if (declarator.name.empty()) continue;
-    const std::string key = decls_.Resolve(unit_, declarator.name);
+    const std::string name =
+        namespace_.empty() ? declarator.qualifiedName : namespace_ + "::" + declarator.qualifiedName;
+    const std::string key = decls_.Resolve(unit_, name);
     Value target;
     target.place = Value::Place::Object;
-    target.node = Global(key, declarator.name, declarator.type);
+    target.node = Global(key, name, declarator.type);
     target.type = declarator.type;
     Initialize(tree, declarator, target);
   }
@@ -1141,18 +1253,34 @@ void ConstraintCollector::DeclareGlobals(const MarkupTree& tree, NodeIndex state
 void ConstraintCollector::Initialize(const MarkupTree& tree, const Declarator& declarator,
                                      Value& target) {
   const TypeInfo& type = declarator.type;
-  if (declarator.argumentList != kNoIndex) {
-    const std::string constructor = type.base + "::" + type.base;
-    if (type.pointers == 0 && !type.reference && decls_.Function(constructor) != nullptr) {
+  const std::string constructor = type.base + "::" + type.base;
+  const bool constructed = IsRecordValue(type) && !type.array && decls_.Function(constructor) != nullptr;
+  if (declarator.braceList != kNoIndex && !constructed) {
+    InitializeAggregate(tree, declarator.braceList, target, type);
+    return;
+  }
+  const NodeIndex arguments =
+      declarator.argumentList != kNoIndex ? declarator.argumentList : declarator.braceList;
+  if (arguments != kNoIndex) {
+    if (constructed) {
       CallSite site;
       site.kind = CallSite::Kind::Direct;
       site.callee = constructor;
       site.self = AddressOfObject(target.node);
-      site.arguments = Arguments(tree, declarator.argumentList);
+      site.arguments = Arguments(tree, arguments);
       RecordCall(std::move(site), TypeInfo(), false);
       return;
     }
-    std::vector<ArgumentValue> values = Arguments(tree, declarator.argumentList);
+    if (IsRecordValue(type)) {
+      // The implicit copy constructor: `A b(a)`.
+      const NodeIndex argument = tree.Child(arguments, Tag::Argument);
+      if (argument != kNoIndex) {
+        Value source = Expression(tree, argument);
+        Assign(target, source);
+      }
+      return;
+    }
+    std::vector<ArgumentValue> values = Arguments(tree, arguments);
     if (values.empty()) return;
     if (type.reference)
       graph_.AddCopy(target.node, values.front().address != kNoNode ? values.front().address

@@ -118,6 +118,7 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
   void InitializeAggregate(const MarkupTree& tree, NodeIndex block, Value& target,
                            const TypeInfo& type);
   void Return(const MarkupTree& tree, NodeIndex node);
+  void RangeFor(const MarkupTree& tree, NodeIndex control);
   void MemberInitializers(const MarkupTree& tree, NodeIndex list);
 
   Value Call(const MarkupTree& tree, NodeIndex call);
@@ -138,6 +139,9 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
   /// The field's declared type in the record named by `base`, or its bases.
   TypeInfo FieldType(const std::string& base, const std::string& field) const;
   bool IsMethodName(const std::string& name) const;
+  /// The declarations' key of a file-scope name as written here: in the
+  /// namespaces around first, innermost first, then as written.
+  std::string LookupKey(const std::string& name) const;
 
   const ProgramDeclarations& decls_;
   ConstraintGraph& graph_;
@@ -156,6 +160,9 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
   std::unordered_map<std::string, NodeId> globals_;
   std::unordered_map<NodeId, NodeId> addressOf_;
   std::map<std::string, const FunctionDeclaration*> methodNames_;
+  /// The namespace under way, as in the declarations.
+  std::string namespace_;
+  int unnamed_ = 0;
 };
 
 }  // namespace VantorAnalysis

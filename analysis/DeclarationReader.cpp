@@ -42,7 +42,19 @@ void DeclarationReader::Visit(const MarkupTree& tree, NodeIndex node, const std:
     case Tag::Typedef:
       ReadTypedef(tree, node);
       return;
-    case Tag::Namespace:
+    case Tag::Namespace: {
+      const NodeIndex nameNode = tree.Child(node, Tag::Name);
+      const std::string name = nameNode != kNoIndex ? QualifiedSpelling(tree, nameNode) : "";
+      const std::string saved = namespace_;
+      if (name.empty()) ++unnamed_;
+      else namespace_ = namespace_.empty() ? name : namespace_ + "::" + name;
+      if (!name.empty()) decls_.namespaces.insert(namespace_);
+      for (NodeIndex child = tree.FirstChild(node); child != kNoIndex; child = tree.Next(child))
+        Visit(tree, child, className);
+      if (name.empty()) --unnamed_;
+      namespace_ = saved;
+      return;
+    }
     case Tag::Extern:
     case Tag::Template:
     case Tag::Block:
@@ -60,9 +72,11 @@ void DeclarationReader::ReadVariables(const MarkupTree& tree, NodeIndex statemen
     if (declarator.recordDefinition != kNoIndex)
       ReadRecord(tree, declarator.recordDefinition, std::string());
     if (declarator.name.empty()) continue;
-    std::string key = declarator.name;
-    if (declarator.isStatic) {
-      key = ProgramDeclarations::KeyInUnit(unit_, declarator.name);
+    const std::string name =
+        namespace_.empty() ? declarator.qualifiedName : namespace_ + "::" + declarator.qualifiedName;
+    std::string key = name;
+    if (declarator.isStatic || unnamed_ > 0) {
+      key = ProgramDeclarations::KeyInUnit(unit_, name);
       decls_.statics.insert(key);
     }
     GlobalDeclaration& global = decls_.globals[key];
@@ -149,6 +163,11 @@ void DeclarationReader::ReadFunction(const MarkupTree& tree, NodeIndex node,
                                      const std::string& className) {
   FunctionDeclaration head = ReadFunctionHead(tree, node, className, decls_.typedefs);
   if (head.name.empty()) return;
+  // `void ns::f()` and functions inside a namespace are no methods.
+  if (className.empty() && !namespace_.empty() && decls_.namespaces.count(head.className) == 0)
+    head.name = namespace_ + "::" + head.name;
+  if (decls_.namespaces.count(Qualifier(head.name)) != 0) head.className.clear();
+  if (unnamed_ > 0 && head.className.empty()) head.isStatic = true;
   head.file = file_;
   const Tag tag = tree.TagAt(node);
   bool isVirtual = false;

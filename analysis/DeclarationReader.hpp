@@ -37,6 +37,10 @@ class DeclarationReader : public VantorPolicies::MarkupTreeConsumer {
   std::size_t unit_ = 0;
   bool started_ = false;
   std::string file_;
+  /// The namespace under way, "" at file scope ("a::b" when nested).
+  std::string namespace_;
+  /// Depth of unnamed namespaces around: what they declare is the unit's own.
+  int unnamed_ = 0;
 };
 
 }  // namespace VantorAnalysis

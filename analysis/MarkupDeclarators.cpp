@@ -141,6 +141,9 @@ Declarator ReadDeclarator(const MarkupTree& tree, NodeIndex decl, const Declarat
       case Tag::ArgumentList:
         out.argumentList = child;
         break;
+      case Tag::Block:
+        out.braceList = child;
+        break;
       case Tag::ParameterList:
         // `int (*cb)(int)`: parameters after the name make a function pointer.
         if (out.type.pointers > 0) out.type.functionPointer = true;
@@ -148,8 +151,29 @@ Declarator ReadDeclarator(const MarkupTree& tree, NodeIndex decl, const Declarat
       case Tag::Index:
         out.type.array = true;
         break;
+      case Tag::Text:
+        // `int (*pa)[3]`, `int *(&t)[2]`: the bounds after the parenthesis.
+        if (!out.qualifiedName.empty() && tree.Text(child).find('[') != std::string_view::npos)
+          out.type.array = true;
+        break;
       default:
         break;
+    }
+  }
+  // A pointer or reference to an array: the declarator holds its address.
+  if (out.type.array && tree.Child(decl, Tag::Type) != kNoIndex) {
+    const NodeIndex type = tree.Child(decl, Tag::Type);
+    bool parenthesis = false;
+    for (NodeIndex child = tree.FirstChild(type); child != kNoIndex; child = tree.Next(child))
+      if (tree.TagAt(child) == Tag::Text && tree.Text(child).find('(') != std::string_view::npos)
+        parenthesis = true;
+    if (parenthesis) {
+      out.type.functionPointer = false;
+      if (!out.type.reference) {
+        // (*pa)[3]: one pointer level to an array object of `base`.
+        out.type.array = false;
+        out.type.pointerToArray = true;
+      }
     }
   }
   out.name = LastComponent(out.qualifiedName);
@@ -197,8 +221,8 @@ FunctionDeclaration ReadFunctionHead(const MarkupTree& tree, NodeIndex function,
       // `f(void)` declares no parameter.
       if (parameter.name.empty() && parameter.type.base == "void" && parameter.type.pointers == 0)
         continue;
-      // Array parameters are pointers.
-      if (parameter.type.array) {
+      // Array parameters are pointers (a reference to an array stays one).
+      if (parameter.type.array && !parameter.type.reference) {
         parameter.type.array = false;
         ++parameter.type.pointers;
       }

@@ -34,6 +34,7 @@ struct Declarator {
   NodeIndex node = kNoIndex;          ///< the decl (or parameter) element
   NodeIndex init = kNoIndex;          ///< the `init` element, if any
   NodeIndex argumentList = kNoIndex;  ///< constructor arguments: `A a(1)`
+  NodeIndex braceList = kNoIndex;     ///< a list without `=`: `A a{1, 2}`
   /// A struct, union or class defined inside the type (`struct S {..} s;`).
   NodeIndex recordDefinition = kNoIndex;
   int line = 0;

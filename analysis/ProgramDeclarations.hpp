@@ -29,6 +29,8 @@ struct TypeInfo {
   bool reference = false;
   bool array = false;
   bool functionPointer = false;
+  /// `int (*pa)[3]`: the pointer's target is an array (used as its address).
+  bool pointerToArray = false;
   /// The part of `pointers` and `functionPointer` that comes from a typedef
   /// name: what a later declarator of the same statement shares.
   int basePointers = 0;
@@ -89,8 +91,11 @@ class ProgramDeclarations {
   std::map<std::string, FunctionDeclaration> functions;
   /// File-scope variables: external by name, statics by KeyInUnit.
   std::map<std::string, GlobalDeclaration> globals;
-  /// Names declared static at file scope, as KeyInUnit.
+  /// Names declared static at file scope (or in an unnamed namespace), as
+  /// KeyInUnit.
   std::set<std::string> statics;
+  /// Names of the namespaces seen ("net", "net::detail").
+  std::set<std::string> namespaces;
   /// @}
 
   /// The key of a unit's own (static) name.

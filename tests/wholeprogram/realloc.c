@@ -17,7 +17,8 @@ int main(void) {
 
   int **shrunk = realloc(vec, 1 * sizeof *shrunk);
   MAYALIAS(shrunk[0], &x);
-  NOALIAS(shrunk[0], &z);
+  /* No NOALIAS(shrunk[0], &z): grown below may be shrunk's own block, and
+   * grown[1] = &z is a store into it wherever in the program it stands. */
   if ((uintptr_t)shrunk == before) MAYALIAS(shrunk, alias);
 
   int **grown = realloc(shrunk, 256 * sizeof *grown);

@@ -37,6 +37,11 @@ NodeId ConstraintGraph::FindFieldNode(NodeId base, FieldId field) const {
 
 void ConstraintGraph::Append(ConstraintKind kind, NodeId dst, NodeId src, FieldId field) {
   assert(dst < nodes_.size() && src < nodes_.size() && "constraint on an unknown node");
+  // Grown by half rather than doubled: at ten million constraints doubling
+  // leaves up to half the array unused for the rest of the run.
+  if (constraints_.size() == constraints_.capacity()) {
+    constraints_.reserve(constraints_.capacity() + constraints_.capacity() / 2 + 64);
+  }
   constraints_.push_back(Constraint{kind, dst, src, field});
 }
 

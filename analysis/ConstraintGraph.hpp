@@ -17,6 +17,8 @@
 #include <limits>
 #include <vector>
 
+#include "analysis/SolverStorage.hpp"
+
 namespace VantorAnalysis {
 
 using NodeId = std::uint32_t;
@@ -118,6 +120,12 @@ class ConstraintGraph {
   const std::vector<NodeId>& CallSites() const { return callSites_; }
   /// @}
 
+  /// Bytes the graph holds on the heap (nodes, constraints, call sites).
+  std::size_t HeapBytes() const {
+    return nodes_.HeapBytes() + constraints_.capacity() * sizeof(Constraint) +
+           callSites_.capacity() * sizeof(NodeId);
+  }
+
  private:
   /// A node's field nodes form a list through firstField and nextField, newest
   /// first: objects have a handful of fields, and the list sits beside the
@@ -133,7 +141,9 @@ class ConstraintGraph {
 
   void Append(ConstraintKind kind, NodeId dst, NodeId src, FieldId field);
 
-  std::vector<Node> nodes_;
+  /// In chunks: field nodes are made while solving, when a doubling copy of
+  /// tens of millions of nodes would briefly need three times their memory.
+  ChunkedArray<Node> nodes_;
   std::vector<Constraint> constraints_;
   std::vector<NodeId> callSites_;
   unsigned maxFieldDepth_ = kDefaultMaxFieldDepth;

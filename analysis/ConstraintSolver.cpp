@@ -61,17 +61,14 @@ void ConstraintSolver::GrowToGraph() {
   const std::size_t count = graph_.NodeCount();
   const std::size_t old = parent_.size();
   if (old == count) return;
-  parent_.resize(count);
   pointsTo_.resize(count);
   delta_.resize(count);
   successors_.resize(count);
-  compactSize_.resize(count, 0);
   items_.resize(count);
-  rank_.resize(count);
   queued_.resize(count, 0);
   for (std::size_t i = old; i < count; ++i) {
-    parent_[i] = static_cast<NodeId>(i);
-    rank_[i] = nextRank_++;
+    parent_.push_back(static_cast<NodeId>(i));
+    rank_.push_back(nextRank_++);
   }
 }
 
@@ -130,8 +127,7 @@ void ConstraintSolver::Ingest() {
 }
 
 void ConstraintSolver::Attach(NodeId node, Item item) {
-  items_[node].push_back(static_cast<std::uint32_t>(itemPool_.size()));
-  itemPool_.push_back(item);
+  items_[node].push_back(item);
   // The item has seen nothing yet. The node's delta reaches it when the node
   // is processed; the rest it gets now.
   if (pointsTo_[node].Size() == delta_[node].Size()) return;
@@ -140,15 +136,32 @@ void ConstraintSolver::Attach(NodeId node, Item item) {
   Apply(item, objects);
 }
 
+/// Successor lists up to this long are searched before an edge is added.
+static constexpr std::uint32_t kShortList = 16;
+
 void ConstraintSolver::AddEdge(NodeId from, NodeId to) {
   if (from == to) return;
   ++stats_.copyEdges;
   ++edgesSinceLastPass_;
-  std::vector<NodeId>& list = successors_[from];
-  list.push_back(to);
-  // Duplicates are allowed to pile up to twice the last compacted size, so
+  CompactList<NodeId>& list = successors_[from];
+  // A short list is searched first: most duplicates are caught here, where
+  // they cost nothing to find, and an edge already there has passed on
+  // everything but the pending delta. A long list takes duplicates and drops
+  // them when it is full, growing only when that leaves it mostly full, so
   // removing them costs a constant per edge.
-  if (list.size() >= 2 * std::size_t{compactSize_[from]} + 16) CompactSuccessors(from);
+  const std::uint32_t size = list.size();
+  if (size <= kShortList) {
+    for (std::uint32_t i = 0; i < size; ++i) {
+      if (list[i] == to) return;
+    }
+  } else if (size == list.capacity()) {
+    CompactSuccessors(from);
+    for (const NodeId id : list) {
+      if (id == to) return;
+    }
+    if (list.size() * 4 > list.capacity() * 3) list.reserve(list.capacity() + list.capacity() / 2);
+  }
+  list.push_back(to);
   // As for a new item: the delta of `from` follows when it is processed, so
   // only the rest goes now. Constraints taken in before solving thus move
   // nothing until the first cycle search has merged what it can.
@@ -198,7 +211,7 @@ void ConstraintSolver::Apply(const Item& item, const PointsToSet& objects) {
     case ItemKind::Call:
       objects.ForEach([this, &item](NodeId object) {
         if (graph_.Kind(object) != ObjectKind::Function) return;
-        if (!reported_.insert(std::uint64_t{item.other} << 32 | object).second) return;
+        if (!reported_.Insert(std::uint64_t{item.other} << 32 | object)) return;
         ++stats_.callTargets;
         if (!handler_) return;
         handler_(graph_, item.other, object);
@@ -210,14 +223,16 @@ void ConstraintSolver::Apply(const Item& item, const PointsToSet& objects) {
 
 void ConstraintSolver::Process(NodeId node) {
   if (Find(node) != node) return;  // merged since it was queued; its representative is
-  PointsToSet fresh;
-  std::swap(fresh, delta_[node]);
+  // The delta is taken out and freed afterwards: most nodes are processed a
+  // few times, and a buffer kept at every node would cost more than the
+  // allocations it saves.
+  PointsToSet fresh = std::move(delta_[node]);
   if (fresh.Empty()) return;
   ++stats_.nodesProcessed;
   // Indexes, not references: applying an item may make field nodes, which
   // grows the per-node vectors, and may add edges and items to this node.
   for (std::size_t i = 0; i < items_[node].size(); ++i) {
-    const Item item = itemPool_[items_[node][i]];
+    const Item item = items_[node][i];
     Apply(item, fresh);
   }
   for (std::size_t i = 0; i < successors_[node].size(); ++i) {
@@ -225,11 +240,6 @@ void ConstraintSolver::Process(NodeId node) {
     if (to == node) continue;
     workSinceLastPass_ += fresh.BlockCount();
     if (pointsTo_[to].UnionWith(fresh, delta_[to])) Push(to);
-  }
-  // Hand the storage back, so the next delta of this node needs no allocation.
-  if (delta_[node].Empty()) {
-    fresh.Clear();
-    std::swap(fresh, delta_[node]);
   }
 }
 
@@ -247,24 +257,28 @@ void ConstraintSolver::CollapseCycles() {
   const std::size_t count = parent_.size();
   // Tarjan's algorithm over the representatives' copy edges, with an explicit
   // stack so that a chain of any length fits. Components come out sinks
-  // first; each is recorded as a run of `members`.
-  std::vector<std::uint32_t> index(count, 0);  // 0: not visited yet
-  std::vector<std::uint32_t> low(count, 0);
-  std::vector<std::uint8_t> onStack(count, 0);
+  // first and each is merged as soon as it is complete: its members' frames
+  // are finished and every edge out of it leads to a finished component, so
+  // the merge disturbs no part of the search still running. A finished node's
+  // low is set to kDone, which also tells that it is no longer on the stack.
+  constexpr std::uint32_t kDone = ~std::uint32_t{0};
+  ChunkedArray<std::uint32_t> index;  // 0: not visited yet
+  ChunkedArray<std::uint32_t> low;
+  index.resize(count, 0);
+  low.resize(count, 0);
   std::vector<NodeId> stack;
-  std::vector<NodeId> members;
-  std::vector<std::size_t> componentStart;
+  std::vector<NodeId> group;
   struct Frame {
     NodeId node;
     std::uint32_t edge;
   };
   std::vector<Frame> frames;
   std::uint32_t counter = 0;
+  std::uint32_t components = 0;
 
   auto visit = [&](NodeId node) {
     index[node] = low[node] = ++counter;
     stack.push_back(node);
-    onStack[node] = 1;
     frames.push_back(Frame{node, 0});
   };
   for (NodeId root = 0; root < count; ++root) {
@@ -277,50 +291,49 @@ void ConstraintSolver::CollapseCycles() {
         if (next == node) continue;
         if (index[next] == 0) {
           visit(next);
-        } else if (onStack[next] != 0) {
+        } else if (low[next] != kDone) {
           low[node] = std::min(low[node], index[next]);
         }
         continue;
       }
-      if (low[node] == index[node]) {
-        componentStart.push_back(members.size());
-        NodeId member;
-        do {
-          member = stack.back();
-          stack.pop_back();
-          onStack[member] = 0;
-          members.push_back(member);
-        } while (member != node);
-      }
       frames.pop_back();
+      const std::uint32_t nodeLow = low[node];
+      if (nodeLow == index[node]) {
+        // The component is the stack down to node. Its rank, counted from the
+        // sinks, is turned around once every component is known.
+        if (stack.back() == node) {
+          stack.pop_back();
+          low[node] = kDone;
+          rank_[node] = components;
+        } else {
+          group.clear();
+          NodeId member;
+          do {
+            member = stack.back();
+            stack.pop_back();
+            low[member] = kDone;
+            group.push_back(member);
+          } while (member != node);
+          rank_[MergeGroup(group)] = components;
+        }
+        ++components;
+      }
       if (!frames.empty()) {
         const NodeId parent = frames.back().node;
-        low[parent] = std::min(low[parent], low[node]);
+        if (nodeLow != kDone) low[parent] = std::min(low[parent], nodeLow);
       }
     }
   }
-  std::vector<std::uint32_t>().swap(index);
-  std::vector<std::uint32_t>().swap(low);
-  std::vector<std::uint8_t>().swap(onStack);
+  std::vector<Frame>().swap(frames);
+  std::vector<NodeId>().swap(stack);
 
-  // Merge each component and rank it: sources first, so a node is processed
-  // after what flows into it.
-  const std::size_t components = componentStart.size();
-  componentStart.push_back(members.size());
-  std::vector<NodeId> group;
-  for (std::size_t c = 0; c < components; ++c) {
-    NodeId rep = members[componentStart[c]];
-    if (componentStart[c + 1] - componentStart[c] > 1) {
-      group.assign(members.begin() + static_cast<std::ptrdiff_t>(componentStart[c]),
-                   members.begin() + static_cast<std::ptrdiff_t>(componentStart[c + 1]));
-      rep = MergeGroup(group);
-    }
-    rank_[rep] = static_cast<std::uint32_t>(components - 1 - c);
-  }
-  nextRank_ = static_cast<std::uint32_t>(components);
+  // Sources first, so a node is processed after what flows into it.
   for (NodeId node = 0; node < count; ++node) {
-    if (parent_[node] == node && !successors_[node].empty()) CompactSuccessors(node);
+    if (parent_[node] != node) continue;
+    rank_[node] = components - 1 - rank_[node];
+    if (!successors_[node].empty()) CompactSuccessors(node);
   }
+  nextRank_ = components;
 
   // Ranks changed: queue the representatives again under their new ranks.
   std::vector<std::uint64_t> queued;
@@ -366,15 +379,12 @@ NodeId ConstraintSolver::MergeGroup(const std::vector<NodeId>& members) {
   for (NodeId m : members) {
     if (m == rep) continue;
     parent_[m] = rep;
-    std::vector<NodeId>& edges = successors_[rep];
-    edges.insert(edges.end(), successors_[m].begin(), successors_[m].end());
-    std::vector<std::uint32_t>& items = items_[rep];
-    items.insert(items.end(), items_[m].begin(), items_[m].end());
+    successors_[rep].append(successors_[m].begin(), successors_[m].size());
+    items_[rep].append(items_[m].begin(), items_[m].size());
     pointsTo_[m].Release();
     delta_[m].Release();
-    std::vector<NodeId>().swap(successors_[m]);
-    std::vector<std::uint32_t>().swap(items_[m]);
-    compactSize_[m] = 0;
+    successors_[m].release();
+    items_[m].release();
   }
   stats_.mergedNodes += members.size() - 1;
   if (!delta_[rep].Empty()) Push(rep);
@@ -382,17 +392,35 @@ NodeId ConstraintSolver::MergeGroup(const std::vector<NodeId>& members) {
 }
 
 void ConstraintSolver::CompactSuccessors(NodeId node) {
-  std::vector<NodeId>& list = successors_[node];
+  CompactList<NodeId>& list = successors_[node];
+  NodeId* begin = list.begin();
+  NodeId* end = list.end();
   bool sorted = true;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    list[i] = Find(list[i]);
-    if (i > 0 && list[i] <= list[i - 1]) sorted = false;
+  for (NodeId* it = begin; it != end; ++it) {
+    *it = Find(*it);
+    if (it != begin && *it <= it[-1]) sorted = false;
   }
-  if (!sorted) std::sort(list.begin(), list.end());
-  list.erase(std::unique(list.begin(), list.end()), list.end());
-  const auto self = std::lower_bound(list.begin(), list.end(), node);
-  if (self != list.end() && *self == node) list.erase(self);
-  compactSize_[node] = static_cast<std::uint32_t>(list.size());
+  if (!sorted) std::sort(begin, end);
+  end = std::unique(begin, end);
+  NodeId* self = std::lower_bound(begin, end, node);
+  if (self != end && *self == node) end = std::copy(self + 1, end, self);
+  list.truncate(static_cast<std::size_t>(end - begin));
+  // Merged lists and dropped duplicates can leave most of a list unused.
+  if (list.size() * 2 < list.capacity()) list.shrink_to_fit();
+}
+
+SolverMemory ConstraintSolver::Memory() const {
+  SolverMemory memory;
+  memory.nodeArrays = parent_.HeapBytes() + pointsTo_.HeapBytes() + delta_.HeapBytes() +
+                      successors_.HeapBytes() + items_.HeapBytes() + rank_.HeapBytes() +
+                      queued_.HeapBytes();
+  for (std::size_t node = 0; node < parent_.size(); ++node) {
+    memory.sets += pointsTo_[node].HeapBytes() + delta_[node].HeapBytes();
+    memory.edges += successors_[node].HeapBytes();
+    memory.items += items_[node].HeapBytes();
+  }
+  memory.other = worklist_.capacity() * sizeof(std::uint64_t) + reported_.HeapBytes();
+  return memory;
 }
 
 }  // namespace VantorAnalysis

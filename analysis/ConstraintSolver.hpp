@@ -16,12 +16,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "analysis/ConstraintGraph.hpp"
 #include "analysis/PointsToSet.hpp"
+#include "analysis/SolverStorage.hpp"
 
 namespace VantorAnalysis {
 
@@ -34,6 +34,16 @@ struct SolverStatistics {
   std::size_t cyclePasses = 0;     ///< searches for copy cycles over the whole graph
   std::size_t mergedNodes = 0;     ///< nodes merged into another one's representative
   std::size_t callTargets = 0;     ///< (site, function) pairs given to the handler
+};
+
+/// Where a solver's heap memory goes, in bytes.
+struct SolverMemory {
+  std::size_t nodeArrays = 0;  ///< the per-node arrays themselves (handles, ids, ranks)
+  std::size_t sets = 0;        ///< blocks of the points-to sets and of the pending deltas
+  std::size_t edges = 0;       ///< copy edge lists
+  std::size_t items = 0;       ///< loads, stores, field addresses and calls kept on nodes
+  std::size_t other = 0;       ///< worklist and the record of reported call targets
+  std::size_t Total() const { return nodeArrays + sets + edges + items + other; }
 };
 
 /// When the solver searches the whole graph for copy cycles, besides once at
@@ -93,6 +103,9 @@ class ConstraintSolver {
   /// True when the two nodes' sets share an object.
   bool MayAlias(NodeId a, NodeId b) const;
   const SolverStatistics& Statistics() const { return stats_; }
+  /// Bytes the solver holds on the heap now, by what they are for; the
+  /// graph's own storage is ConstraintGraph::HeapBytes.
+  SolverMemory Memory() const;
   /// @}
 
  private:
@@ -105,6 +118,7 @@ class ConstraintSolver {
     FieldId field;
     std::uint32_t other;
   };
+  static_assert(sizeof(Item) == 12, "items are stored inline, three words each");
 
   void GrowToGraph();
   NodeId Find(NodeId node) const;
@@ -126,22 +140,23 @@ class ConstraintSolver {
   CallTargetHandler handler_;
 
   /// @name Per node, indexed by node id; only a representative's entries are used.
+  /// Each is 1 to 8 bytes a node, in chunks (see SolverStorage.hpp): a graph of
+  /// ten million nodes costs about 40 bytes a node before its sets and edges.
   /// @{
-  mutable std::vector<NodeId> parent_;             ///< union-find forest of merged nodes
-  std::vector<PointsToSet> pointsTo_;              ///< everything known so far
-  std::vector<PointsToSet> delta_;                 ///< the part not yet passed on
-  std::vector<std::vector<NodeId>> successors_;    ///< copy edges; may hold merged ids
-  std::vector<std::uint32_t> compactSize_;         ///< successor count after the last compaction
-  std::vector<std::vector<std::uint32_t>> items_;  ///< indexes into itemPool_
-  std::vector<std::uint32_t> rank_;                ///< topological position, lower first
-  std::vector<std::uint8_t> queued_;
+  mutable ChunkedArray<NodeId> parent_;        ///< union-find forest of merged nodes
+  ChunkedArray<PointsToSet> pointsTo_;         ///< everything known so far
+  ChunkedArray<PointsToSet> delta_;            ///< the part not yet passed on
+  /// Copy edges; may hold merged ids and, in long lists, duplicates.
+  ChunkedArray<CompactList<NodeId>> successors_;
+  ChunkedArray<CompactList<Item>> items_;      ///< constraints on the node's objects
+  ChunkedArray<std::uint32_t> rank_;           ///< topological position, lower first
+  ChunkedArray<std::uint8_t> queued_;
   /// @}
 
-  std::vector<Item> itemPool_;
   /// Min-heap of (rank << 32 | node).
   std::vector<std::uint64_t> worklist_;
-  /// (site << 32 | function) pairs already given to the handler; only looked up.
-  std::unordered_set<std::uint64_t> reported_;
+  /// (site << 32 | function) pairs already given to the handler.
+  PairSet reported_;
 
   std::size_t constraintCursor_ = 0;
   std::size_t callSiteCursor_ = 0;

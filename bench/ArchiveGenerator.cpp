@@ -4,7 +4,9 @@
 // a unit holds. All choices are drawn from Random streams, never from <random>.
 #include "bench/ArchiveGenerator.hpp"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantor::bench {
 
@@ -187,7 +189,320 @@ void ArchiveGenerator::WriteUnit(std::uint64_t index) {
     out_.NewLine(0);
     out_.Text("</block_content>}</block></namespace>");
   }
+  if (options_.pointerCode) WritePointerCode(index, cpp);
   sink_.Write("\n</unit>\n");
+}
+
+namespace {
+
+/// Globals of the pointer code come from pools this large; unit k < the pool
+/// size defines the k-th of each, every other unit declares them extern.
+constexpr std::uint64_t kSharedPool = 16;
+
+constexpr const char* kPnodeType = "struct <name>pnode</name> <modifier>*</modifier>";
+constexpr const char* kCallbackParams =
+    "<parameter_list>(<parameter><type>struct <name>pnode</name> <modifier>*</modifier></type>"
+    "<name>n</name></parameter>, <parameter><type><name>int</name> <modifier>*</modifier></type>"
+    "<name>p</name></parameter>)</parameter_list>";
+
+/// `name->member`
+std::string Arrow(std::string_view name, std::string_view member) {
+  return "<name><name>" + std::string(name) + "</name><operator>-&gt;</operator><name>" +
+         std::string(member) + "</name></name>";
+}
+
+std::string Plain(std::string_view name) { return "<name>" + std::string(name) + "</name>"; }
+
+std::string Numbered(std::string_view stem, std::uint64_t k) {
+  return std::string(stem) + std::to_string(k);
+}
+
+/// `callee(a, b)` with names as arguments; `callee` is markup (a name, p->cb, (*fp)).
+std::string Call(std::string_view callee, std::string_view a, std::string_view b) {
+  return "<call>" + std::string(callee) + "<argument_list>(<argument><expr>" + Plain(a) +
+         "</expr></argument>, <argument><expr>" + Plain(b) + "</expr></argument>)</argument_list></call>";
+}
+
+}  // namespace
+
+void ArchiveGenerator::WritePointerCode(std::uint64_t index, bool cpp) {
+  Random random(Mix(options_.seed ^ 0x5A17E5ull, index + 1));
+  const std::string head = Numbered("shared_head", index % kSharedPool);
+  const std::string slot = Numbered("shared_slot", (index + 5) % kSharedPool);
+  const std::string onA = std::string("on_") + kNouns[random.Below(16)];
+  std::string onB = std::string("on_") + kNouns[random.Below(16)];
+  if (onB == onA) onB += "2";
+  auto stmt = [this](unsigned indent, const std::string& lhs, const std::string& rhs) {
+    out_.NewLine(indent);
+    out_.Mark();
+    out_.Text("<expr_stmt><expr>");
+    out_.Text(lhs);
+    out_.Text(" <operator>=</operator> ");
+    out_.Text(rhs);
+    out_.Text("</expr>;</expr_stmt>");
+  };
+  auto decl = [this](unsigned indent, std::string_view type, std::string_view name,
+                     const std::string& init, std::string_view specifier = {}) {
+    out_.NewLine(indent);
+    out_.DeclStmtOpen();
+    out_.Text("<decl><type>");
+    if (!specifier.empty()) {
+      out_.Text("<specifier>");
+      out_.Text(specifier);
+      out_.Text("</specifier> ");
+    }
+    out_.Text(type);
+    out_.Text("</type>");
+    out_.Name(name);
+    if (!init.empty()) {
+      out_.Text(" <init>= <expr>");
+      out_.Text(init);
+      out_.Text("</expr></init>");
+    }
+    out_.Text("</decl>");
+    out_.DeclStmtClose();
+  };
+  auto functionHead = [this](std::string_view specifier, std::string_view returnType,
+                             std::string_view name, std::string_view params, bool prototype) {
+    out_.Mark();
+    out_.Text(prototype ? "<function_decl><type>" : "<function><type>");
+    if (!specifier.empty()) {
+      out_.Text("<specifier>");
+      out_.Text(specifier);
+      out_.Text("</specifier> ");
+    }
+    out_.Text(returnType);
+    // A modifier ends the type right before the name (int *f); otherwise a space does.
+    out_.Text(returnType.find("modifier") != std::string_view::npos ? "</type>" : "</type> ");
+    out_.Name(name);
+    out_.Text(params);
+    if (prototype) {
+      out_.Text(";</function_decl>");
+    } else {
+      out_.NewLine(0);
+      out_.BlockOpen();
+    }
+  };
+  const std::string nodeParams =
+      "<parameter_list>(<parameter><decl><type>struct <name>pnode</name> <modifier>*</modifier>"
+      "</type><name>head</name></decl></parameter>, <parameter><decl><type><name>int</name> "
+      "<modifier>*</modifier></type><name>v</name></decl></parameter>)</parameter_list>";
+  const std::string callbackDefParams =
+      "<parameter_list>(<parameter><decl><type>struct <name>pnode</name> <modifier>*</modifier>"
+      "</type><name>n</name></decl></parameter>, <parameter><decl><type><name>int</name> "
+      "<modifier>*</modifier></type><name>p</name></decl></parameter>)</parameter_list>";
+
+  // struct pnode { struct pnode *next; int *data; void (*cb)(struct pnode *n, int *p); };
+  out_.NewLine(0);
+  out_.NewLine(0);
+  out_.Mark();
+  out_.Text("<struct>struct <name>pnode</name> <block>{<public type=\"default\">");
+  out_.NewLine(2);
+  out_.DeclStmtOpen();
+  out_.Text("<decl><type>struct <name>pnode</name> <modifier>*</modifier></type><name>next</name></decl>");
+  out_.DeclStmtClose();
+  out_.NewLine(2);
+  out_.DeclStmtOpen();
+  out_.Text("<decl><type><name>int</name> <modifier>*</modifier></type><name>data</name></decl>");
+  out_.DeclStmtClose();
+  out_.NewLine(2);
+  out_.DeclStmtOpen();
+  out_.Text("<decl><type><name>void</name> (<modifier>*</modifier></type><name>cb</name>)");
+  out_.Text(kCallbackParams);
+  out_.Text("</decl>");
+  out_.DeclStmtClose();
+  out_.NewLine(0);
+  out_.Text("</public>}</block>;</struct>");
+
+  // Globals shared between units, and this unit's table of handlers.
+  out_.NewLine(0);
+  decl(0, kPnodeType, head, {}, index < kSharedPool ? "" : "extern");
+  decl(0, "<name>int</name> <modifier>*</modifier>", slot, {}, index < kSharedPool ? "" : "extern");
+  out_.NewLine(0);
+  out_.DeclStmtOpen();
+  out_.Text(
+      "<decl><type><specifier>static</specifier> <name>void</name> (<modifier>*</modifier></type>"
+      "<name><name>handlers</name><index>[<expr><literal type=\"number\">4</literal></expr>]"
+      "</index></name>)");
+  out_.Text(kCallbackParams);
+  out_.Text("</decl>");
+  out_.DeclStmtClose();
+
+  // Two callbacks that store through their node and touch the shared globals.
+  for (const std::string* name : {&onA, static_cast<const std::string*>(&onB)}) {
+    out_.NewLine(0);
+    out_.NewLine(0);
+    functionHead("static", "<name>void</name>", *name, callbackDefParams, false);
+    stmt(2, Arrow("n", "data"), Plain("p"));
+    if (random.Chance(50)) {
+      stmt(2, Plain(slot), Arrow("n", "data"));
+    } else {
+      stmt(2, Arrow("n", "next"), Plain(head));
+    }
+    out_.FunctionClose(true);
+  }
+
+  // static struct pnode *pnode_new(int *data): heap, field stores, a function address.
+  out_.NewLine(0);
+  out_.NewLine(0);
+  functionHead("static", kPnodeType, "pnode_new",
+               "<parameter_list>(<parameter><decl><type><name>int</name> <modifier>*</modifier>"
+               "</type><name>data</name></decl></parameter>)</parameter_list>",
+               false);
+  const std::string malloc64 =
+      "<call><name>malloc</name><argument_list>(<argument><expr><literal type=\"number\">64"
+      "</literal></expr></argument>)</argument_list></call>";
+  decl(2, kPnodeType, "n",
+       cpp ? "<cast type=\"c\">(<type>struct <name>pnode</name> <modifier>*</modifier></type>)" +
+                 malloc64 + "</cast>"
+           : malloc64);
+  stmt(2, Arrow("n", "data"), Plain("data"));
+  stmt(2, Arrow("n", "next"), Plain("NULL"));
+  stmt(2, Arrow("n", "cb"), Plain(onA));
+  out_.NewLine(2);
+  Operand result = NameOf("n");
+  out_.Return(&result);
+  out_.FunctionClose(true);
+
+  // Prototypes of the linking functions of earlier units this one calls.
+  std::vector<std::uint64_t> callees;
+  if (index > 0) callees.push_back(index - 1);
+  if (index > 2) callees.push_back(random.Below(index - 1));
+  for (std::uint64_t callee : callees) {
+    out_.NewLine(0);
+    functionHead({}, kPnodeType, Numbered("plink_", callee), nodeParams, true);
+  }
+
+  // struct pnode *plink_<index>(struct pnode *head, int *v)
+  out_.NewLine(0);
+  out_.NewLine(0);
+  functionHead({}, kPnodeType, Numbered("plink_", index), nodeParams, false);
+  decl(2, kPnodeType, "n",
+       "<call><name>pnode_new</name><argument_list>(<argument><expr><name>v</name></expr>"
+       "</argument>)</argument_list></call>");
+  decl(2, kPnodeType, "cur", Plain("head"));
+  decl(2, "<name>int</name> <modifier>*</modifier>", "got", Plain("v"));
+  decl(2, "<name>int</name> <modifier>*</modifier><modifier>*</modifier>", "pp",
+       "<operator>&amp;</operator><name>got</name>");
+  out_.NewLine(2);
+  out_.DeclStmtOpen();
+  out_.Text("<decl><type><name>void</name> (<modifier>*</modifier></type><name>fp</name>)");
+  out_.Text(kCallbackParams);
+  out_.Text("</decl>");
+  out_.DeclStmtClose();
+  stmt(2, "<name><name>handlers</name><index>[<expr><literal type=\"number\">" +
+              std::to_string(random.Below(4)) + "</literal></expr>]</index></name>",
+       Plain(random.Chance(50) ? onA : onB));
+  stmt(2, Plain("fp"),
+       "<name><name>handlers</name><index>[<expr><literal type=\"number\">" +
+           std::to_string(random.Below(4)) + "</literal></expr>]</index></name>");
+  const unsigned statements = random.Between(6, 14);
+  for (unsigned i = 0; i < statements; ++i) {
+    WritePointerStatement(random, index, 2);
+  }
+  for (std::uint64_t callee : callees) {
+    stmt(2, Plain("cur"), Call(Plain(Numbered("plink_", callee)), "cur", "got"));
+  }
+  stmt(2, Plain(head), Plain("n"));
+  out_.NewLine(2);
+  out_.Return(&result);
+  out_.FunctionClose(true);
+}
+
+void ArchiveGenerator::WritePointerStatement(Random& random, std::uint64_t index,
+                                             unsigned indent) {
+  const std::string head = Numbered("shared_head", index % kSharedPool);
+  const std::string slot = Numbered("shared_slot", (index + 5) % kSharedPool);
+  auto stmt = [this, indent](const std::string& lhs, const std::string& rhs) {
+    out_.NewLine(indent);
+    out_.Mark();
+    out_.Text("<expr_stmt><expr>");
+    out_.Text(lhs);
+    out_.Text(" <operator>=</operator> ");
+    out_.Text(rhs);
+    out_.Text("</expr>;</expr_stmt>");
+  };
+  auto call = [this, indent](const std::string& callee, std::string_view a, std::string_view b) {
+    out_.NewLine(indent);
+    out_.ExprStmtOpen();
+    out_.Text(Call(callee, a, b));
+    out_.ExprStmtClose();
+  };
+  const char* node = random.Chance(50) ? "n" : "cur";
+  switch (random.Below(16)) {
+    case 0:  // n->next = head;
+      stmt(Arrow(node, "next"), Plain(random.Chance(50) ? "head" : "cur"));
+      return;
+    case 1:  // cur = n->next;
+      stmt(Plain("cur"), Arrow(node, "next"));
+      return;
+    case 2:  // got = cur->data;
+      stmt(Plain("got"), Arrow(node, "data"));
+      return;
+    case 3:  // cur->data = got;
+      stmt(Arrow(node, "data"), Plain(random.Chance(50) ? "got" : "v"));
+      return;
+    case 4:  // got = *pp;
+      stmt(Plain("got"), "<operator>*</operator><name>pp</name>");
+      return;
+    case 5:  // *pp = v;
+      stmt("<operator>*</operator><name>pp</name>", Plain(random.Chance(50) ? "v" : "got"));
+      return;
+    case 6:  // pp[0] = got;
+      stmt("<name><name>pp</name><index>[<expr><literal type=\"number\">0</literal></expr>]"
+           "</index></name>",
+           Plain("got"));
+      return;
+    case 7:  // fp = n->cb;
+      stmt(Plain("fp"), Arrow(node, "cb"));
+      return;
+    case 8:  // n->cb(n, got);
+      call(Arrow(node, "cb"), node, "got");
+      return;
+    case 9:  // (*fp)(cur, got);
+      call("(<operator>*</operator><name>fp</name>)", node, "got");
+      return;
+    case 10:  // cur = pnode_new(got);
+      stmt(Plain("cur"),
+           "<call><name>pnode_new</name><argument_list>(<argument><expr><name>got</name></expr>"
+           "</argument>)</argument_list></call>");
+      return;
+    case 11:  // n = shared_head;  /  shared_head = cur;
+      if (random.Chance(50)) {
+        stmt(Plain(node), Plain(head));
+      } else {
+        stmt(Plain(head), Plain(node));
+      }
+      return;
+    case 12:  // got = shared_slot;  /  shared_slot = got;
+      if (random.Chance(50)) {
+        stmt(Plain("got"), Plain(slot));
+      } else {
+        stmt(Plain(slot), Plain("got"));
+      }
+      return;
+    case 13:  // fp(n, v);
+      call(Plain("fp"), node, "v");
+      return;
+    case 14:  // pp = &cur->data;
+      stmt(Plain("pp"), "<operator>&amp;</operator>" + Arrow(node, "data"));
+      return;
+    default: {  // while (cur != NULL) { got = cur->data; cur = cur->next; }
+      out_.NewLine(indent);
+      out_.WhileOpen("cur");
+      out_.NewLine(indent + 2);
+      out_.Mark();
+      out_.Text("<expr_stmt><expr>" + Plain("got") + " <operator>=</operator> " +
+                Arrow("cur", "data") + "</expr>;</expr_stmt>");
+      out_.NewLine(indent + 2);
+      out_.Mark();
+      out_.Text("<expr_stmt><expr>" + Plain("cur") + " <operator>=</operator> " +
+                Arrow("cur", "next") + "</expr>;</expr_stmt>");
+      out_.NewLine(indent);
+      out_.WhileClose();
+      return;
+    }
+  }
 }
 
 void ArchiveGenerator::WriteIncludes(Random& random, bool cpp) {

@@ -3,7 +3,8 @@
 // An archive of many C and C++ units: structs and classes with pointer members and
 // methods, globals, prototypes, functions whose bodies declare pointers and references,
 // take addresses, copy pointers, call other functions of the archive with addresses and
-// pointers as arguments, and nest if/while/for blocks. The document is written unit by
+// pointers as arguments, and nest if/while/for blocks; on request also code that moves
+// pointers through memory, the heap and function pointers. The document is written unit by
 // unit straight into an OutputSink until it reaches the requested size, so time is linear
 // in the size and memory is constant. Every unit is drawn from its own random stream
 // derived from (seed, unit number): the same parameters give the same bytes, and a smaller
@@ -39,6 +40,13 @@ struct ArchiveOptions {
   std::uint32_t functionNames = 2048;
   std::uint32_t classNames = 256;
   std::uint32_t globalNames = 64;
+  /// Adds to every unit C code that moves pointers through memory: a linked
+  /// node struct with a function pointer member, globals shared between
+  /// units, a table of function pointers, heap allocation, loads and stores
+  /// through pointers, fields reached through pointers, direct calls into
+  /// other units and indirect calls. Drawn from a stream of its own, so the
+  /// rest of each unit is the same bytes as without it.
+  bool pointerCode = false;
 };
 
 class ArchiveGenerator {
@@ -80,6 +88,8 @@ class ArchiveGenerator {
   };
 
   void WriteUnit(std::uint64_t index);
+  void WritePointerCode(std::uint64_t index, bool cpp);
+  void WritePointerStatement(Random& random, std::uint64_t index, unsigned indent);
   void WriteIncludes(Random& random, bool cpp);
   void WriteClass(const ClassShape& shape, bool cpp);
   void WriteGlobals(Random& random);

@@ -27,6 +27,8 @@ constexpr const char* kUsage =
     "  --classes N           size of the struct/class name pool (default 256)\n"
     "  --globals N           size of the global name pool (default 64)\n"
     "  --no-positions        write no position marks\n"
+    "  --pointer-code        add loads, stores, fields through pointers, heap,\n"
+    "                        function pointers and globals shared between units\n"
     "  --mode M              archive (default), or an adversarial document:\n"
     "                        chain, chain-rev, ring, cycles, samename, wideargs\n"
     "  --count N             adversarial size: chain/ring length, clique size,\n"
@@ -105,6 +107,8 @@ int main(int argc, char** argv) {
         return Fail("--languages takes mixed, c or cpp");
       }
       ++i;
+    } else if (arg == "--pointer-code") {
+      archive.pointerCode = true;
     } else if (arg == "--no-positions") {
       archive.positions = false;
       adversarial.positions = false;

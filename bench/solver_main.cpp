@@ -184,6 +184,8 @@ struct Result {
   double seconds = 0;
   std::size_t nodes = 0, constraints = 0, edges = 0, merged = 0, passes = 0, calls = 0;
   std::size_t facts = 0;  ///< (node, object) pairs in the solution
+  std::size_t graphBytes = 0;
+  SolverMemory memory;  ///< the solver's heap after solving
   std::string problem;
 };
 
@@ -226,6 +228,8 @@ Result Run(const std::string& name, std::size_t size, std::uint64_t seed) {
   result.passes = solver.Statistics().cyclePasses;
   result.calls = solver.Statistics().callTargets;
   for (NodeId node = 0; node < result.nodes; ++node) result.facts += solver.PointsTo(node).Size();
+  result.graphBytes = problem.graph.HeapBytes();
+  result.memory = solver.Memory();
   if (problem.check != nullptr) result.problem = problem.check(problem, solver);
   return result;
 }
@@ -291,6 +295,12 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     PrintRow(argv[1], size, r, usage.ru_maxrss);
+    const auto mb = [](std::size_t bytes) { return static_cast<double>(bytes) / 1e6; };
+    std::printf(
+        "heap after solving, MB: graph %.1f, solver %.1f (node arrays %.1f, sets %.1f, "
+        "edges %.1f, items %.1f, other %.1f)\n",
+        mb(r.graphBytes), mb(r.memory.Total()), mb(r.memory.nodeArrays), mb(r.memory.sets),
+        mb(r.memory.edges), mb(r.memory.items), mb(r.memory.other));
     return r.problem.empty() ? 0 : 1;
   }
   std::size_t maxModules = 100000;

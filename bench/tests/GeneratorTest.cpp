@@ -291,6 +291,78 @@ TEST(ArchiveGeneratorTest, CUnitsHoldNoCppConstructs) {
   EXPECT_EQ(text.find("nullptr"), std::string::npos);
 }
 
+/// The units of an archive, each from its start tag to its end tag.
+std::vector<std::string> Units(const std::string& archive) {
+  std::vector<std::string> units;
+  const std::string open = "\n<unit revision=", close = "\n</unit>\n";
+  for (std::size_t at = archive.find(open); at != std::string::npos;
+       at = archive.find(open, at + 1)) {
+    const std::size_t end = archive.find(close, at);
+    if (end == std::string::npos) break;
+    units.push_back(archive.substr(at, end - at));
+  }
+  return units;
+}
+
+TEST(ArchiveGeneratorTest, PointerCodeIsWellFormedAndOnlyAddsToEachUnit) {
+  for (auto languages : {ArchiveOptions::Languages::Mixed, ArchiveOptions::Languages::C,
+                         ArchiveOptions::Languages::Cpp}) {
+    ArchiveOptions plain = Sized(100000000, 7);
+    plain.languages = languages;
+    plain.maxUnits = 12;
+    ArchiveOptions pointers = plain;
+    pointers.pointerCode = true;
+    const std::string withPointers = Archive(pointers);
+    DocumentFacts facts = Inspect(withPointers);
+    EXPECT_TRUE(facts.wellFormed);
+    EXPECT_EQ(facts.childUnits, 12);
+    EXPECT_EQ(facts.badMarks, 0) << facts.firstBadMark;
+    // Each unit is the unit of the plain archive with the pointer code after it.
+    const std::vector<std::string> before = Units(Archive(plain));
+    const std::vector<std::string> after = Units(withPointers);
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      EXPECT_EQ(after[i].compare(0, before[i].size(), before[i]), 0) << "unit " << i;
+      EXPECT_NE(after[i].find("<name>plink_" + std::to_string(i) + "</name>"), std::string::npos);
+    }
+  }
+}
+
+TEST(ArchiveGeneratorTest, PointerCodeHoldsEveryPointerShape) {
+  ArchiveOptions options = Sized(2000000, 2);
+  options.pointerCode = true;
+  options.positions = false;
+  const std::string text = Archive(options);
+  EXPECT_EQ(Archive(Sized(200000, 2)).find("pnode"), std::string::npos) << "default is off";
+  const struct {
+    const char* shape;
+    const char* markup;
+  } kShapes[] = {
+      {"heap allocation", "<call><name>malloc</name><argument_list>("},
+      {"C++ cast of malloc", "<cast type=\"c\">(<type>struct <name>pnode</name>"},
+      {"load x = *q", "<name>got</name> <operator>=</operator> <operator>*</operator><name>pp</name>"},
+      {"store *p = q", "<operator>*</operator><name>pp</name> <operator>=</operator> <name>"},
+      {"store p[i] = q", "<name><name>pp</name><index>[<expr><literal type=\"number\">0</literal>"},
+      {"load x = q->f", "<operator>=</operator> <name><name>cur</name><operator>-&gt;</operator><name>data"},
+      {"store p->f = q", "<name><name>n</name><operator>-&gt;</operator><name>next</name></name> <operator>=</operator>"},
+      {"address of a field", "<operator>&amp;</operator><name><name>"},
+      {"function address into a member",
+       "<name><name>n</name><operator>-&gt;</operator><name>cb</name></name> <operator>=</operator> <name>on_"},
+      {"function pointer member", "<name>void</name> (<modifier>*</modifier></type><name>cb</name>)"},
+      {"table of function pointers", "<name><name>handlers</name><index>[<expr><literal type=\"number\">4"},
+      {"call through a member", "<call><name><name>n</name><operator>-&gt;</operator><name>cb</name></name><argument_list>("},
+      {"call through (*fp)", "<call>(<operator>*</operator><name>fp</name>)<argument_list>("},
+      {"call through fp", "<call><name>fp</name><argument_list>("},
+      {"call into an earlier unit", "<call><name>plink_0</name><argument_list>("},
+      {"pointer returned", "<return>return <expr><name>n</name></expr>;</return>"},
+      {"global defined", "<decl><type>struct <name>pnode</name> <modifier>*</modifier></type><name>shared_head0</name>"},
+      {"global declared extern", "<specifier>extern</specifier> struct <name>pnode</name>"},
+  };
+  for (const auto& shape : kShapes) {
+    EXPECT_NE(text.find(shape.markup), std::string::npos) << shape.shape;
+  }
+}
+
 TEST(AdversarialGeneratorTest, EveryModeIsWellFormedWithExactPositionMarks) {
   for (const char* name : {"chain", "chain-rev", "ring", "cycles", "samename", "wideargs"}) {
     AdversarialOptions options;

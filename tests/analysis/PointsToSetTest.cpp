@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "analysis/PointsToSet.hpp"
@@ -155,3 +156,39 @@ TEST(PointsToSetTest, RandomOperationsMatchStdSet) {
 }
 
 }  // namespace
+
+// A set is one pointer to its blocks: copies must own their blocks, moves and
+// swaps must hand them over, and emptied sets must stay usable.
+TEST(PointsToSetTest, CopiesAreIndependentAndMovesHandOver) {
+  PointsToSet original = Make({1, 70, 5000});
+  PointsToSet copy = original;
+  copy.Insert(2);
+  EXPECT_EQ(original.ToVector(), (Ids{1, 70, 5000}));
+  EXPECT_EQ(copy.ToVector(), (Ids{1, 2, 70, 5000}));
+
+  PointsToSet assigned = Make({9, 10, 11, 12, 13, 14});  // larger: storage is reused
+  assigned = original;
+  EXPECT_EQ(assigned, original);
+  assigned = PointsToSet();
+  EXPECT_TRUE(assigned.Empty());
+
+  PointsToSet moved = std::move(copy);
+  EXPECT_EQ(moved.Size(), 4u);
+  swap(moved, original);
+  EXPECT_EQ(original.ToVector(), (Ids{1, 2, 70, 5000}));
+  EXPECT_EQ(moved.ToVector(), (Ids{1, 70, 5000}));
+
+  moved.Release();
+  EXPECT_TRUE(moved.Empty());
+  EXPECT_EQ(moved.HeapBytes(), 0u);
+  EXPECT_TRUE(moved.Insert(3));
+  EXPECT_EQ(moved.ToVector(), Ids{3});
+
+  PointsToSet empty, added;
+  EXPECT_TRUE(empty.UnionWith(original, added));
+  EXPECT_EQ(added, original);
+  PointsToSet nothingNew;
+  EXPECT_FALSE(empty.UnionWith(original, nothingNew));
+  EXPECT_TRUE(nothingNew.Empty());
+  EXPECT_EQ(nothingNew.HeapBytes(), 0u) << "an empty delta keeps no storage";
+}

@@ -1,6 +1,7 @@
 // ConstraintCollector.cpp - the second walk: markup to inclusion constraints.
 #include "analysis/ConstraintCollector.hpp"
 
+#include <set>
 #include <utility>
 
 #include "analysis/ExpressionReader.hpp"
@@ -31,6 +32,9 @@ ConstraintCollector::ConstraintCollector(const ProgramDeclarations& declarations
                                          ConstraintGraph& graph, ObjectTable& objects,
                                          ProgramFacts& facts)
     : decls_(declarations), graph_(graph), objects_(objects), facts_(facts) {
+  // Objects whose type is unknown (heap blocks, void pointers' targets) meet
+  // the field names of every type they are used as: one level each.
+  graph_.SetUntypedFieldDepth(1);
   for (const auto& [key, function] : decls_.functions)
     if (!function.className.empty()) methodNames_.emplace(LastComponent(function.name), &function);
 }
@@ -56,6 +60,55 @@ void ConstraintCollector::Construct(const MarkupTree& tree) {
 // Nodes and names
 
 NodeId ConstraintCollector::Temporary() { return graph_.AddNode(ObjectKind::Temporary); }
+
+NodeId ConstraintCollector::AddVariable(const std::string& name, const TypeInfo& type, int line) {
+  const NodeId node = objects_.AddObject(ObjectKind::Variable, name, file_, line);
+  graph_.SetType(node, GraphType(type));
+  return node;
+}
+
+TypeId ConstraintCollector::RecordType(const std::string& name) {
+  const auto found = recordTypes_.find(name);
+  if (found != recordTypes_.end()) return found->second;
+  const TypeId type = graph_.AddType();
+  recordTypes_.emplace(name, type);
+  // The record's own fields and those of its bases, which its objects hold.
+  std::vector<std::string> pending{name};
+  std::set<std::string> seen;
+  while (!pending.empty()) {
+    const std::string current = pending.back();
+    pending.pop_back();
+    if (!seen.insert(current).second) continue;
+    const RecordDeclaration* record = decls_.Record(current);
+    if (record == nullptr) continue;
+    for (const FieldDeclaration& field : record->fields)
+      graph_.AddTypeField(type, objects_.InternField(field.name), GraphType(field.type));
+    pending.insert(pending.end(), record->bases.begin(), record->bases.end());
+  }
+  return type;
+}
+
+TypeId ConstraintCollector::GraphType(const TypeInfo& type) {
+  if (IsRecordValue(type)) {
+    const RecordDeclaration* record = RecordOf(type);
+    // A union's members are the union itself: it has no fields of its own.
+    if (record->isUnion) return kNoType;
+    return RecordType(type.base);
+  }
+  if (type.pointers > 0 || type.functionPointer || type.reference) {
+    if (scalarType_ == kNoType) scalarType_ = graph_.AddType();
+    return scalarType_;
+  }
+  return kNoType;
+}
+
+void ConstraintCollector::TypeAllocation(const Value& source, const TypeInfo& target) {
+  if (source.callSite >= facts_.calls.size()) return;
+  if (target.pointers != 1 || target.functionPointer || target.base.empty()) return;
+  if (RecordOf(target) == nullptr) return;
+  std::string& allocated = facts_.calls[source.callSite].allocatedType;
+  if (allocated.empty()) allocated = target.base;
+}
 
 NodeId ConstraintCollector::AddressOfObject(NodeId object) {
   auto [entry, inserted] = addressOf_.try_emplace(object, kNoNode);
@@ -99,6 +152,7 @@ NodeId ConstraintCollector::Global(const std::string& key, const std::string& na
   const int line = declared != nullptr ? declared->line : 0;
   entry->second = objects_.AddObject(ObjectKind::Variable, name, file, line);
   const TypeInfo& known = declared != nullptr ? declared->type : type;
+  graph_.SetType(entry->second, GraphType(known));
   if (declared != nullptr && known.MayHoldPointer()) {
     PointerEntry pointer;
     pointer.node = entry->second;
@@ -268,6 +322,7 @@ bool ConstraintCollector::IsRecordValue(const TypeInfo& type) const {
 }
 
 void ConstraintCollector::Assign(Value& target, Value& source) {
+  TypeAllocation(source, target.type);
   if (IsRecordValue(target.type)) {
     NodeId from = Address(source);
     if (from == kNoNode && source.value != kNoNode) from = AddressOfObject(source.value);
@@ -617,6 +672,8 @@ Value ConstraintCollector::Cast(const MarkupTree& tree, NodeIndex cast) {
   Value out;
   out.value = RValue(operand);
   out.type = type;
+  out.callSite = operand.callSite;
+  TypeAllocation(operand, type);
   if (out.value == kNoNode && operand.place != Value::Place::None) out.value = Address(operand);
   return out;
 }
@@ -635,8 +692,7 @@ Value ConstraintCollector::Lambda(const MarkupTree& tree, NodeIndex lambda) {
       if (declarator.name.empty()) continue;
       Symbol symbol;
       symbol.type = declarator.type;
-      symbol.node = objects_.AddObject(ObjectKind::Variable, LocalName(declarator.name), file_,
-                                       declarator.line);
+      symbol.node = AddVariable(LocalName(declarator.name), declarator.type, declarator.line);
       scopes_.back()[declarator.name] = symbol;
     }
   }
@@ -712,11 +768,9 @@ Value ConstraintCollector::RecordCall(CallSite site, const TypeInfo& resultType,
     out.node = site.resultAddress;
     out.type.reference = false;
   }
-  out.value = returnsReference ? kNoNode : site.resultValue;
-  if (returnsReference) {
-    // The loaded value is bound when the callee is known; read it from here.
-    out.value = site.resultValue;
-  }
+  // A returned reference is bound (loaded) into resultValue as well.
+  out.value = site.resultValue;
+  out.callSite = facts_.calls.size();
   facts_.calls.push_back(std::move(site));
   return out;
 }
@@ -895,6 +949,7 @@ Value ConstraintCollector::NewExpression(const MarkupTree& tree, NodeIndex type,
   const NodeId heap = objects_.AddObject(
       ObjectKind::Heap, "heap@" + file_ + ":" + std::to_string(line), file_, line);
   const TypeInfo element = allocated;
+  graph_.SetType(heap, GraphType(element));
   if (element.pointers == 0 && RecordOf(element) != nullptr)
     facts_.objectClass[heap] = element.base;
   Value out;
@@ -1010,6 +1065,7 @@ void ConstraintCollector::VisitFunction(const MarkupTree& tree, NodeIndex node,
   scopes_.emplace_back();
   for (std::size_t i = 0; i < head.parameterNames.size(); ++i) {
     const NodeId parameter = Parameter(facts_.functions[index], i);
+    graph_.SetType(parameter, GraphType(head.parameterTypes[i]));
     if (head.parameterNames[i].empty()) continue;
     Symbol symbol;
     symbol.node = parameter;
@@ -1104,8 +1160,7 @@ void ConstraintCollector::VisitStatements(const MarkupTree& tree, NodeIndex node
         if (declarator.name.empty()) break;
         Symbol symbol;
         symbol.type = declarator.type;
-        symbol.node = objects_.AddObject(ObjectKind::Variable, LocalName(declarator.name), file_,
-                                         declarator.line != 0 ? declarator.line : line_);
+        symbol.node = AddVariable(LocalName(declarator.name), declarator.type, declarator.line != 0 ? declarator.line : line_);
         if (!scopes_.empty()) scopes_.back()[declarator.name] = symbol;
         AddPointer(symbol.node, LocalName(declarator.name), symbol.type, declarator.line);
         Value target;
@@ -1163,8 +1218,7 @@ void ConstraintCollector::RangeFor(const MarkupTree& tree, NodeIndex control) {
   if (declarator.name.empty() || scopes_.empty()) return;
   Symbol symbol;
   symbol.type = declarator.type;
-  symbol.node = objects_.AddObject(ObjectKind::Variable, LocalName(declarator.name), file_,
-                                   declarator.line != 0 ? declarator.line : line_);
+  symbol.node = AddVariable(LocalName(declarator.name), declarator.type, declarator.line != 0 ? declarator.line : line_);
   scopes_.back()[declarator.name] = symbol;
   AddPointer(symbol.node, LocalName(declarator.name), symbol.type, declarator.line);
   Value target;
@@ -1220,8 +1274,7 @@ void ConstraintCollector::DeclareLocals(const MarkupTree& tree, NodeIndex statem
     }
     Symbol symbol;
     symbol.type = declarator.type;
-    symbol.node = objects_.AddObject(ObjectKind::Variable, LocalName(declarator.name), file_,
-                                     declarator.line != 0 ? declarator.line : line_);
+    symbol.node = AddVariable(LocalName(declarator.name), declarator.type, declarator.line != 0 ? declarator.line : line_);
     AddPointer(symbol.node, LocalName(declarator.name), symbol.type,
                declarator.line != 0 ? declarator.line : line_);
     if (RecordOf(symbol.type) != nullptr && symbol.type.pointers == 0 && !symbol.type.reference)

@@ -45,6 +45,8 @@ struct Value {
   std::string functionKey;
   /// For `*e`: the value of e (a call through `(*fp)(..)` calls what fp holds).
   NodeId derefOperand = kNoNode;
+  /// The call site whose result this is, for typing what an allocator makes.
+  std::size_t callSite = static_cast<std::size_t>(-1);
 };
 
 class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
@@ -70,6 +72,10 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
   void CopyRecord(NodeId target, NodeId source, const std::string& record, int depth = 0);
   /// True when `type` is a record held by value.
   bool IsRecordValue(const TypeInfo& type) const;
+  /// The graph's type for an object declared with `type`: its record's,
+  /// a scalar type for pointers and the like, kNoType when unknown.
+  TypeId GraphType(const TypeInfo& type);
+  TypeId RecordType(const std::string& name);
 
   /// @name The operations of expressions (used by ExpressionReader)
   /// @{
@@ -131,6 +137,10 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
 
   NodeId Global(const std::string& key, const std::string& name, const TypeInfo& type);
   NodeId Temporary();
+  /// A variable object of the given declared type.
+  NodeId AddVariable(const std::string& name, const TypeInfo& type, int line);
+  /// Notes the record an allocation's result is used as.
+  void TypeAllocation(const Value& source, const TypeInfo& target);
   NodeId StringObject();
   void AddPointer(NodeId node, const std::string& name, const TypeInfo& type, int line);
   /// The reported name of a local of the current function.
@@ -160,6 +170,8 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
   std::unordered_map<std::string, NodeId> globals_;
   std::unordered_map<NodeId, NodeId> addressOf_;
   std::map<std::string, const FunctionDeclaration*> methodNames_;
+  std::map<std::string, TypeId> recordTypes_;
+  TypeId scalarType_ = kNoType;
   /// The namespace under way, as in the declarations.
   std::string namespace_;
   int unnamed_ = 0;

@@ -7,13 +7,47 @@ namespace VantorAnalysis {
 
 NodeId ConstraintGraph::AddNode(ObjectKind kind) {
   assert(nodes_.size() < kNoNode && "node ids exhausted");
-  nodes_.push_back(Node{kind, 0, kNoNode, kNoField, kNoNode, kNoNode});
+  nodes_.push_back(Node{kind, 0, kNoNode, kNoField, kNoNode, kNoNode, kNoType});
   return static_cast<NodeId>(nodes_.size() - 1);
+}
+
+TypeId ConstraintGraph::AddType() {
+  types_.emplace_back();
+  return static_cast<TypeId>(types_.size() - 1);
+}
+
+void ConstraintGraph::AddTypeField(TypeId type, FieldId field, TypeId fieldType) {
+  assert(type < types_.size() && "field of an unknown type");
+  types_[type].emplace_back(field, fieldType);
+}
+
+bool ConstraintGraph::TypeField(TypeId type, FieldId field, TypeId* fieldType) const {
+  if (type == kNoType || type >= types_.size()) return false;
+  for (const auto& [declared, declaredType] : types_[type])
+    if (declared == field) {
+      *fieldType = declaredType;
+      return true;
+    }
+  return false;
+}
+
+NodeId ConstraintGraph::FieldOwner(NodeId base, FieldId field, TypeId* fieldType) const {
+  *fieldType = kNoType;
+  const Node& node = nodes_[base];
+  if (node.type == kNoType) return node.depth >= untypedFieldDepth_ ? kNoNode : base;
+  if (TypeField(node.type, field, fieldType)) return base;
+  for (NodeId up = node.base; up != kNoNode; up = nodes_[up].base)
+    if (TypeField(nodes_[up].type, field, fieldType)) return up;
+  return kNoNode;
 }
 
 NodeId ConstraintGraph::FieldNode(NodeId base, FieldId field) {
   assert(base < nodes_.size() && "field of an unknown node");
   assert(field != kNoField && "kNoField names no field");
+  TypeId type = kNoType;
+  const NodeId owner = FieldOwner(base, field, &type);
+  if (owner == kNoNode) return base;
+  if (owner != base) return FieldNode(owner, field);
   const NodeId found = FindFieldNode(base, field);
   if (found != kNoNode) return found;
   const NodeId node = AddNode(ObjectKind::Field);
@@ -21,6 +55,7 @@ NodeId ConstraintGraph::FieldNode(NodeId base, FieldId field) {
   made.depth = static_cast<std::uint8_t>(nodes_[base].depth + 1);
   made.base = base;
   made.field = field;
+  made.type = type;
   made.nextField = nodes_[base].firstField;
   nodes_[base].firstField = node;
   return node;
@@ -29,7 +64,10 @@ NodeId ConstraintGraph::FieldNode(NodeId base, FieldId field) {
 NodeId ConstraintGraph::FindFieldNode(NodeId base, FieldId field) const {
   assert(base < nodes_.size() && "field of an unknown node");
   if (nodes_[base].depth >= maxFieldDepth_) return base;
-  for (NodeId node = nodes_[base].firstField; node != kNoNode; node = nodes_[node].nextField) {
+  TypeId type = kNoType;
+  const NodeId owner = FieldOwner(base, field, &type);
+  if (owner == kNoNode) return base;
+  for (NodeId node = nodes_[owner].firstField; node != kNoNode; node = nodes_[node].nextField) {
     if (nodes_[node].field == field) return node;
   }
   return kNoNode;

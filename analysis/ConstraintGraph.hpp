@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "analysis/SolverStorage.hpp"
@@ -24,10 +25,14 @@ namespace VantorAnalysis {
 using NodeId = std::uint32_t;
 using FieldId = std::uint32_t;
 using CallSiteId = std::uint32_t;
+/// A record type, for field nodes that follow declared fields; see FieldNode.
+using TypeId = std::uint32_t;
 
 inline constexpr NodeId kNoNode = std::numeric_limits<NodeId>::max();
 /// The field of a load or store that goes through the pointer itself.
 inline constexpr FieldId kNoField = std::numeric_limits<FieldId>::max();
+/// The type of a node nothing is known about: any field may be asked of it.
+inline constexpr TypeId kNoType = std::numeric_limits<TypeId>::max();
 
 /// What a node stands for. Only Function nodes are offered to the handler of
 /// indirect calls; the solver treats every kind alike otherwise.
@@ -80,6 +85,28 @@ class ConstraintGraph {
   /// itself, which keeps chains such as p = &p->next finite at the cost of
   /// merging deep fields into one object.
   NodeId FieldNode(NodeId base, FieldId field);
+  /// Field nodes of untyped nodes nest at most this deep (at most
+  /// MaxFieldDepth). Lower it when untyped objects meet many field names:
+  /// with 1, an untyped object has fields and those stand for their own.
+  void SetUntypedFieldDepth(unsigned depth) { untypedFieldDepth_ = depth < 1 ? 1 : depth; }
+
+  /// @name Types
+  /// A node may be given a record type (a type with no fields stands for a
+  /// scalar). A typed node has field nodes only for the fields its type
+  /// declares, each typed as declared; a field its type lacks is looked for
+  /// in the objects around it (the containing record, as code that steps
+  /// back from a member to its container reaches it), and failing that the
+  /// node stands for it. A field node of a node without type gets no type
+  /// (see SetUntypedFieldDepth for how deep those nest). This
+  /// keeps the field nodes of objects that sets of mixed types reach to
+  /// what their declarations allow.
+  /// @{
+  TypeId AddType();
+  void AddTypeField(TypeId type, FieldId field, TypeId fieldType);
+  void SetType(NodeId node, TypeId type) { nodes_[node].type = type; }
+  TypeId TypeOf(NodeId node) const { return nodes_[node].type; }
+  /// @}
+
   /// The field node of (base, field) if it was made, kNoNode otherwise.
   NodeId FindFieldNode(NodeId base, FieldId field) const;
   std::size_t NodeCount() const { return nodes_.size(); }
@@ -137,16 +164,26 @@ class ConstraintGraph {
     FieldId field;
     NodeId firstField;
     NodeId nextField;
+    TypeId type;
   };
+
+  /// Where (base, field) lives: the node whose field it is (base, or an
+  /// object around it), or kNoNode when base itself stands for it. Sets
+  /// the field's own type.
+  NodeId FieldOwner(NodeId base, FieldId field, TypeId* fieldType) const;
+  bool TypeField(TypeId type, FieldId field, TypeId* fieldType) const;
 
   void Append(ConstraintKind kind, NodeId dst, NodeId src, FieldId field);
 
   /// In chunks: field nodes are made while solving, when a doubling copy of
   /// tens of millions of nodes would briefly need three times their memory.
   ChunkedArray<Node> nodes_;
+  /// Per type, its fields and their types.
+  std::vector<std::vector<std::pair<FieldId, TypeId>>> types_;
   std::vector<Constraint> constraints_;
   std::vector<NodeId> callSites_;
   unsigned maxFieldDepth_ = kDefaultMaxFieldDepth;
+  unsigned untypedFieldDepth_ = kDefaultMaxFieldDepth;
 };
 
 }  // namespace VantorAnalysis

@@ -38,4 +38,13 @@ LibraryEffect LibraryEffectOf(std::string_view name) {
   return found != kTable.end() ? found->second : E::Unknown;
 }
 
+LibraryEffect LibraryEffectNamed(std::string_view name) {
+  if (name == "alloc") return LibraryEffect::Allocates;
+  if (name == "realloc") return LibraryEffect::Reallocates;
+  if (name == "copy") return LibraryEffect::CopiesMemory;
+  if (name == "first") return LibraryEffect::ReturnsFirst;
+  if (name == "none") return LibraryEffect::NoPointerEffect;
+  return LibraryEffect::Unknown;
+}
+
 }  // namespace VantorAnalysis

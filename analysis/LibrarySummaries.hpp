@@ -24,6 +24,10 @@ enum class LibraryEffect {
 
 LibraryEffect LibraryEffectOf(std::string_view name);
 
+/// The effect named on a command line: "alloc", "realloc", "copy", "first"
+/// or "none"; Unknown for anything else.
+LibraryEffect LibraryEffectNamed(std::string_view name);
+
 }  // namespace VantorAnalysis
 
 #endif  // VANTOR_ANALYSIS_LIBRARYSUMMARIES_HPP

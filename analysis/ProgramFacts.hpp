@@ -51,6 +51,9 @@ struct CallSite {
   NodeId resultAddress = kNoNode;  ///< C++: where a returned reference points
   NodeId self = kNoNode;           ///< Direct calls of methods: the `this` passed along
   std::string caller;              ///< reported name of the calling function, "" at file scope
+  /// The record an allocator's result is assigned to or cast to, if any:
+  /// the type of the heap object the call makes.
+  std::string allocatedType;
   std::string file;
   int line = 0;
 };

@@ -59,10 +59,13 @@ void WholeProgramAnalysis::Bind(std::size_t siteIndex, std::size_t functionIndex
   }
   CallSite& site = facts_.calls[siteIndex];
   FunctionNodes& function = facts_.functions[functionIndex];
-  if (declared != nullptr && declared->hasBody)
+  const std::string name = LastComponent(function.name);
+  if (const auto summary = summaries_.find(name); summary != summaries_.end())
+    BindLibrary(site, function, declared, summary->second);
+  else if (declared != nullptr && declared->hasBody)
     BindDefined(site, function, declared);
   else
-    BindLibrary(site, function, declared);
+    BindLibrary(site, function, declared, LibraryEffectOf(name));
 }
 
 void WholeProgramAnalysis::BindDefined(CallSite& site, FunctionNodes& function,
@@ -99,21 +102,13 @@ void WholeProgramAnalysis::BindDefined(CallSite& site, FunctionNodes& function,
 }
 
 void WholeProgramAnalysis::BindLibrary(CallSite& site, FunctionNodes& function,
-                                       const FunctionDeclaration* declared) {
+                                       const FunctionDeclaration* declared,
+                                       LibraryEffect effect) {
   auto argument = [&site](std::size_t i) {
     return i < site.arguments.size() ? site.arguments[i].value : kNoNode;
   };
-  auto heap = [&]() {
-    const std::size_t index = static_cast<std::size_t>(&site - facts_.calls.data());
-    auto [entry, inserted] = heapOfSite_.try_emplace(index, kNoNode);
-    if (inserted)
-      entry->second = objects_.AddObject(
-          ObjectKind::Heap, "heap@" + site.file + ":" + std::to_string(site.line), site.file,
-          site.line);
-    return entry->second;
-  };
-  const std::string name = LastComponent(function.name);
-  switch (LibraryEffectOf(name)) {
+  auto heap = [&]() { return HeapOf(static_cast<std::size_t>(&site - facts_.calls.data())); };
+  switch (effect) {
     case LibraryEffect::Allocates:
       graph_.AddAddressOf(site.resultValue, heap());
       return;
@@ -157,6 +152,19 @@ void WholeProgramAnalysis::BindLibrary(CallSite& site, FunctionNodes& function,
   }
   graph_.AddAddressOf(site.resultValue, entry->second);
   if (site.resultAddress != kNoNode) graph_.AddAddressOf(site.resultAddress, entry->second);
+}
+
+NodeId WholeProgramAnalysis::HeapOf(std::size_t siteIndex) {
+  auto [entry, inserted] = heapOfSite_.try_emplace(siteIndex, kNoNode);
+  if (inserted) {
+    const CallSite& site = facts_.calls[siteIndex];
+    entry->second = objects_.AddObject(
+        ObjectKind::Heap, "heap@" + site.file + ":" + std::to_string(site.line), site.file,
+        site.line);
+    if (!site.allocatedType.empty())
+      graph_.SetType(entry->second, collector_->RecordType(site.allocatedType));
+  }
+  return entry->second;
 }
 
 std::vector<std::string> WholeProgramAnalysis::FindMethod(const std::string& className,

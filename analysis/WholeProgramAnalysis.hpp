@@ -24,6 +24,7 @@
 #include "analysis/ConstraintGraph.hpp"
 #include "analysis/ConstraintSolver.hpp"
 #include "analysis/DeclarationReader.hpp"
+#include "analysis/LibrarySummaries.hpp"
 #include "analysis/ObjectTable.hpp"
 #include "analysis/ProgramDeclarations.hpp"
 #include "analysis/ProgramFacts.hpp"
@@ -50,6 +51,12 @@ class WholeProgramAnalysis {
   /// The consumer of the second walk; made on first call, after the first walk.
   VantorPolicies::MarkupTreeConsumer& ConstraintWalk();
 
+  /// Calls of a function of this name do what `effect` says, whether or not
+  /// the program defines it: for allocators and deallocators the program
+  /// implements itself, whose free lists would otherwise join every block
+  /// of the program into one.
+  void AddSummary(const std::string& name, LibraryEffect effect) { summaries_[name] = effect; }
+
   /// Binds the calls and solves to the fixed point.
   void Solve();
 
@@ -71,7 +78,10 @@ class WholeProgramAnalysis {
  private:
   void Bind(std::size_t site, std::size_t function, bool indirect);
   void BindDefined(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared);
-  void BindLibrary(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared);
+  void BindLibrary(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared,
+                   LibraryEffect effect);
+  /// The heap object of an allocating call site, made on first use.
+  NodeId HeapOf(std::size_t site);
   /// Binds method sites to the methods of their receivers' classes; true
   /// when a new target was bound.
   bool BindMethods();
@@ -93,6 +103,7 @@ class WholeProgramAnalysis {
   std::set<std::pair<std::size_t, std::size_t>> bound_;  ///< (site, function)
   std::vector<CallEdge> edges_;
   std::set<std::string> assumed_;
+  std::map<std::string, LibraryEffect> summaries_;
   std::map<std::string, NodeId> externalObjects_;
   std::map<std::size_t, NodeId> heapOfSite_;
 };

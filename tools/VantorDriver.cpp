@@ -177,7 +177,11 @@ po::options_description DescribeOptions() {
       "callgraph", "with -w: add the call graph, indirect calls resolved")(
       "alias", "--alias A B: whether pointers A and B may alias (names as in the -w report)")(
       "check", "check the program's MAYALIAS/NOALIAS/MUSTALIAS calls against the result")(
-      "stats", "with -w: one line of counts and times on standard error");
+      "stats", "with -w: one line of counts and times on standard error")(
+      "summary", po::value<std::vector<std::string>>(),
+      "with -w, NAME=EFFECT: calls of NAME allocate (alloc), reallocate (realloc), copy memory "
+      "(copy), return their first argument (first) or do nothing to pointers (none), whatever "
+      "its body does (repeatable)");
 
   po::options_description all(lineLength, descriptionLength);
   all.add(general).add(algorithms).add(whole).add(other).add(source);
@@ -305,6 +309,8 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
   whole.check = options.count("check") != 0;
   whole.stats = options.count("stats") != 0;
   whole.alias = alias;
+  if (options.count("summary"))
+    whole.summaries = options["summary"].as<std::vector<std::string>>();
   const bool wholeProgram = options.count("whole-program") != 0 || whole.callGraph ||
                             whole.check || !whole.alias.empty();
   if (wholeProgram && run.andersen) return usage("-a and -w cannot be combined");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 
+#include "analysis/LibrarySummaries.hpp"
 #include "analysis/WholeProgramAnalysis.hpp"
 #include "analysis/WholeProgramReport.hpp"
 #include "policies/MarkupTree.hpp"
@@ -43,6 +44,20 @@ int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
   const Clock::time_point start = Clock::now();
   Clock::time_point step = start;
   std::unique_ptr<WholeProgramAnalysis> analysis(new WholeProgramAnalysis());
+  for (const std::string& summary : options.summaries) {
+    const std::size_t equals = summary.find('=');
+    const VantorAnalysis::LibraryEffect effect =
+        equals == std::string::npos
+            ? VantorAnalysis::LibraryEffect::Unknown
+            : VantorAnalysis::LibraryEffectNamed(summary.substr(equals + 1));
+    if (effect == VantorAnalysis::LibraryEffect::Unknown || equals == 0) {
+      err << "vantor: --summary '" << summary
+          << "': expected NAME=EFFECT, EFFECT one of alloc, realloc, copy, first, none"
+          << std::endl;
+      return kExitUsage;
+    }
+    analysis->AddSummary(summary.substr(0, equals), effect);
+  }
 
   WalkWith(inputs, analysis->DeclarationWalk(), 1, watch);
   if (options.timer) {

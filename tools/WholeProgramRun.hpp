@@ -25,6 +25,8 @@ struct WholeProgramOptions {
   bool stats = false;   ///< one line of counts and times on the error stream
   bool timer = false;   ///< the two timing lines of -t
   std::vector<std::string> alias;  ///< two pointer names, or none
+  /// NAME=EFFECT: calls of NAME do what EFFECT says (see --summary).
+  std::vector<std::string> summaries;
 };
 
 /// Runs both walks over the inputs (as one archive of all their units),

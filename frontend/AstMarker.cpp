@@ -533,6 +533,8 @@ class Marker {
         loc = pointer.getPointeeLoc();
       else if (const auto block = loc.getAs<clang::BlockPointerTypeLoc>())
         loc = block.getPointeeLoc();
+      else if (const auto member = loc.getAs<clang::MemberPointerTypeLoc>())
+        loc = member.getPointeeLoc();
       else if (const auto reference = loc.getAs<clang::ReferenceTypeLoc>())
         loc = reference.getPointeeLoc();
       else if (const auto paren = loc.getAs<clang::ParenTypeLoc>())
@@ -584,6 +586,8 @@ class Marker {
         loc = pointer.getPointeeLoc();
       } else if (const auto reference = loc.getAs<clang::ReferenceTypeLoc>()) {
         loc = reference.getPointeeLoc();
+      } else if (const auto member = loc.getAs<clang::MemberPointerTypeLoc>()) {
+        loc = member.getPointeeLoc();
       } else if (const auto paren = loc.getAs<clang::ParenTypeLoc>()) {
         loc = paren.getInnerLoc();
       } else if (const auto attributed = loc.getAs<clang::AttributedTypeLoc>()) {

@@ -263,6 +263,58 @@ HANDLER(on_open, fd) { return fd; })x",
 PAIR(x);)x",
                    R"x(<cpp:define>#<cpp:directive>define</cpp:directive> <cpp:macro><name>PAIR</name><parameter_list>(<parameter><type><name>n</name></type></parameter>)</parameter_list></cpp:macro> <cpp:value>int n##_a; int n##_b</cpp:value></cpp:define>
 <macro><name>PAIR</name><argument_list>(<argument>x</argument>)</argument_list></macro>;)x"},
+                  {"calls through pointers and members", "t.c",
+                   R"x(struct S { void (*cb)(int); }; typedef void (*fn)(int); fn get(void); struct S *gs(void);
+void f(struct S s, struct S *p, fn fp, fn tbl[], int i, int a) { (*fp)(a); fp(a); s.cb(a); p->cb(a); (*p->cb)(a); tbl[i](a); get()(a); gs()->cb(a); })x",
+                   R"x(<struct>struct <name>S</name> <block>{<public type="default"> <decl_stmt><decl><type><name>void</name> (<modifier>*</modifier></type><name>cb</name>)<parameter_list>(<parameter><type><name>int</name></type></parameter>)</parameter_list></decl>;</decl_stmt> </public>}</block>;</struct> <typedef>typedef <type><name>void</name> (<modifier>*</modifier></type><name>fn</name>)<parameter_list>(<parameter><type><name>int</name></type></parameter>)</parameter_list>;</typedef> <function_decl><type><name>fn</name></type> <name>get</name><parameter_list>(<parameter><decl><type><name>void</name></type></decl></parameter>)</parameter_list>;</function_decl> <function_decl><type>struct <name>S</name> <modifier>*</modifier></type><name>gs</name><parameter_list>(<parameter><decl><type><name>void</name></type></decl></parameter>)</parameter_list>;</function_decl>
+<function><type><name>void</name></type> <name>f</name><parameter_list>(<parameter><decl><type>struct <name>S</name></type> <name>s</name></decl></parameter>, <parameter><decl><type>struct <name>S</name> <modifier>*</modifier></type><name>p</name></decl></parameter>, <parameter><decl><type><name>fn</name></type> <name>fp</name></decl></parameter>, <parameter><decl><type><name>fn</name></type> <name><name>tbl</name><index>[]</index></name></decl></parameter>, <parameter><decl><type><name>int</name></type> <name>i</name></decl></parameter>, <parameter><decl><type><name>int</name></type> <name>a</name></decl></parameter>)</parameter_list> <block>{<block_content> <expr_stmt><expr><call>(<operator>*</operator><name>fp</name>)<argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> <expr_stmt><expr><call><name>fp</name><argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> <expr_stmt><expr><call><name><name>s</name><operator>.</operator><name>cb</name></name><argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> <expr_stmt><expr><call><name><name>p</name><operator>-&gt;</operator><name>cb</name></name><argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> <expr_stmt><expr><call>(<operator>*</operator><name><name>p</name><operator>-&gt;</operator><name>cb</name></name>)<argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> <expr_stmt><expr><call><name><name>tbl</name><index>[<expr><name>i</name></expr>]</index></name><argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> <expr_stmt><expr><call><call><name>get</name><argument_list>()</argument_list></call><argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> <expr_stmt><expr><call><call><name>gs</name><argument_list>()</argument_list></call><operator>-&gt;</operator><name>cb</name><argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> </block_content>}</block></function>)x"},
+                  {"member calls", "t.cpp",
+                   R"x(struct B { void m(int); };
+struct O : B { void m(int); int operator()(int); void run(int a) { this->m(a); B::m(a); } };
+void g(O obj, O *p, void (O::*pm)(int), int a) { obj.m(a); p->m(a); (obj.*pm)(a); (p->*pm)(a); obj(a); obj.operator()(a); })x",
+                   R"x(<struct>struct <name>B</name> <block>{<public type="default"> <function_decl><type><name>void</name></type> <name>m</name><parameter_list>(<parameter><decl><type><name>int</name></type></decl></parameter>)</parameter_list>;</function_decl> </public>}</block>;</struct>
+<struct>struct <name>O</name> <super_list>: <super><name>B</name></super></super_list> <block>{<public type="default"> <function_decl><type><name>void</name></type> <name>m</name><parameter_list>(<parameter><decl><type><name>int</name></type></decl></parameter>)</parameter_list>;</function_decl> <function_decl type="operator"><type><name>int</name></type> <name>operator<name>()</name></name><parameter_list>(<parameter><decl><type><name>int</name></type></decl></parameter>)</parameter_list>;</function_decl> <function><type><name>void</name></type> <name>run</name><parameter_list>(<parameter><decl><type><name>int</name></type> <name>a</name></decl></parameter>)</parameter_list> <block>{<block_content> <expr_stmt><expr><call><name><name>this</name><operator>-&gt;</operator><name>m</name></name><argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> <expr_stmt><expr><call><name><name>B</name><operator>::</operator><name>m</name></name><argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> </block_content>}</block></function> </public>}</block>;</struct>
+<function><type><name>void</name></type> <name>g</name><parameter_list>(<parameter><decl><type><name>O</name></type> <name>obj</name></decl></parameter>, <parameter><decl><type><name>O</name> <modifier>*</modifier></type><name>p</name></decl></parameter>, <parameter><decl><type><name>void</name> (<name><name>O</name><operator>::</operator></name><modifier>*</modifier></type><name>pm</name>)<parameter_list>(<parameter><type><name>int</name></type></parameter>)</parameter_list></decl></parameter>, <parameter><decl><type><name>int</name></type> <name>a</name></decl></parameter>)</parameter_list> <block>{<block_content> <expr_stmt><expr><call><name><name>obj</name><operator>.</operator><name>m</name></name><argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> <expr_stmt><expr><call><name><name>p</name><operator>-&gt;</operator><name>m</name></name><argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> <expr_stmt><expr><call>(<name>obj</name><operator>.*</operator><name>pm</name>)<argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> <expr_stmt><expr><call>(<name>p</name><operator>-&gt;*</operator><name>pm</name>)<argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> <expr_stmt><expr><call><name>obj</name><argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> <expr_stmt><expr><call><name><name>obj</name><operator>.</operator><name>operator<name>()</name></name></name><argument_list>(<argument><expr><name>a</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> </block_content>}</block></function>)x"},
+                  {"operator called by name", "t.cpp",
+                   R"x(struct V {}; V operator+(V, V); void h(V a, V b) { operator+(a, b); })x",
+                   R"x(<struct>struct <name>V</name> <block>{<public type="default"/>}</block>;</struct> <function_decl type="operator"><type><name>V</name></type> <name>operator<name>+</name></name><parameter_list>(<parameter><decl><type><name>V</name></type></decl></parameter>, <parameter><decl><type><name>V</name></type></decl></parameter>)</parameter_list>;</function_decl> <function><type><name>void</name></type> <name>h</name><parameter_list>(<parameter><decl><type><name>V</name></type> <name>a</name></decl></parameter>, <parameter><decl><type><name>V</name></type> <name>b</name></decl></parameter>)</parameter_list> <block>{<block_content> <expr_stmt><expr><call><name>operator<name>+</name></name><argument_list>(<argument><expr><name>a</name></expr></argument>, <argument><expr><name>b</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> </block_content>}</block></function>)x"},
+                  {"template alias", "t.cpp",
+                   R"x(template <typename T> using Ptr = T *;)x",
+                   R"x(<template>template <parameter_list>&lt;<parameter><type><name>typename</name></type> <name>T</name></parameter>&gt;</parameter_list> <using>using <name>Ptr</name> = <type><name>T</name> <modifier>*</modifier></type>;</using></template>)x"},
+                  {"pointer to an array", "t.c",
+                   R"x(int (*pa)[3]; typedef int (*row)[4];)x",
+                   R"x(<decl_stmt><decl><type><name>int</name> (<modifier>*</modifier></type><name>pa</name>)<index>[<expr><literal type="number">3</literal></expr>]</index></decl>;</decl_stmt> <typedef>typedef <type><name>int</name> (<modifier>*</modifier></type><name>row</name>)<index>[<expr><literal type="number">4</literal></expr>]</index>;</typedef>)x"},
+                  {"function returning a function pointer", "t.c",
+                   R"x(int (*pick(int n))(char c);)x",
+                   R"x(<function_decl><type><name>int</name> (<modifier>*</modifier></type><name>pick</name><parameter_list>(<parameter><decl><type><name>int</name></type> <name>n</name></decl></parameter>)</parameter_list>)<parameter_list>(<parameter><type><name>char</name></type> <name>c</name></parameter>)</parameter_list>;</function_decl>)x"},
+                  {"if and else written by a macro", "t.c",
+                   R"x(#define IF_SET(x) if (x)
+#define CHECK(c) if (c) return; else (void)0
+void a(void); void b(void);
+void f(int x) { IF_SET(x) a(); else b(); CHECK(x); })x",
+                   R"x(<cpp:define>#<cpp:directive>define</cpp:directive> <cpp:macro><name>IF_SET</name><parameter_list>(<parameter><type><name>x</name></type></parameter>)</parameter_list></cpp:macro> <cpp:value>if (x)</cpp:value></cpp:define>
+<cpp:define>#<cpp:directive>define</cpp:directive> <cpp:macro><name>CHECK</name><parameter_list>(<parameter><type><name>c</name></type></parameter>)</parameter_list></cpp:macro> <cpp:value>if (c) return; else (void)0</cpp:value></cpp:define>
+<function_decl><type><name>void</name></type> <name>a</name><parameter_list>(<parameter><decl><type><name>void</name></type></decl></parameter>)</parameter_list>;</function_decl> <function_decl><type><name>void</name></type> <name>b</name><parameter_list>(<parameter><decl><type><name>void</name></type></decl></parameter>)</parameter_list>;</function_decl>
+<function><type><name>void</name></type> <name>f</name><parameter_list>(<parameter><decl><type><name>int</name></type> <name>x</name></decl></parameter>)</parameter_list> <block>{<block_content> <if_stmt><if><macro><name>IF_SET</name><argument_list>(<argument>x</argument>)</argument_list></macro> <block type="pseudo"><block_content><expr_stmt><expr><call><name>a</name><argument_list>()</argument_list></call></expr>;</expr_stmt></block_content></block></if> <else>else <block type="pseudo"><block_content><expr_stmt><expr><call><name>b</name><argument_list>()</argument_list></call></expr>;</expr_stmt></block_content></block></else></if_stmt> <macro><name>CHECK</name><argument_list>(<argument>x</argument>)</argument_list></macro>; </block_content>}</block></function>)x"},
+                  {"capture defaults", "t.cpp",
+                   R"x(void f(int n) { auto a = [=] { return n; }; auto b = [&, n] { return n; }; })x",
+                   R"x(<function><type><name>void</name></type> <name>f</name><parameter_list>(<parameter><decl><type><name>int</name></type> <name>n</name></decl></parameter>)</parameter_list> <block>{<block_content> <decl_stmt><decl><type><name>auto</name></type> <name>a</name> <init>= <expr><lambda><capture>[<argument><modifier>=</modifier></argument>]</capture> <block>{<block_content> <return>return <expr><name>n</name></expr>;</return> </block_content>}</block></lambda></expr></init></decl>;</decl_stmt> <decl_stmt><decl><type><name>auto</name></type> <name>b</name> <init>= <expr><lambda><capture>[<argument><modifier>&amp;</modifier></argument>, <argument><name>n</name></argument>]</capture> <block>{<block_content> <return>return <expr><name>n</name></expr>;</return> </block_content>}</block></lambda></expr></init></decl>;</decl_stmt> </block_content>}</block></function>)x"},
+                  {"array new, placement new and array delete", "t.cpp",
+                   R"x(typedef unsigned long size_t; void *operator new(size_t, void *p);
+struct A { A(int); }; void f(int n, void *place) { A *p = new (place) A(n); int *q = new int[n]; delete[] q; })x",
+                   R"x(<typedef>typedef <type><name>unsigned</name> <name>long</name></type> <name>size_t</name>;</typedef> <function_decl type="operator"><type><name>void</name> <modifier>*</modifier></type><name>operator <name>new</name></name><parameter_list>(<parameter><decl><type><name>size_t</name></type></decl></parameter>, <parameter><decl><type><name>void</name> <modifier>*</modifier></type><name>p</name></decl></parameter>)</parameter_list>;</function_decl>
+<struct>struct <name>A</name> <block>{<public type="default"> <constructor_decl><name>A</name><parameter_list>(<parameter><decl><type><name>int</name></type></decl></parameter>)</parameter_list>;</constructor_decl> </public>}</block>;</struct> <function><type><name>void</name></type> <name>f</name><parameter_list>(<parameter><decl><type><name>int</name></type> <name>n</name></decl></parameter>, <parameter><decl><type><name>void</name> <modifier>*</modifier></type><name>place</name></decl></parameter>)</parameter_list> <block>{<block_content> <decl_stmt><decl><type><name>A</name> <modifier>*</modifier></type><name>p</name> <init>= <expr><operator>new</operator> <argument_list>(<argument><expr><name>place</name></expr></argument>)</argument_list> <type><name>A</name></type><argument_list>(<argument><expr><name>n</name></expr></argument>)</argument_list></expr></init></decl>;</decl_stmt> <decl_stmt><decl><type><name>int</name> <modifier>*</modifier></type><name>q</name> <init>= <expr><operator>new</operator> <type><name>int</name></type><index>[<expr><name>n</name></expr>]</index></expr></init></decl>;</decl_stmt> <expr_stmt><expr><operator>delete[]</operator> <name>q</name></expr>;</expr_stmt> </block_content>}</block></function>)x"},
+                  {"compound literal", "t.c",
+                   R"x(struct S { int *f; }; void g(int x) { struct S *s = &(struct S){ .f = &x }; })x",
+                   R"x(<struct>struct <name>S</name> <block>{<public type="default"> <decl_stmt><decl><type><name>int</name> <modifier>*</modifier></type><name>f</name></decl>;</decl_stmt> </public>}</block>;</struct> <function><type><name>void</name></type> <name>g</name><parameter_list>(<parameter><decl><type><name>int</name></type> <name>x</name></decl></parameter>)</parameter_list> <block>{<block_content> <decl_stmt><decl><type>struct <name>S</name> <modifier>*</modifier></type><name>s</name> <init>= <expr><operator>&amp;</operator><compound_literal>(<type>struct <name>S</name></type>)<block>{ <expr><designator>.<name>f</name></designator> = <operator>&amp;</operator><name>x</name></expr> }</block></compound_literal></expr></init></decl>;</decl_stmt> </block_content>}</block></function>)x"},
+                  {"va_arg", "t.c",
+                   R"x(#include <stdarg.h>
+int *g(int n, ...) { va_list ap; va_start(ap, n); int *p = va_arg(ap, int *); va_end(ap); return p; })x",
+                   R"x(<cpp:include>#<cpp:directive>include</cpp:directive> <cpp:file>&lt;stdarg.h&gt;</cpp:file></cpp:include>
+<function><type><name>int</name> <modifier>*</modifier></type><name>g</name><parameter_list>(<parameter><decl><type><name>int</name></type> <name>n</name></decl></parameter>, ...)</parameter_list> <block>{<block_content> <decl_stmt><decl><type><name>va_list</name></type> <name>ap</name></decl>;</decl_stmt> <expr_stmt><expr><macro><name>va_start</name><argument_list>(<argument>ap</argument>, <argument>n</argument>)</argument_list></macro></expr>;</expr_stmt> <decl_stmt><decl><type><name>int</name> <modifier>*</modifier></type><name>p</name> <init>= <expr><call><name>va_arg</name><argument_list>(<argument><expr><name>ap</name></expr></argument>, <argument><expr><name>int</name> <modifier>*</modifier></expr></argument>)</argument_list></call></expr></init></decl>;</decl_stmt> <expr_stmt><expr><macro><name>va_end</name><argument_list>(<argument>ap</argument>)</argument_list></macro></expr>;</expr_stmt> <return>return <expr><name>p</name></expr>;</return> </block_content>}</block></function>)x"},
+                  {"statement expression", "t.c",
+                   R"x(int f(int x) { return ({ int t = x; t + 1; }); })x",
+                   R"x(<function><type><name>int</name></type> <name>f</name><parameter_list>(<parameter><decl><type><name>int</name></type> <name>x</name></decl></parameter>)</parameter_list> <block>{<block_content> <return>return <expr>(<block>{<block_content> <decl_stmt><decl><type><name>int</name></type> <name>t</name> <init>= <expr><name>x</name></expr></init></decl>;</decl_stmt> <expr_stmt><expr><name>t</name> <operator>+</operator> <literal type="number">1</literal></expr>;</expr_stmt> </block_content>}</block>)</expr>;</return> </block_content>}</block></function>)x"},
               };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -270,6 +322,51 @@ PAIR(x);)x",
     ASSERT_TRUE(unit.ok) << unit.error;
     EXPECT_EQ(unit.content, c.expected);
   }
+}
+
+// Each example of the reference page (a `### Title (C)` or `(C++)` heading, a source
+// block and an xml block) is what the front end writes for that source.
+TEST(SourceMarkerTest, TheReferencePageShowsWhatTheFrontEndWrites) {
+  std::istringstream page(test_support::ReadFile(SourceDir() + "/docs/tessel-reference.md"));
+  std::string line;
+  std::string title;
+  std::vector<std::string> blocks;  // the fenced blocks since the last heading
+  bool inBlock = false;
+  std::string block;
+  std::size_t checked = 0;
+  auto check = [&] {
+    if (title.empty() || blocks.size() != 2) return;
+    auto endsWith = [&](std::string_view tail) {
+      return title.size() > tail.size() &&
+             title.compare(title.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    const bool cxx = endsWith(" (C++)");
+    const bool c = endsWith(" (C)");
+    if (!cxx && !c) return;
+    SCOPED_TRACE(title);
+    const MarkedUnit unit = Mark(blocks[0], cxx ? "t.cpp" : "t.c");
+    ASSERT_TRUE(unit.ok) << unit.error;
+    EXPECT_EQ(unit.content, blocks[1]);
+    ++checked;
+  };
+  while (std::getline(page, line)) {
+    if (line.rfind("```", 0) == 0) {
+      if (inBlock) {
+        if (!block.empty()) block.pop_back();  // the last line's newline
+        blocks.push_back(block);
+        block.clear();
+      }
+      inBlock = !inBlock;
+    } else if (inBlock) {
+      block += line + "\n";
+    } else if (line.rfind("#", 0) == 0) {
+      check();
+      title = line.rfind("### ", 0) == 0 ? line.substr(4) : "";
+      blocks.clear();
+    }
+  }
+  check();
+  EXPECT_GT(checked, 0u) << "no examples found on the page";
 }
 
 // Every C and C++ file of the examples, the front end and its tests (these

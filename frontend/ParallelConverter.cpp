@@ -28,15 +28,7 @@ ConvertedFile ConvertOne(const ConversionJob& job) {
   std::ostringstream diagnostics;
   MarkOptions options = job.options;
   options.diagnostics = &diagnostics;
-  try {
-    file.unit = MarkFile(job.path, options);
-  } catch (const std::bad_alloc&) {
-    file.unit = MarkedUnit{};
-    file.unit.error = job.path + ": out of memory";
-  } catch (const std::exception& error) {
-    file.unit = MarkedUnit{};
-    file.unit.error = job.path + ": " + error.what();
-  }
+  file.unit = MarkFile(job.path, options);
   file.diagnostics = diagnostics.str();
   std::error_code status;
   const std::uintmax_t size = std::filesystem::file_size(job.path, status);

@@ -46,6 +46,9 @@ struct MarkedUnit {
   std::string error;  ///< when !ok: one line naming the file and the reason
   Language language = Language::kC;
   std::string content;  ///< the unit's content, between its start and end tags
+  /// Flags of options.flags left out because clang's driver rejects them (unknown to
+  /// clang, or not for the target), each as written.
+  std::vector<std::string> droppedFlags;
 };
 
 /// Converts source bytes given in memory; filename is used to resolve
@@ -55,8 +58,9 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
                       const MarkOptions& options);
 
 /// Reads and converts a file. Fails when the file cannot be read (a missing
-/// file, a directory, no permission) or is not C or C++.
-MarkedUnit MarkFile(const std::string& path, const MarkOptions& options);
+/// file, a directory, no permission, a read error) or is not C or C++; never
+/// throws: whatever goes wrong is the unit's error, one line naming the file.
+MarkedUnit MarkFile(const std::string& path, const MarkOptions& options) noexcept;
 
 }  // namespace VantorFrontend
 

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,11 +128,18 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
   VantorDriver::FileProgress progress(err, program, jobs.size(),
                                       errIsTerminal && !values.count("no-progress"));
   int status = 0;
+  std::set<std::string> droppedFlags;  // each reported once, where it is first dropped
   VantorFrontend::ConvertInOrder(jobs, threads, kWindowPerThread * threads,
                                  [&](std::size_t index, VantorFrontend::ConvertedFile& converted) {
-                                   if (!converted.diagnostics.empty() || !converted.unit.ok)
+                                   std::string dropped;
+                                   for (const std::string& flag : converted.unit.droppedFlags)
+                                     if (droppedFlags.insert(flag).second)
+                                       dropped += program + ": warning: dropped the flag '" +
+                                                  flag + "', which clang does not accept here\n";
+                                   if (!dropped.empty() || !converted.diagnostics.empty() ||
+                                       !converted.unit.ok)
                                      progress.Erase();
-                                   err << converted.diagnostics;
+                                   err << dropped << converted.diagnostics;
                                    if (!converted.unit.ok) {
                                      err << program << ": " << converted.unit.error << "\n";
                                      status = 1;

@@ -428,6 +428,28 @@ TEST(SourceMarkerTest, EscapesAFormFeedAndInvalidUtf8WhereTheyStand) {
             "<comment type=\"line\">// <escape char=\"0xff\"/></comment>\n");
 }
 
+// clang's messages, its closing count included, go to the stream the caller gives and
+// nowhere else; flags clang rejects are dropped before the parse and named.
+TEST(SourceMarkerTest, ClangsMessagesGoToTheGivenStream) {
+  std::ostringstream diagnostics;
+  MarkOptions options;
+  options.positions = false;
+  options.diagnostics = &diagnostics;
+  options.flags = {"-fconserve-stack", "-DN=2"};
+  const MarkedUnit unit =
+      MarkSource("#ifdef N\nint a;\n#endif\nint f( {\n", "broken.c", options);
+  ASSERT_TRUE(unit.ok);
+  EXPECT_EQ(unit.droppedFlags, std::vector<std::string>{"-fconserve-stack"});
+  const std::string text = diagnostics.str();
+  EXPECT_NE(text.find("broken.c:4:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("unknown argument"), std::string::npos) << text;
+  // The count closes the file's messages.
+  const std::string count = "3 errors generated.\n";
+  ASSERT_GE(text.size(), count.size()) << text;
+  EXPECT_EQ(text.substr(text.size() - count.size()), count) << text;
+  EXPECT_NE(unit.content.find("<decl_stmt>"), std::string::npos) << "the -D flag still applies";
+}
+
 TEST(SourceMarkerTest, AnEmptyFileIsAnEmptyUnit) {
   const MarkedUnit unit = Mark("", "empty.c");
   ASSERT_TRUE(unit.ok);
@@ -452,10 +474,14 @@ TEST(SourceMarkerTest, FailsOnFilesItCannotReadOrClassify) {
     std::string path;
     std::string error;
   };
+  // Opens, but every read fails: the error is the unit's, nothing is thrown.
+  const std::string readError = (dir / "mem.c").string();
+  std::filesystem::create_symlink("/proc/self/mem", readError);
   const bool root = std::ifstream(unreadable).good();  // root reads files without permission
   std::vector<Case> cases = {
       {"missing file", (dir / "missing.c").string(),
        (dir / "missing.c").string() + ": cannot read: No such file or directory"},
+      {"read error", readError, readError + ": cannot read: Input/output error"},
       {"directory", dir.string(), dir.string() + ": cannot read: is a directory"},
       {"not C or C++", notSource, notSource + ": not a C or C++ file (use --language)"},
   };

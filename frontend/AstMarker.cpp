@@ -61,8 +61,10 @@ bool IsModifierKind(TokenKind kind) {
 
 class Marker {
  public:
-  Marker(clang::ASTContext& context, const SourceText& text, MarkupSpanList& spans)
-      : context_(context),
+  Marker(clang::ASTContext& context, const SourceText& text, MarkupSpanList& spans,
+         const std::vector<std::string>& macroNames)
+      : macroNames_(macroNames.begin(), macroNames.end()),
+        context_(context),
         sources_(context.getSourceManager()),
         language_(context.getLangOpts()),
         text_(text),
@@ -1580,6 +1582,13 @@ class Marker {
       for (const clang::Expr* argument : arguments) MarkFlat(argument);
       return;
     }
+    // A name the caller declared a macro: its call is a macro use as written, whatever
+    // clang made of it (a missing header leaves an implicit function, for example).
+    if (!macroNames_.empty())
+      if (const auto* name = dyn_cast<clang::DeclRefExpr>(Strip(callee)))
+        if (name->getNameInfo().getName().isIdentifier() && !name->hasQualifier() &&
+            macroNames_.count(name->getNameInfo().getAsString()) && MarkMacroUse(range))
+          return;
     Add(range, "call");
     if (Chainable(callee))
       MarkChain(callee);
@@ -2011,6 +2020,7 @@ class Marker {
     return true;
   }
 
+  const std::set<std::string, std::less<>> macroNames_;  // names the caller says are macros
   bool typeOnlyParameters_ = false;      // marking the parameters of a function pointer type
   std::set<std::size_t> declaringUses_;  // starts of the macro uses marked for a declaration
   clang::ASTContext& context_;
@@ -2023,8 +2033,8 @@ class Marker {
 }  // namespace
 
 void MarkTranslationUnit(clang::ASTContext& context, const SourceText& text,
-                         MarkupSpanList& spans) {
-  Marker(context, text, spans).MarkUnit();
+                         MarkupSpanList& spans, const std::vector<std::string>& macroNames) {
+  Marker(context, text, spans, macroNames).MarkUnit();
 }
 
 }  // namespace VantorFrontend

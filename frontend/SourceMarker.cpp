@@ -43,37 +43,41 @@ namespace {
 // Collects the spans of the main file once clang has parsed it.
 class MarkConsumer : public clang::ASTConsumer {
  public:
-  MarkConsumer(std::string_view bytes, MarkupSpanList& spans, bool& marked)
-      : bytes_(bytes), spans_(spans), marked_(marked) {}
+  MarkConsumer(std::string_view bytes, const MarkOptions& options, MarkupSpanList& spans,
+               bool& marked)
+      : bytes_(bytes), options_(options), spans_(spans), marked_(marked) {}
 
   void HandleTranslationUnit(clang::ASTContext& context) override {
     const SourceText text(context.getSourceManager(), context.getLangOpts());
     // The offsets are only meaningful over the very bytes that will be written.
     if (text.Bytes() != bytes_) return;
     MarkComments(text, spans_);
-    MarkTranslationUnit(context, text, spans_);
+    MarkTranslationUnit(context, text, spans_, options_.macros);
     marked_ = true;
   }
 
  private:
   std::string_view bytes_;
+  const MarkOptions& options_;
   MarkupSpanList& spans_;
   bool& marked_;
 };
 
 class MarkAction : public clang::ASTFrontendAction {
  public:
-  MarkAction(std::string_view bytes, MarkupSpanList& spans, bool& marked)
-      : bytes_(bytes), spans_(spans), marked_(marked) {}
+  MarkAction(std::string_view bytes, const MarkOptions& options, MarkupSpanList& spans,
+             bool& marked)
+      : bytes_(bytes), options_(options), spans_(spans), marked_(marked) {}
 
  protected:
   std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance&,
                                                         llvm::StringRef) override {
-    return std::make_unique<MarkConsumer>(bytes_, spans_, marked_);
+    return std::make_unique<MarkConsumer>(bytes_, options_, spans_, marked_);
   }
 
  private:
   std::string_view bytes_;
+  const MarkOptions& options_;
   MarkupSpanList& spans_;
   bool& marked_;
 };
@@ -84,9 +88,9 @@ class MarkAction : public clang::ASTFrontendAction {
 // than straight on standard error.
 class MarkToolAction : public clang::tooling::ToolAction {
  public:
-  MarkToolAction(std::string_view bytes, MarkupSpanList& spans, bool& marked,
-                 llvm::raw_ostream& verbose)
-      : bytes_(bytes), spans_(spans), marked_(marked), verbose_(verbose) {}
+  MarkToolAction(std::string_view bytes, const MarkOptions& options, MarkupSpanList& spans,
+                 bool& marked, llvm::raw_ostream& verbose)
+      : bytes_(bytes), options_(options), spans_(spans), marked_(marked), verbose_(verbose) {}
 
   bool runInvocation(std::shared_ptr<clang::CompilerInvocation> invocation,
                      clang::FileManager* files,
@@ -99,7 +103,7 @@ class MarkToolAction : public clang::tooling::ToolAction {
     compiler.createDiagnostics(consumer, false);
     if (!compiler.hasDiagnostics()) return false;
     compiler.createSourceManager(*files);
-    MarkAction action(bytes_, spans_, marked_);
+    MarkAction action(bytes_, options_, spans_, marked_);
     const bool success = compiler.ExecuteAction(action);
     files->clearStatCache();
     return success;
@@ -107,6 +111,7 @@ class MarkToolAction : public clang::tooling::ToolAction {
 
  private:
   std::string_view bytes_;
+  const MarkOptions& options_;
   MarkupSpanList& spans_;
   bool& marked_;
   llvm::raw_ostream& verbose_;
@@ -159,7 +164,7 @@ bool Parse(std::string_view bytes, const std::string& filename, Language languag
   } else {
     consumer = std::make_unique<clang::IgnoringDiagConsumer>();
   }
-  MarkToolAction action(bytes, spans, marked, stream ? *stream : llvm::nulls());
+  MarkToolAction action(bytes, options, spans, marked, stream ? *stream : llvm::nulls());
   clang::tooling::ToolInvocation invocation(ClangArguments(filename, language, options, dropped),
                                             &action, manager.get(),
                                             std::make_shared<clang::PCHContainerOperations>());

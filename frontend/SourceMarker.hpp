@@ -38,6 +38,9 @@ struct MarkOptions {
   std::optional<Language> language;     ///< overrides the choice by extension
   bool positions = true;                ///< write position marks
   std::ostream* diagnostics = nullptr;  ///< clang's warnings and errors; null discards them
+  /// Names to treat as macros: a call of a function so named is marked as a macro use
+  /// (`macro`, its arguments as text), whatever clang made of it.
+  std::vector<std::string> macros;
 };
 
 /// One converted file.

@@ -450,6 +450,32 @@ TEST(SourceMarkerTest, ClangsMessagesGoToTheGivenStream) {
   EXPECT_NE(unit.content.find("<decl_stmt>"), std::string::npos) << "the -D flag still applies";
 }
 
+// Names the caller says are macros: their calls are macro uses as written, even where
+// clang saw a function (declared, or implicit because a header is missing).
+TEST(SourceMarkerTest, CallsOfNamesToldToBeMacrosAreMacroUses) {
+  MarkOptions options;
+  options.positions = false;
+  options.macros = {"LOCK", "GUARD"};
+  const MarkedUnit unit = MarkSource(
+      "void GUARD(int *);\nvoid f(int *m) { LOCK(m); GUARD(m); other(m); s.LOCK(m); }\n", "m.c",
+      options);
+  ASSERT_TRUE(unit.ok);
+  const std::string body = unit.content.substr(unit.content.find("<block>"));
+  EXPECT_EQ(body,
+            "<block>{<block_content> "
+            "<expr_stmt><expr><macro><name>LOCK</name><argument_list>(<argument>m</argument>)"
+            "</argument_list></macro></expr>;</expr_stmt> "
+            "<expr_stmt><expr><macro><name>GUARD</name><argument_list>(<argument>m</argument>)"
+            "</argument_list></macro></expr>;</expr_stmt> "
+            "<expr_stmt><expr><call><name>other</name><argument_list>(<argument><expr><name>m"
+            "</name></expr></argument>)</argument_list></call></expr>;</expr_stmt> "
+            "s.LOCK(m); </block_content>}</block></function>\n");
+  // The declaration of a function so named is left as it is.
+  EXPECT_EQ(unit.content.rfind("<function_decl><type><name>void</name></type> <name>GUARD</name>", 0),
+            0u)
+      << unit.content;
+}
+
 TEST(SourceMarkerTest, AnEmptyFileIsAnEmptyUnit) {
   const MarkedUnit unit = Mark("", "empty.c");
   ASSERT_TRUE(unit.ok);
@@ -545,6 +571,25 @@ TEST(SourceMarkerTest, WritesAnArchiveWithOneUnitPerFile) {
             "<unit revision=\"1.0\" language=\"C\" filename=\"a.c\"><decl_stmt><decl><type><name>"
             "int</name></type> <name>a</name></decl>;</decl_stmt></unit>\n\n"
             "<unit revision=\"1.0\" language=\"C++\" filename=\"b.cpp\"></unit>\n\n"
+            "</unit>\n");
+  EXPECT_TRUE(test_support::IsWellFormed(out.str()));
+}
+
+// The macro-list tags stand between the root's start tag and the first unit, one per
+// name, each once.
+TEST(SourceMarkerTest, AnArchiveListsTheMacrosItWasToldAbout) {
+  std::ostringstream out;
+  ArchiveWriter archive(out);
+  archive.Begin({"LOCK", "EXPORT", "LOCK"});
+  archive.Unit("a.c", Mark("", "a.c"));
+  archive.End();
+  EXPECT_EQ(out.str(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
+            "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\">\n"
+            "<macro-list token=\"LOCK\" type=\"macro\"/>\n"
+            "<macro-list token=\"EXPORT\" type=\"macro\"/>\n\n"
+            "<unit revision=\"1.0\" language=\"C\" filename=\"a.c\"></unit>\n\n"
             "</unit>\n");
   EXPECT_TRUE(test_support::IsWellFormed(out.str()));
 }

@@ -138,6 +138,32 @@ TEST_F(MarkProgramTest, CommandLineMistakesAreUsageErrors) {
   }
 }
 
+// --macro NAME: the archive lists each name (one file gives an archive too) and the
+// calls of the names are macro uses; a name that is no identifier is a usage error.
+TEST_F(MarkProgramTest, MacroNamesMakeAnArchiveThatListsThem) {
+  const std::string user = tree.Write("user.c", "void f(int m) { LOCK(m); }\n");
+  MarkOptions told;
+  told.macros = {"LOCK", "EXPORT"};
+  const ProgramRun run = RunMark({"--macro", "LOCK", user, "--macro", "EXPORT"});
+  EXPECT_EQ(run.status, 0);
+  std::ostringstream expected;
+  VantorFrontend::ArchiveWriter archive(expected);
+  archive.Begin({"LOCK", "EXPORT"});
+  archive.Unit(user, VantorFrontend::MarkFile(user, told));
+  archive.End();
+  EXPECT_EQ(run.out, expected.str());
+  EXPECT_NE(run.out.find("<macro><name>LOCK</name>"), std::string::npos) << run.out;
+  EXPECT_TRUE(test_support::IsWellFormed(run.out));
+
+  for (const char* bad : {"", "9lives", "A&B", "a-b"}) {
+    SCOPED_TRACE(bad);
+    const ProgramRun refused = RunMark({"--macro", bad, user});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(Lines(refused.err).size(), 1u) << refused.err;
+  }
+}
+
 // Files that cannot be converted are named, one line each, and left out; the
 // others are converted, in order, whatever the number of threads.
 TEST_F(MarkProgramTest, UnconvertibleFilesAreNamedAndLeftOut) {

@@ -1925,8 +1925,7 @@ class Marker {
       const std::optional<std::size_t> open = text_.Expect(*afterNew, '(');
       const std::optional<ByteRange> last =
           Range(allocation->getPlacementArg(allocation->getNumPlacementArgs() - 1));
-      const std::optional<std::size_t> close =
-          last ? text_.Expect(last->end, ')') : std::nullopt;
+      const std::optional<std::size_t> close = last ? text_.Expect(last->end, ')') : std::nullopt;
       if (open && close && *close < range->end) {
         std::vector<const clang::Expr*> placement;
         for (unsigned i = 0; i < allocation->getNumPlacementArgs(); ++i)
@@ -1945,8 +1944,7 @@ class Marker {
     std::size_t afterType = type ? type->end : range->end;
     if (allocation->isArray() && type) {
       const llvm::Optional<const clang::Expr*> size = allocation->getArraySize();
-      const std::optional<ByteRange> sizeRange =
-          size && *size ? Range(Strip(*size)) : std::nullopt;
+      const std::optional<ByteRange> sizeRange = size && *size ? Range(Strip(*size)) : std::nullopt;
       const std::optional<std::size_t> open = text_.Expect(type->end, '[');
       const std::optional<std::size_t> close =
           sizeRange ? text_.Expect(sizeRange->end, ']') : std::nullopt;
@@ -2032,8 +2030,8 @@ class Marker {
 
 }  // namespace
 
-void MarkTranslationUnit(clang::ASTContext& context, const SourceText& text,
-                         MarkupSpanList& spans, const std::vector<std::string>& macroNames) {
+void MarkTranslationUnit(clang::ASTContext& context, const SourceText& text, MarkupSpanList& spans,
+                         const std::vector<std::string>& macroNames) {
   Marker(context, text, spans, macroNames).MarkUnit();
 }
 

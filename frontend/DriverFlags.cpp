@@ -86,8 +86,9 @@ CheckedFlags CheckDriverFlags(const std::vector<std::string>& flags, const std::
   std::vector<std::string> known;
   for (unsigned i = 0; i < flags.size(); ++i)
     if (!unknown.count(i)) known.push_back(flags[i]);
-  const std::set<std::string> unsupported =
-      unknown.size() == flags.size() ? std::set<std::string>() : UnsupportedForTarget(known, language);
+  const std::set<std::string> unsupported = unknown.size() == flags.size()
+                                                ? std::set<std::string>()
+                                                : UnsupportedForTarget(known, language);
   // One pass in the order given, so that the dropped flags are named in that order.
   CheckedFlags checked;
   for (unsigned i = 0; i < flags.size(); ++i) {

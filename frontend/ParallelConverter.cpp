@@ -9,8 +9,8 @@
 #include "frontend/ParallelConverter.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <map>

@@ -11,8 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -129,10 +129,10 @@ std::vector<std::string> ClangArguments(const std::string& filename, Language la
                                         const MarkOptions& options,
                                         std::vector<std::string>& dropped) {
   const bool header = IsHeaderPath(filename);
-  const std::string kind = language == Language::kC ? (header ? "c-header" : "c")
-                                                    : (header ? "c++-header" : "c++");
-  std::vector<std::string> arguments{"vantor-mark", "-fsyntax-only", "-resource-dir",
-                                     VANTOR_CLANG_RESOURCE_DIR, "-x", kind};
+  const std::string kind =
+      language == Language::kC ? (header ? "c-header" : "c") : (header ? "c++-header" : "c++");
+  std::vector<std::string> arguments{
+      "vantor-mark", "-fsyntax-only", "-resource-dir", VANTOR_CLANG_RESOURCE_DIR, "-x", kind};
   CheckedFlags flags = CheckDriverFlags(options.flags, kind);
   arguments.insert(arguments.end(), flags.kept.begin(), flags.kept.end());
   dropped = std::move(flags.dropped);

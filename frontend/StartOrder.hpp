@@ -39,8 +39,7 @@ class StartOrder {
     while (nextBySize_ < bySize_.size() && started_[bySize_[nextBySize_]]) ++nextBySize_;
     while (firstUnstarted_ < started_.size() && started_[firstUnstarted_]) ++firstUnstarted_;
     std::optional<std::size_t> job;
-    if (nextBySize_ == bySize_.size())
-      return job;
+    if (nextBySize_ == bySize_.size()) return job;
     if (startedCount_ - delivered_ < window_)
       job = bySize_[nextBySize_];
     else if (firstUnstarted_ < delivered_ + window_)

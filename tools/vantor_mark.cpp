@@ -106,11 +106,11 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
   if (values.count("macro")) {
     options.macros = values["macro"].as<std::vector<std::string>>();
     for (const std::string& name : options.macros) {
-      const bool identifier =
-          !name.empty() && !std::isdigit(static_cast<unsigned char>(name.front())) &&
-          std::all_of(name.begin(), name.end(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-          });
+      const bool identifier = !name.empty() &&
+                              !std::isdigit(static_cast<unsigned char>(name.front())) &&
+                              std::all_of(name.begin(), name.end(), [](char c) {
+                                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                              });
       if (!identifier) {
         err << program << ": --macro takes an identifier, not '" << name << "'\n";
         return 2;
@@ -149,28 +149,27 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
                                       errIsTerminal && !values.count("no-progress"));
   int status = 0;
   std::set<std::string> droppedFlags;  // each reported once, where it is first dropped
-  VantorFrontend::ConvertInOrder(jobs, threads, kWindowPerThread * threads,
-                                 [&](std::size_t index, VantorFrontend::ConvertedFile& converted) {
-                                   std::string dropped;
-                                   for (const std::string& flag : converted.unit.droppedFlags)
-                                     if (droppedFlags.insert(flag).second)
-                                       dropped += program + ": warning: dropped the flag '" +
-                                                  flag + "', which clang does not accept here\n";
-                                   if (!dropped.empty() || !converted.diagnostics.empty() ||
-                                       !converted.unit.ok)
-                                     progress.Erase();
-                                   err << dropped << converted.diagnostics;
-                                   if (!converted.unit.ok) {
-                                     err << program << ": " << converted.unit.error << "\n";
-                                     status = 1;
-                                   } else if (single) {
-                                     VantorFrontend::WriteSingleUnit(*target, jobs[index].path,
-                                                                     converted.unit);
-                                   } else {
-                                     archive.Unit(jobs[index].path, converted.unit);
-                                   }
-                                   progress.FileDone(converted.bytes);
-                                 });
+  VantorFrontend::ConvertInOrder(
+      jobs, threads, kWindowPerThread * threads,
+      [&](std::size_t index, VantorFrontend::ConvertedFile& converted) {
+        std::string dropped;
+        for (const std::string& flag : converted.unit.droppedFlags)
+          if (droppedFlags.insert(flag).second)
+            dropped += program + ": warning: dropped the flag '" + flag +
+                       "', which clang does not accept here\n";
+        if (!dropped.empty() || !converted.diagnostics.empty() || !converted.unit.ok)
+          progress.Erase();
+        err << dropped << converted.diagnostics;
+        if (!converted.unit.ok) {
+          err << program << ": " << converted.unit.error << "\n";
+          status = 1;
+        } else if (single) {
+          VantorFrontend::WriteSingleUnit(*target, jobs[index].path, converted.unit);
+        } else {
+          archive.Unit(jobs[index].path, converted.unit);
+        }
+        progress.FileDone(converted.bytes);
+      });
   progress.Erase();
   if (!single) archive.End();
   target->flush();

@@ -17,7 +17,7 @@
 namespace VantorFrontend {
 namespace {
 
-constexpr long kNothing = -1;  // Next() gives nothing
+constexpr long kNothing = -1;      // Next() gives nothing
 constexpr long kDelivered = 1000;  // kDelivered + k: the first k jobs are handed on
 
 TEST(StartOrderTest, StartsTheLargestFirstWithinTheBounds) {
@@ -36,9 +36,11 @@ TEST(StartOrderTest, StartsTheLargestFirstWithinTheBounds) {
       {"past the bound, only files near the next one to hand on start",
        {1, 1, 1, 9, 8, 7},
        2,
-       {3, 4, 0, 1, kNothing, kDelivered + 2, 2, kNothing, kDelivered + 3, kNothing,
-        kDelivered + 4, 5, kNothing}},
-      {"a window of one still runs every job", {2, 1, 3}, 1,
+       {3, 4, 0, 1, kNothing, kDelivered + 2, 2, kNothing, kDelivered + 3, kNothing, kDelivered + 4,
+        5, kNothing}},
+      {"a window of one still runs every job",
+       {2, 1, 3},
+       1,
        {2, 0, kNothing, kDelivered + 1, 1, kNothing}},
       {"no jobs", {}, 4, {kNothing}},
   };

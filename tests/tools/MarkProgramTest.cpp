@@ -267,8 +267,8 @@ TEST_F(MarkProgramTest, EachFilesMessagesStayTogetherInOrder) {
     arguments.insert(arguments.end(), files.begin(), files.end());
     const ProgramRun run = RunMark(arguments);
     EXPECT_EQ(run.status, 0);
-    std::size_t file = 0;      // the file whose messages come now
-    bool counted = false;      // its closing count has been seen
+    std::size_t file = 0;  // the file whose messages come now
+    bool counted = false;  // its closing count has been seen
     for (const std::string& line : Lines(run.err)) {
       if (line.find(" generated.") != std::string::npos) {
         EXPECT_FALSE(counted) << line;
@@ -392,7 +392,8 @@ TEST_F(BuildFolderTest, FlagsClangRejectsAreDroppedWithOneWarningEach) {
                 "\", \"command\": \"gcc -I../inc -DWANT " + gccFlags + " -c " + file +
                 "\", \"file\": \"" + file + "\"}";
   tree.Write("gcc/compile_commands.json", commands + "\n]\n");
-  const MarkOptions kept = Flags({"-I" + tree.Path() + "/inc", "-DWANT", "--target=x86_64-linux-gnu"});
+  const MarkOptions kept =
+      Flags({"-I" + tree.Path() + "/inc", "-DWANT", "--target=x86_64-linux-gnu"});
   const ProgramRun run = RunMark({"-p", tree.Path() + "/gcc", "-j", "2"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Archive({{main, kept}, {other, kept}}));

@@ -72,7 +72,8 @@ ErrRun RunMark(const std::vector<std::string>& arguments, bool terminal) {
 }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 class MarkProgressTest : public testing::Test {

@@ -5,14 +5,20 @@
 # kernel's flags to CORPUS/kernel-flags.txt). Both programs get the same flags and the
 # same files; clang's parse is the floor the front end cannot go below.
 #
-# Usage: bench/frontend-bench.sh [--corpus DIR] [--build DIR] [--reps N] [-P N]
+# Usage: bench/frontend-bench.sh [--corpus DIR] [--build DIR] [--reps N] [-P N] [--jobs-only]
 #   --corpus DIR  the corpus folder (default /work/corpus)
 #   --build DIR   a Release build of this repository (default build-bench/release)
 #   --reps N      repetitions of each single-file run; the median is shown (default 3)
 #   -P N          processes for the many-file runs (default: the number of cores)
+#   --jobs-only   run only the vantor-mark -j table
 # Single files: kernel/sched/core.c, mm/memory.c, fs/ext4/inode.c. Many files: every .c
 # file of fs/ext4/ and mm/, one process per file, first one after another (the totals),
-# then N at a time. Prints Markdown tables and writes them to CORPUS/frontend-bench.md.
+# then N at a time. Then `vantor-mark -j N` in one process on the first 45 .c files of
+# kernel/ (each with its kbuild flags, through a compile_commands.json written for them),
+# for N = 1, 4, 8 and the number of cores: wall and CPU seconds, the load average before
+# each run (other work on the machine shows there), the ratio to (the -j 1 time / N), and
+# whether the document is byte-identical to the -j 1 one. Prints Markdown tables and
+# writes them to CORPUS/frontend-bench.md (the -j table alone to CORPUS/frontend-jobs.md).
 # Timings are wall seconds and peak resident memory from vantor_bench_measure.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,12 +26,14 @@ corpus=/work/corpus
 build=""
 reps=3
 procs="$(nproc)"
+jobs_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --corpus) corpus="$2"; shift 2 ;;
     --build) build="$(realpath "$2")"; shift 2 ;;
     --reps) reps="$2"; shift 2 ;;
     -P) procs="$2"; shift 2 ;;
+    --jobs-only) jobs_only=1; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -55,6 +63,50 @@ per_file_flags() {
   name="$(basename "$base")"
   echo "-DKBUILD_MODFILE=\"$base\" -DKBUILD_BASENAME=\"$name\" -DKBUILD_MODNAME=\"$name\" -D__KBUILD_MODNAME=kmod_$name"
 }
+
+# The -j table: one vantor-mark process converting 45 files with N threads.
+jobs_table() {
+  find kernel -maxdepth 1 -name '*.c' | sort | head -45 >"$tmp/jfiles"
+  local files bytes
+  files=$(wc -l <"$tmp/jfiles")
+  bytes=$(xargs -a "$tmp/jfiles" stat -c %s | awk '{ s += $1 } END { print s }')
+  mkdir -p "$tmp/jbuild"
+  {
+    echo "["
+    local first=1 f base name
+    while read -r f; do
+      base="${f%.*}"
+      name="$(basename "$base")"
+      [ $first = 1 ] || echo ","
+      first=0
+      printf '{"directory": "%s", "file": "%s", "arguments": ["clang"' "$tree" "$tree/$f"
+      for flag in "${flags[@]}" "-DKBUILD_MODFILE=\"$base\"" "-DKBUILD_BASENAME=\"$name\"" \
+          "-DKBUILD_MODNAME=\"$name\"" "-D__KBUILD_MODNAME=kmod_$name" -c "$tree/$f"; do
+        printf ', "%s"' "$(printf '%s' "$flag" | sed 's/\\/\\\\/g; s/"/\\"/g')"
+      done
+      printf ']}'
+    done <"$tmp/jfiles"
+    echo "]"
+  } >"$tmp/jbuild/compile_commands.json"
+  echo "### vantor-mark -j N: the first $files .c files of kernel/ ($(awk -v b="$bytes" 'BEGIN { printf "%.2f", b / 1e6 }') MB), one process"
+  echo
+  echo "| -j | wall s | CPU s | load before | single-thread time / N | ratio | same document |"
+  echo "|---:|---:|---:|---:|---:|---:|---|"
+  local single="" n w c load same
+  for n in 1 4 8 "$(nproc)"; do
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    read -r w c _ < <(run "$mark" -p "$tmp/jbuild" --archive -j "$n" -o "$tmp/j$n.xml")
+    [ -n "$single" ] || single=$w
+    same=$(cmp -s "$tmp/j1.xml" "$tmp/j$n.xml" && echo yes || echo NO)
+    awk -v n="$n" -v w="$w" -v c="$c" -v l="$load" -v s="$single" -v same="$same" \
+      'BEGIN { printf "| %d | %.1f | %.1f | %.1f | %.1f | %.2f | %s |\n", n, w, c, l, s / n, w / (s / n), same }'
+  done
+}
+
+if [ "$jobs_only" = 1 ]; then
+  jobs_table | tee "$corpus/frontend-jobs.md"
+  exit 0
+fi
 
 out="$corpus/frontend-bench.md"
 {
@@ -117,4 +169,6 @@ out="$corpus/frontend-bench.md"
     awk -v l="$label" -v n="$files" -v b="$bytes" -v s="$w" \
       'BEGIN { printf "| %s | %d | %.1f | %.1f | %.3f | |\n", l, n, b / 1e6, s, b / 1e6 / s }'
   done
+  echo
+  jobs_table
 } | tee "$out"

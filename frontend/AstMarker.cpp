@@ -61,8 +61,10 @@ bool IsModifierKind(TokenKind kind) {
 
 class Marker {
  public:
-  Marker(clang::ASTContext& context, const SourceText& text, MarkupSpanList& spans)
-      : context_(context),
+  Marker(clang::ASTContext& context, const SourceText& text, MarkupSpanList& spans,
+         const std::vector<std::string>& macroNames)
+      : macroNames_(macroNames.begin(), macroNames.end()),
+        context_(context),
         sources_(context.getSourceManager()),
         language_(context.getLangOpts()),
         text_(text),
@@ -367,6 +369,9 @@ class Marker {
     } else if (const auto* classTemplate = dyn_cast<clang::ClassTemplateDecl>(decl)) {
       MarkTemplate(classTemplate->getTemplateParameters(), classTemplate->getTemplatedDecl(),
                    classTemplate->getSourceRange());
+    } else if (const auto* aliasTemplate = dyn_cast<clang::TypeAliasTemplateDecl>(decl)) {
+      MarkTemplate(aliasTemplate->getTemplateParameters(), aliasTemplate->getTemplatedDecl(),
+                   aliasTemplate->getSourceRange());
     } else if (const auto* record = dyn_cast<clang::RecordDecl>(decl)) {
       MarkRecord(record, std::nullopt, true);
     } else if (const auto* enumeration = dyn_cast<clang::EnumDecl>(decl)) {
@@ -500,9 +505,24 @@ class Marker {
       Add(typeBegin, typeEnd, "type", first ? "" : " ref=\"prev\"");
       MarkTypeTokens(typeBegin, typeEnd, hole);
     }
+    // `typedef int row[4];`: the name holds its brackets, as in a declarator.
+    if (const std::optional<ByteRange> name = TokenAt(alias->getLocation())) {
+      clang::TypeLoc loc = alias->getTypeSourceInfo()->getTypeLoc();
+      std::optional<std::size_t> arraysEnd;
+      while (const auto array = loc.getAs<clang::ArrayTypeLoc>()) {
+        const std::optional<std::size_t> close = TokenEnd(array.getRBracketLoc());
+        const std::optional<std::size_t> open = Offset(array.getLBracketLoc());
+        if (!open || !close || *open < name->end || *close > range->end) break;
+        arraysEnd = close;
+        loc = array.getElementLoc();
+      }
+      if (arraysEnd) Add(name->begin, *arraysEnd, "name");
+    }
     Add(TokenAt(alias->getLocation()), "name");
-    if (const std::optional<std::size_t> nameEnd = TokenEnd(alias->getLocation()))
+    if (const std::optional<std::size_t> nameEnd = TokenEnd(alias->getLocation())) {
+      MarkDeclaratorArrays(alias->getTypeSourceInfo(), *nameEnd, range->end);
       MarkDeclaratorParameters(alias->getTypeSourceInfo(), *nameEnd, range->end);
+    }
     return range->end;
   }
 
@@ -515,6 +535,8 @@ class Marker {
         loc = pointer.getPointeeLoc();
       else if (const auto block = loc.getAs<clang::BlockPointerTypeLoc>())
         loc = block.getPointeeLoc();
+      else if (const auto member = loc.getAs<clang::MemberPointerTypeLoc>())
+        loc = member.getPointeeLoc();
       else if (const auto reference = loc.getAs<clang::ReferenceTypeLoc>())
         loc = reference.getPointeeLoc();
       else if (const auto paren = loc.getAs<clang::ParenTypeLoc>())
@@ -546,6 +568,38 @@ class Marker {
     typeOnlyParameters_ = true;
     MarkParameterDecls(function->getParams(), *open, *close);
     typeOnlyParameters_ = outer;
+  }
+
+  // The brackets written after the `)` of a declarator such as `(*pa)[3]` (a pointer to an
+  // array), each an `index`, when they lie within [from, end).
+  void MarkDeclaratorArrays(const clang::TypeSourceInfo* info, std::size_t from, std::size_t end) {
+    if (!info) return;
+    clang::TypeLoc loc = info->getTypeLoc();
+    while (!loc.isNull()) {
+      if (const auto array = loc.getAs<clang::ArrayTypeLoc>()) {
+        const std::optional<std::size_t> open = Offset(array.getLBracketLoc());
+        const std::optional<std::size_t> close = TokenEnd(array.getRBracketLoc());
+        if (open && close && *open >= from && *close <= end && *close > *open) {
+          Add(*open, *close, "index");
+          if (array.getSizeExpr()) MarkExpr(array.getSizeExpr());
+        }
+        loc = array.getElementLoc();
+      } else if (const auto pointer = loc.getAs<clang::PointerTypeLoc>()) {
+        loc = pointer.getPointeeLoc();
+      } else if (const auto reference = loc.getAs<clang::ReferenceTypeLoc>()) {
+        loc = reference.getPointeeLoc();
+      } else if (const auto member = loc.getAs<clang::MemberPointerTypeLoc>()) {
+        loc = member.getPointeeLoc();
+      } else if (const auto paren = loc.getAs<clang::ParenTypeLoc>()) {
+        loc = paren.getInnerLoc();
+      } else if (const auto attributed = loc.getAs<clang::AttributedTypeLoc>()) {
+        loc = attributed.getModifiedLoc();
+      } else if (const auto qualified = loc.getAs<clang::QualifiedTypeLoc>()) {
+        loc = qualified.getUnqualifiedLoc();
+      } else {
+        return;
+      }
+    }
   }
 
   // One declarator: `<decl><type>...</type><name>...</name> <init>...</init></decl>`.
@@ -599,6 +653,7 @@ class Marker {
     } else {
       Add(*name, nameEnd, "name");
     }
+    MarkDeclaratorArrays(decl->getTypeSourceInfo(), nameEnd, end);
     MarkDeclaratorParameters(decl->getTypeSourceInfo(), nameEnd, end);
 
     const auto* variable = dyn_cast<clang::VarDecl>(decl);
@@ -728,6 +783,21 @@ class Marker {
       if (open && close && *open >= start && *close <= end) {
         MarkParameters(function, *open, *close);
         afterParameters = *close;
+        // `int (*f(int))(char)`: the parameters of the function whose pointer f returns
+        // follow the `)` that closes the declarator.
+        if (const std::optional<clang::FunctionTypeLoc> returned =
+                DeclaratorFunction(type.getReturnLoc())) {
+          const std::optional<std::size_t> innerOpen = Offset(returned->getLParenLoc());
+          const std::optional<std::size_t> innerClose = TokenEnd(returned->getRParenLoc());
+          if (innerOpen && innerClose && *innerOpen >= *close && *innerClose <= end &&
+              *innerClose > *innerOpen) {
+            const bool outer = typeOnlyParameters_;
+            typeOnlyParameters_ = true;
+            MarkParameterDecls(returned->getParams(), *innerOpen, *innerClose);
+            typeOnlyParameters_ = outer;
+            afterParameters = *innerClose;
+          }
+        }
       }
     }
 
@@ -855,6 +925,8 @@ class Marker {
       MarkFunction(function, after);
     else if (const auto* recordDecl = dyn_cast<clang::RecordDecl>(templated))
       MarkRecord(recordDecl, after, true);
+    else if (isa<clang::TypeAliasDecl>(templated))
+      MarkUsing(templated);
   }
 
   // ----- classes, structs, unions, enums, namespaces ------------------------------------------
@@ -1213,7 +1285,7 @@ class Marker {
     else if (const auto* choice = dyn_cast<clang::SwitchStmt>(statement))
       body = choice->getBody();
     else if (const auto* branch = dyn_cast<clang::IfStmt>(statement))
-      body = branch->getElse() ? nullptr : branch->getThen();
+      return MarkMacroIf(branch);
     if (!body) return false;
     const std::optional<ByteRange> use = MacroUseOf(statement->getBeginLoc());
     const std::optional<ByteRange> bodyRange = Range(body);
@@ -1225,9 +1297,56 @@ class Marker {
     return true;
   }
 
+  // An if whose head a macro use writes (`IF_ON(x) a(); else b();`): an `if_stmt` whose
+  // `if` holds the use as written and the body, with the `else` written after it.
+  bool MarkMacroIf(const clang::IfStmt* branch) {
+    const clang::Stmt* then = branch->getThen();
+    const std::optional<ByteRange> use = MacroUseOf(branch->getBeginLoc());
+    const std::optional<ByteRange> thenRange = Range(then);
+    if (!use || !then || !thenRange || !text_.IsWritten(then->getSourceRange()) ||
+        thenRange->begin < use->end)
+      return false;
+    const std::optional<std::size_t> end = StatementEnd(branch);
+    const std::optional<std::size_t> thenEnd = StatementEnd(then);
+    if (!end || !thenEnd) return false;
+    Add(use->begin, *end, "if_stmt");
+    Add(use->begin, *thenEnd, "if");
+    MarkMacroUse(use);
+    MarkBody(then);
+    const clang::Stmt* otherwise = branch->getElse();
+    const std::optional<std::size_t> elseAt =
+        otherwise ? Offset(branch->getElseLoc()) : std::nullopt;
+    if (!elseAt) return true;
+    if (const auto* chained = dyn_cast<clang::IfStmt>(otherwise)) {
+      MarkIf(chained, elseAt);
+      return true;
+    }
+    if (const std::optional<std::size_t> elseEnd = StatementEnd(otherwise))
+      Add(*elseAt, *elseEnd, "else");
+    MarkBody(otherwise);
+    return true;
+  }
+
+  // A statement that one macro use writes whole (`LOCK_ALL(m);`, a `do { } while (0)`
+  // from a macro): the use as written; one use writing several statements is marked once.
+  bool MarkStatementInsideMacro(const clang::Stmt* statement) {
+    if (isa<clang::Expr>(statement)) return false;  // marked as an expression statement
+    const clang::SourceRange range = statement->getSourceRange();
+    if (!range.getBegin().isMacroID() || !range.getEnd().isMacroID() ||
+        sources_.getExpansionLoc(range.getBegin()) != sources_.getExpansionLoc(range.getEnd()))
+      return false;
+    const std::optional<ByteRange> use = MacroUseOf(range.getBegin());
+    if (!use) return false;
+    if (!declaringUses_.insert(use->begin).second) return true;
+    MarkMacroUse(use);
+    return true;
+  }
+
   void MarkStatement(const clang::Stmt* statement) {
     if (!statement) return;
-    if (statement->getBeginLoc().isMacroID() && MarkMacroStatement(statement)) return;
+    if (statement->getBeginLoc().isMacroID() &&
+        (MarkMacroStatement(statement) || MarkStatementInsideMacro(statement)))
+      return;
     if (const auto* compound = dyn_cast<clang::CompoundStmt>(statement)) {
       const std::optional<std::size_t> open = Offset(compound->getLBracLoc());
       const std::optional<std::size_t> close = Offset(compound->getRBracLoc());
@@ -1421,7 +1540,7 @@ class Marker {
         MarkChainParts(member->getBase());
         Operator(member->getOperatorLoc());
       }
-      MarkNameRange(Range(member->getMemberNameInfo().getSourceRange()));
+      MarkNameRange(MemberNameRange(member));
     } else if (const auto* subscript = dyn_cast<clang::ArraySubscriptExpr>(expression)) {
       MarkChainParts(subscript->getBase());
       MarkIndex(subscript);
@@ -1430,6 +1549,16 @@ class Marker {
     } else {
       MarkNameRange(Range(expression));
     }
+  }
+
+  // The member's name as written, with its qualifier: `m`, `B::m`, `p->B::m`.
+  std::optional<ByteRange> MemberNameRange(const clang::MemberExpr* member) const {
+    std::optional<ByteRange> name = Range(member->getMemberNameInfo().getSourceRange());
+    if (!name) return name;
+    if (const clang::NestedNameSpecifierLoc qualifier = member->getQualifierLoc())
+      if (const std::optional<std::size_t> begin = Offset(qualifier.getBeginLoc()))
+        if (*begin < name->begin) name->begin = *begin;
+    return name;
   }
 
   void MarkIndex(const clang::ArraySubscriptExpr* subscript) {
@@ -1445,12 +1574,21 @@ class Marker {
   void MarkCall(const clang::Expr* call, const clang::Expr* callee,
                 const std::vector<const clang::Expr*>& arguments, clang::SourceLocation rparen) {
     const std::optional<ByteRange> range = Range(call);
-    const std::optional<ByteRange> calleeRange = Range(Strip(callee));
+    // The callee as written, its parentheses included: `(*fp)`, `(obj.*pm)`.
+    std::optional<ByteRange> calleeRange = Range(callee->IgnoreImplicit());
+    if (!calleeRange) calleeRange = Range(Strip(callee));
     const std::optional<std::size_t> close = TokenEnd(rparen);
     if (!range || !calleeRange || !close) {
       for (const clang::Expr* argument : arguments) MarkFlat(argument);
       return;
     }
+    // A name the caller declared a macro: its call is a macro use as written, whatever
+    // clang made of it (a missing header leaves an implicit function, for example).
+    if (!macroNames_.empty())
+      if (const auto* name = dyn_cast<clang::DeclRefExpr>(Strip(callee)))
+        if (name->getNameInfo().getName().isIdentifier() && !name->hasQualifier() &&
+            macroNames_.count(name->getNameInfo().getAsString()) && MarkMacroUse(range))
+          return;
     Add(range, "call");
     if (Chainable(callee))
       MarkChain(callee);
@@ -1458,6 +1596,8 @@ class Marker {
       MarkFlat(callee);
     if (const std::optional<std::size_t> open = text_.Expect(calleeRange->end, '('))
       MarkArgumentList(*open, *close, arguments);
+    else
+      for (const clang::Expr* argument : arguments) MarkFlat(argument);
   }
 
   void MarkLiteral(const clang::Expr* expression, const char* type) {
@@ -1465,6 +1605,9 @@ class Marker {
   }
 
   void MarkFlat(const clang::Expr* expression) {
+    // va_arg is a macro whose arguments are worth marking.
+    if (const auto* argument = dyn_cast_or_null<clang::VAArgExpr>(Strip(expression)))
+      if (MarkVaArg(argument)) return;
     // A macro use is recognised before implicit nodes and parentheses are
     // stripped: stripping can step inside the expansion.
     if (expression && !text_.IsWritten(expression->getSourceRange()) &&
@@ -1492,7 +1635,7 @@ class Marker {
       } else if (const auto* member = dyn_cast<clang::MemberExpr>(expression)) {
         MarkFlat(member->getBase());
         Operator(member->getOperatorLoc());
-        MarkNameRange(Range(member->getMemberNameInfo().getSourceRange()));
+        MarkNameRange(MemberNameRange(member));
       } else {
         const auto* subscript = dyn_cast<clang::ArraySubscriptExpr>(expression);
         MarkFlat(subscript->getBase());
@@ -1575,14 +1718,20 @@ class Marker {
       MarkLambda(lambda);
     } else if (const auto* designated = dyn_cast<clang::DesignatedInitExpr>(expression)) {
       MarkDesignatedInit(designated);
+    } else if (const auto* literal = dyn_cast<clang::CompoundLiteralExpr>(expression)) {
+      MarkCompoundLiteral(literal);
     } else if (const auto* release = dyn_cast<clang::CXXDeleteExpr>(expression)) {
       const std::optional<ByteRange> range = Range(expression);
       if (range) {
-        for (const RawToken& token : Tokens(range->begin, range->end)) {
-          if (token.text == "delete") {
-            Add(token.begin, token.end, "operator");
-            break;
-          }
+        const std::vector<RawToken> tokens = Tokens(range->begin, range->end);
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+          if (tokens[i].text != "delete") continue;
+          // `delete[]` is one operator, its brackets included.
+          const bool array = release->isArrayForm() && i + 2 < tokens.size() &&
+                             tokens[i + 1].kind == clang::tok::l_square &&
+                             tokens[i + 2].kind == clang::tok::r_square;
+          Add(tokens[i].begin, tokens[array ? i + 2 : i].end, "operator");
+          break;
         }
       }
       MarkFlat(release->getArgument());
@@ -1706,6 +1855,14 @@ class Marker {
     if (!range || !introducer) return;
     Add(range, "lambda");
     Add(introducer, "capture");
+    // `[=]`, `[&]`, `[&, n]`: the default is an argument holding its sigil as a modifier.
+    if (lambda->getCaptureDefault() != clang::LCD_None) {
+      const std::optional<ByteRange> sigil = CharAt(lambda->getCaptureDefaultLoc());
+      if (sigil && sigil->begin > introducer->begin && sigil->end < introducer->end) {
+        Add(sigil, "argument");
+        Add(sigil, "modifier");
+      }
+    }
     for (const clang::LambdaCapture& capture : lambda->explicit_captures()) {
       const std::optional<ByteRange> at = TokenAt(capture.getLocation());
       if (!at || at->begin < introducer->begin || at->end > introducer->end) continue;
@@ -1751,31 +1908,117 @@ class Marker {
     MarkFlat(designated->getInit());
   }
 
+  // `new (place) T[n](args)`: the operator, the placement arguments, the type, the
+  // array size as an index and the initialiser's arguments.
   void MarkNew(const clang::CXXNewExpr* allocation) {
     const std::optional<ByteRange> range = Range(allocation);
     if (!range) return;
+    std::optional<std::size_t> afterNew;
     for (const RawToken& token : Tokens(range->begin, range->end)) {
       if (token.text == "new") {
         Add(token.begin, token.end, "operator");
+        afterNew = token.end;
         break;
       }
     }
+    if (afterNew && allocation->getNumPlacementArgs() > 0) {
+      const std::optional<std::size_t> open = text_.Expect(*afterNew, '(');
+      const std::optional<ByteRange> last =
+          Range(allocation->getPlacementArg(allocation->getNumPlacementArgs() - 1));
+      const std::optional<std::size_t> close = last ? text_.Expect(last->end, ')') : std::nullopt;
+      if (open && close && *close < range->end) {
+        std::vector<const clang::Expr*> placement;
+        for (unsigned i = 0; i < allocation->getNumPlacementArgs(); ++i)
+          placement.push_back(allocation->getPlacementArg(i));
+        MarkArgumentList(*open, *close + 1, placement);
+      }
+    }
+    std::optional<ByteRange> type;
     if (const clang::TypeSourceInfo* info = allocation->getAllocatedTypeSourceInfo()) {
-      const std::optional<ByteRange> type = Range(info->getTypeLoc().getSourceRange());
+      type = Range(info->getTypeLoc().getSourceRange());
       if (type) {
         Add(type, "type");
         MarkTypeTokens(type->begin, type->end);
       }
     }
+    std::size_t afterType = type ? type->end : range->end;
+    if (allocation->isArray() && type) {
+      const llvm::Optional<const clang::Expr*> size = allocation->getArraySize();
+      const std::optional<ByteRange> sizeRange = size && *size ? Range(Strip(*size)) : std::nullopt;
+      const std::optional<std::size_t> open = text_.Expect(type->end, '[');
+      const std::optional<std::size_t> close =
+          sizeRange ? text_.Expect(sizeRange->end, ']') : std::nullopt;
+      if (open && close && *close < range->end) {
+        Add(*open, *close + 1, "index");
+        MarkExpr(*size);
+        afterType = *close + 1;
+      }
+    }
+    const clang::Expr* initializer = allocation->getInitializer();
+    if (!initializer) return;
     const clang::SourceRange direct = allocation->getDirectInitRange();
-    if (direct.isValid() && allocation->getInitializer()) {
+    if (direct.isValid()) {
       const std::optional<std::size_t> open = Offset(direct.getBegin());
       const std::optional<std::size_t> close = TokenEnd(direct.getEnd());
-      if (open && close)
-        MarkArgumentList(*open, *close, InitArguments(allocation->getInitializer()));
+      if (open && close) MarkArgumentList(*open, *close, InitArguments(initializer));
+    } else if (text_.Expect(afterType, '{')) {
+      MarkFlat(initializer);
     }
   }
 
+  // `(struct S){ .f = &x }`: the type in its parentheses, then the initialiser list.
+  void MarkCompoundLiteral(const clang::CompoundLiteralExpr* literal) {
+    const std::optional<ByteRange> range = Range(literal);
+    const std::optional<std::size_t> open = Offset(literal->getLParenLoc());
+    const clang::TypeSourceInfo* info = literal->getTypeSourceInfo();
+    const std::optional<ByteRange> type =
+        info ? Range(info->getTypeLoc().getSourceRange()) : std::nullopt;
+    if (range && open && type && *open == range->begin && type->begin > *open &&
+        type->end < range->end) {
+      Add(range, "compound_literal");
+      Add(type, "type");
+      MarkTypeTokens(type->begin, type->end);
+    }
+    MarkFlat(literal->getInitializer());
+  }
+
+  // `va_arg(ap, T)`, usually a macro use: a call whose arguments are the list's
+  // expression and the type, each in `expr`.
+  bool MarkVaArg(const clang::VAArgExpr* argument) {
+    const std::optional<ByteRange> range = Range(argument);
+    if (!range) return false;
+    const std::vector<RawToken> tokens = Tokens(range->begin, range->end);
+    if (tokens.size() < 4 || tokens[0].kind != clang::tok::raw_identifier ||
+        tokens[1].kind != clang::tok::l_paren || tokens.back().kind != clang::tok::r_paren ||
+        MatchClose(tokens, 1, tokens.size()) != tokens.size())
+      return false;
+    std::size_t comma = 0;
+    int depth = 0;
+    for (std::size_t i = 2; i + 1 < tokens.size() && comma == 0; ++i) {
+      const TokenKind kind = tokens[i].kind;
+      if (kind == clang::tok::l_paren || kind == clang::tok::l_square) ++depth;
+      if (kind == clang::tok::r_paren || kind == clang::tok::r_square) --depth;
+      if (kind == clang::tok::comma && depth == 0) comma = i;
+    }
+    if (comma <= 2 || comma + 2 >= tokens.size()) return false;
+    Add(range, "call");
+    Add(tokens[0].begin, tokens[0].end, "name");
+    Add(tokens[1].begin, range->end, "argument_list");
+    const ByteRange list{tokens[2].begin, tokens[comma - 1].end};
+    Add(list, "argument");
+    const std::optional<ByteRange> written = Range(Strip(argument->getSubExpr()));
+    if (written && written->begin == list.begin && written->end == list.end)
+      MarkExpr(argument->getSubExpr());
+    else
+      Add(list, "expr");
+    const ByteRange type{tokens[comma + 1].begin, tokens[tokens.size() - 2].end};
+    Add(type, "argument");
+    Add(type, "expr");
+    MarkTypeTokens(type.begin, type.end);
+    return true;
+  }
+
+  const std::set<std::string, std::less<>> macroNames_;  // names the caller says are macros
   bool typeOnlyParameters_ = false;      // marking the parameters of a function pointer type
   std::set<std::size_t> declaringUses_;  // starts of the macro uses marked for a declaration
   clang::ASTContext& context_;
@@ -1787,9 +2030,9 @@ class Marker {
 
 }  // namespace
 
-void MarkTranslationUnit(clang::ASTContext& context, const SourceText& text,
-                         MarkupSpanList& spans) {
-  Marker(context, text, spans).MarkUnit();
+void MarkTranslationUnit(clang::ASTContext& context, const SourceText& text, MarkupSpanList& spans,
+                         const std::vector<std::string>& macroNames) {
+  Marker(context, text, spans, macroNames).MarkUnit();
 }
 
 }  // namespace VantorFrontend

@@ -10,6 +10,9 @@
 #ifndef VANTOR_FRONTEND_ASTMARKER_HPP
 #define VANTOR_FRONTEND_ASTMARKER_HPP
 
+#include <string>
+#include <vector>
+
 #include <clang/AST/ASTContext.h>
 
 #include "frontend/MarkupSpan.hpp"
@@ -17,8 +20,10 @@
 
 namespace VantorFrontend {
 
-/// Adds the spans of every declaration written in the main file.
-void MarkTranslationUnit(clang::ASTContext& context, const SourceText& text, MarkupSpanList& spans);
+/// Adds the spans of every declaration written in the main file. A call of a
+/// function named in macroNames is marked as a macro use, as written.
+void MarkTranslationUnit(clang::ASTContext& context, const SourceText& text, MarkupSpanList& spans,
+                         const std::vector<std::string>& macroNames);
 
 }  // namespace VantorFrontend
 

@@ -1,23 +1,27 @@
 // ParallelConverter.cpp - converting many files side by side, handed on in order.
 //
-// Workers take the next job number under one lock, convert without it and
-// file the result in a map keyed by job number; the calling thread waits for
-// the number it must hand on next. Each clang run has its own compiler
+// Workers choose the next job under one lock (the largest file not yet
+// started, within the bounds below), convert without it and file the result
+// in a map keyed by job number; the calling thread waits for the number it
+// must hand on next. Each clang run has its own compiler
 // instance, file manager and diagnostics, so runs share nothing but the
 // read-only real file system.
 #include "frontend/ParallelConverter.hpp"
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <new>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "frontend/StartOrder.hpp"
 
 namespace VantorFrontend {
 
@@ -28,15 +32,7 @@ ConvertedFile ConvertOne(const ConversionJob& job) {
   std::ostringstream diagnostics;
   MarkOptions options = job.options;
   options.diagnostics = &diagnostics;
-  try {
-    file.unit = MarkFile(job.path, options);
-  } catch (const std::bad_alloc&) {
-    file.unit = MarkedUnit{};
-    file.unit.error = job.path + ": out of memory";
-  } catch (const std::exception& error) {
-    file.unit = MarkedUnit{};
-    file.unit.error = job.path + ": " + error.what();
-  }
+  file.unit = MarkFile(job.path, options);
   file.diagnostics = diagnostics.str();
   std::error_code status;
   const std::uintmax_t size = std::filesystem::file_size(job.path, status);
@@ -44,22 +40,24 @@ ConvertedFile ConvertOne(const ConversionJob& job) {
   return file;
 }
 
-/// The shared state of one parallel run.
+/// The shared state of one parallel run; StartOrder chooses the next job.
 class OrderedRun {
  public:
   OrderedRun(const std::vector<ConversionJob>& jobs, std::size_t window)
-      : jobs_(jobs), window_(window) {}
+      : jobs_(jobs), order_(Sizes(jobs), window) {}
 
   void Work() {
     for (;;) {
       std::size_t index;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        room_.wait(lock, [this] {
-          return stop_ || next_ >= jobs_.size() || next_ < delivered_ + window_;
+        std::optional<std::size_t> next;
+        room_.wait(lock, [this, &next] {
+          if (!stop_) next = order_.Next();
+          return stop_ || next || order_.AllStarted();
         });
-        if (stop_ || next_ >= jobs_.size()) return;
-        index = next_++;
+        if (stop_ || !next) return;
+        index = *next;
       }
       ConvertedFile file = ConvertOne(jobs_[index]);
       std::lock_guard<std::mutex> lock(mutex_);
@@ -78,10 +76,10 @@ class OrderedRun {
     return file;
   }
 
-  /// Job `index` has been handed on: one more may start.
+  /// Job `index` has been handed on: more may start.
   void Delivered(std::size_t index) {
     std::lock_guard<std::mutex> lock(mutex_);
-    delivered_ = index + 1;
+    order_.Delivered(index + 1);
     room_.notify_all();
   }
 
@@ -92,14 +90,22 @@ class OrderedRun {
   }
 
  private:
+  static std::vector<std::uintmax_t> Sizes(const std::vector<ConversionJob>& jobs) {
+    std::vector<std::uintmax_t> sizes(jobs.size(), 0);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      std::error_code status;
+      const std::uintmax_t size = std::filesystem::file_size(jobs[i].path, status);
+      if (!status) sizes[i] = size;
+    }
+    return sizes;
+  }
+
   const std::vector<ConversionJob>& jobs_;
-  const std::size_t window_;
+  StartOrder order_;
   std::mutex mutex_;
   std::condition_variable room_;   ///< a job may start, or the run stops
   std::condition_variable ready_;  ///< a result has been filed
   std::map<std::size_t, ConvertedFile> done_;
-  std::size_t next_ = 0;
-  std::size_t delivered_ = 0;
   bool stop_ = false;
 };
 

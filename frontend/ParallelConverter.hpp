@@ -3,9 +3,12 @@
 // ConvertInOrder runs the front end on a list of jobs with a number of
 // worker threads and hands each converted file to a callback on the calling
 // thread, strictly in the order of the list, as soon as it and all before it
-// are done. At most `window` converted files wait for their turn at any
-// time: a worker starts a file only when it lies within that many places of
-// the next one to be handed on, so memory is bounded by the largest files,
+// are done. The largest files are started first, so that a long parse does
+// not start last and leave the other threads idle at the end. At most
+// 2 * `window` converted files wait for their turn at any time (a file is
+// started by size only while fewer than `window` are started and not handed
+// on, otherwise only the first file not started, within `window` places of
+// the next one to be handed on), so memory is bounded by the largest files,
 // not by their number. clang's messages for each file are collected with it
 // and handed on together, so they come out in order too. Part of the
 // frontend layer; the callback borrows each result for the call only.

@@ -6,12 +6,15 @@
 // chose; whatever clang recovered is marked, the rest stays text.
 #include "frontend/SourceMarker.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include <clang/AST/ASTConsumer.h>
@@ -28,6 +31,7 @@
 #include <llvm/Support/raw_os_ostream.h>
 
 #include "frontend/AstMarker.hpp"
+#include "frontend/DriverFlags.hpp"
 #include "frontend/LexicalMarker.hpp"
 #include "frontend/MarkupWriter.hpp"
 #include "frontend/SourceText.hpp"
@@ -39,39 +43,78 @@ namespace {
 // Collects the spans of the main file once clang has parsed it.
 class MarkConsumer : public clang::ASTConsumer {
  public:
-  MarkConsumer(std::string_view bytes, MarkupSpanList& spans, bool& marked)
-      : bytes_(bytes), spans_(spans), marked_(marked) {}
+  MarkConsumer(std::string_view bytes, const MarkOptions& options, MarkupSpanList& spans,
+               bool& marked)
+      : bytes_(bytes), options_(options), spans_(spans), marked_(marked) {}
 
   void HandleTranslationUnit(clang::ASTContext& context) override {
     const SourceText text(context.getSourceManager(), context.getLangOpts());
     // The offsets are only meaningful over the very bytes that will be written.
     if (text.Bytes() != bytes_) return;
     MarkComments(text, spans_);
-    MarkTranslationUnit(context, text, spans_);
+    MarkTranslationUnit(context, text, spans_, options_.macros);
     marked_ = true;
   }
 
  private:
   std::string_view bytes_;
+  const MarkOptions& options_;
   MarkupSpanList& spans_;
   bool& marked_;
 };
 
 class MarkAction : public clang::ASTFrontendAction {
  public:
-  MarkAction(std::string_view bytes, MarkupSpanList& spans, bool& marked)
-      : bytes_(bytes), spans_(spans), marked_(marked) {}
+  MarkAction(std::string_view bytes, const MarkOptions& options, MarkupSpanList& spans,
+             bool& marked)
+      : bytes_(bytes), options_(options), spans_(spans), marked_(marked) {}
 
  protected:
   std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance&,
                                                         llvm::StringRef) override {
-    return std::make_unique<MarkConsumer>(bytes_, spans_, marked_);
+    return std::make_unique<MarkConsumer>(bytes_, options_, spans_, marked_);
   }
 
  private:
   std::string_view bytes_;
+  const MarkOptions& options_;
   MarkupSpanList& spans_;
   bool& marked_;
+};
+
+// Runs MarkAction in a compiler instance of its own, as LibTooling's action factories
+// do, but with the instance's verbose stream set first: clang writes its closing count
+// ("2 errors generated.") there, and it belongs with the file's other messages rather
+// than straight on standard error.
+class MarkToolAction : public clang::tooling::ToolAction {
+ public:
+  MarkToolAction(std::string_view bytes, const MarkOptions& options, MarkupSpanList& spans,
+                 bool& marked, llvm::raw_ostream& verbose)
+      : bytes_(bytes), options_(options), spans_(spans), marked_(marked), verbose_(verbose) {}
+
+  bool runInvocation(std::shared_ptr<clang::CompilerInvocation> invocation,
+                     clang::FileManager* files,
+                     std::shared_ptr<clang::PCHContainerOperations> containers,
+                     clang::DiagnosticConsumer* consumer) override {
+    clang::CompilerInstance compiler(std::move(containers));
+    compiler.setInvocation(std::move(invocation));
+    compiler.setFileManager(files);
+    compiler.setVerboseOutputStream(verbose_);
+    compiler.createDiagnostics(consumer, false);
+    if (!compiler.hasDiagnostics()) return false;
+    compiler.createSourceManager(*files);
+    MarkAction action(bytes_, options_, spans_, marked_);
+    const bool success = compiler.ExecuteAction(action);
+    files->clearStatCache();
+    return success;
+  }
+
+ private:
+  std::string_view bytes_;
+  const MarkOptions& options_;
+  MarkupSpanList& spans_;
+  bool& marked_;
+  llvm::raw_ostream& verbose_;
 };
 
 bool IsHeaderPath(std::string_view path) {
@@ -80,23 +123,26 @@ bool IsHeaderPath(std::string_view path) {
          extension == ".H";
 }
 
+// The command clang is run with; the flags its driver would reject are left out and
+// named in dropped.
 std::vector<std::string> ClangArguments(const std::string& filename, Language language,
-                                        const MarkOptions& options) {
+                                        const MarkOptions& options,
+                                        std::vector<std::string>& dropped) {
   const bool header = IsHeaderPath(filename);
-  std::vector<std::string> arguments{"vantor-mark", "-fsyntax-only", "-resource-dir",
-                                     VANTOR_CLANG_RESOURCE_DIR, "-x"};
-  if (language == Language::kC)
-    arguments.push_back(header ? "c-header" : "c");
-  else
-    arguments.push_back(header ? "c++-header" : "c++");
-  arguments.insert(arguments.end(), options.flags.begin(), options.flags.end());
+  const std::string kind =
+      language == Language::kC ? (header ? "c-header" : "c") : (header ? "c++-header" : "c++");
+  std::vector<std::string> arguments{
+      "vantor-mark", "-fsyntax-only", "-resource-dir", VANTOR_CLANG_RESOURCE_DIR, "-x", kind};
+  CheckedFlags flags = CheckDriverFlags(options.flags, kind);
+  arguments.insert(arguments.end(), flags.kept.begin(), flags.kept.end());
+  dropped = std::move(flags.dropped);
   arguments.push_back(filename);
   return arguments;
 }
 
 // Parses bytes as filename and fills spans; false when clang produced no AST.
 bool Parse(std::string_view bytes, const std::string& filename, Language language,
-           const MarkOptions& options, MarkupSpanList& spans) {
+           const MarkOptions& options, MarkupSpanList& spans, std::vector<std::string>& dropped) {
   llvm::IntrusiveRefCntPtr<llvm::vfs::OverlayFileSystem> files(
       new llvm::vfs::OverlayFileSystem(llvm::vfs::getRealFileSystem()));
   llvm::IntrusiveRefCntPtr<llvm::vfs::InMemoryFileSystem> memory(new llvm::vfs::InMemoryFileSystem);
@@ -108,9 +154,6 @@ bool Parse(std::string_view bytes, const std::string& filename, Language languag
       new clang::FileManager(clang::FileSystemOptions(), files));
 
   bool marked = false;
-  clang::tooling::ToolInvocation invocation(ClangArguments(filename, language, options),
-                                            std::make_unique<MarkAction>(bytes, spans, marked),
-                                            manager.get());
   std::unique_ptr<llvm::raw_ostream> stream;
   std::unique_ptr<clang::DiagnosticConsumer> consumer;
   llvm::IntrusiveRefCntPtr<clang::DiagnosticOptions> diagnosticOptions(
@@ -121,6 +164,10 @@ bool Parse(std::string_view bytes, const std::string& filename, Language languag
   } else {
     consumer = std::make_unique<clang::IgnoringDiagConsumer>();
   }
+  MarkToolAction action(bytes, options, spans, marked, stream ? *stream : llvm::nulls());
+  clang::tooling::ToolInvocation invocation(ClangArguments(filename, language, options, dropped),
+                                            &action, manager.get(),
+                                            std::make_shared<clang::PCHContainerOperations>());
   invocation.setDiagnosticConsumer(consumer.get());
   invocation.run();
   return marked;
@@ -159,7 +206,7 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
   }
   unit.language = *language;
   MarkupSpanList spans;
-  if (!Parse(bytes, filename, *language, options, spans) && options.diagnostics)
+  if (!Parse(bytes, filename, *language, options, spans, unit.droppedFlags) && options.diagnostics)
     *options.diagnostics << filename
                          << ": warning: clang produced no syntax tree; written as text\n";
   MarkupWriterOptions writerOptions;
@@ -169,24 +216,48 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
   return unit;
 }
 
-MarkedUnit MarkFile(const std::string& path, const MarkOptions& options) {
+MarkedUnit MarkFile(const std::string& path, const MarkOptions& options) noexcept {
   MarkedUnit unit;
-  std::error_code status;
-  if (std::filesystem::is_directory(path, status)) {
-    unit.error = path + ": cannot read: is a directory";
-    return unit;
+  try {
+    std::error_code status;
+    if (std::filesystem::is_directory(path, status)) {
+      unit.error = path + ": cannot read: is a directory";
+      return unit;
+    }
+    // Read with the system calls: a stream buffer throws on a failed read, and its
+    // message does not say why.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      unit.error = path + ": cannot read: " + std::strerror(errno);
+      return unit;
+    }
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t count = ::read(fd, buffer, sizeof buffer);
+      if (count == 0) break;
+      if (count < 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(fd);
+        unit.error = path + ": cannot read: " + std::strerror(error);
+        return unit;
+      }
+      bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return MarkSource(bytes, path, options);
+  } catch (const std::bad_alloc&) {
+    unit = MarkedUnit{};
+    unit.error = path + ": out of memory";
+  } catch (const std::exception& error) {
+    unit = MarkedUnit{};
+    unit.error = path + ": " + error.what();
+  } catch (...) {
+    unit = MarkedUnit{};
+    unit.error = path + ": conversion failed";
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    unit.error = path + ": cannot read: " + std::strerror(errno);
-    return unit;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    unit.error = path + ": cannot read: " + std::strerror(errno);
-    return unit;
-  }
-  return MarkSource(bytes, path, options);
+  return unit;
 }
 
 }  // namespace VantorFrontend

@@ -38,6 +38,9 @@ struct MarkOptions {
   std::optional<Language> language;     ///< overrides the choice by extension
   bool positions = true;                ///< write position marks
   std::ostream* diagnostics = nullptr;  ///< clang's warnings and errors; null discards them
+  /// Names to treat as macros: a call of a function so named is marked as a macro use
+  /// (`macro`, its arguments as text), whatever clang made of it.
+  std::vector<std::string> macros;
 };
 
 /// One converted file.
@@ -46,6 +49,9 @@ struct MarkedUnit {
   std::string error;  ///< when !ok: one line naming the file and the reason
   Language language = Language::kC;
   std::string content;  ///< the unit's content, between its start and end tags
+  /// Flags of options.flags left out because clang's driver rejects them (unknown to
+  /// clang, or not for the target), each as written.
+  std::vector<std::string> droppedFlags;
 };
 
 /// Converts source bytes given in memory; filename is used to resolve
@@ -55,8 +61,9 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
                       const MarkOptions& options);
 
 /// Reads and converts a file. Fails when the file cannot be read (a missing
-/// file, a directory, no permission) or is not C or C++.
-MarkedUnit MarkFile(const std::string& path, const MarkOptions& options);
+/// file, a directory, no permission, a read error) or is not C or C++; never
+/// throws: whatever goes wrong is the unit's error, one line naming the file.
+MarkedUnit MarkFile(const std::string& path, const MarkOptions& options) noexcept;
 
 }  // namespace VantorFrontend
 

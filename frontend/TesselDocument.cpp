@@ -1,6 +1,8 @@
 // TesselDocument.cpp - the XML declaration, root and unit tags around content.
 #include "frontend/TesselDocument.hpp"
 
+#include <set>
+
 #include "frontend/MarkupWriter.hpp"
 
 namespace VantorFrontend {
@@ -28,8 +30,19 @@ void WriteSingleUnit(std::ostream& out, const std::string& filename, const Marke
       << unit.content << "</unit>\n";
 }
 
-void ArchiveWriter::Begin() {
-  out_ << kDeclaration << "<unit" << kNamespaces << " revision=\"1.0\">\n\n";
+void ArchiveWriter::Begin(const std::vector<std::string>& macros) {
+  std::string head = kDeclaration;
+  head += "<unit";
+  head += kNamespaces;
+  head += " revision=\"1.0\">\n";
+  std::set<std::string> written;
+  for (const std::string& name : macros) {
+    if (!written.insert(name).second) continue;
+    head += "<macro-list token=\"";
+    AppendAttributeValue(name, head);
+    head += "\" type=\"macro\"/>\n";
+  }
+  out_ << head << '\n';
 }
 
 void ArchiveWriter::Unit(const std::string& filename, const MarkedUnit& unit) {

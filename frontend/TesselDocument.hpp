@@ -8,6 +8,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "frontend/SourceMarker.hpp"
 
@@ -20,7 +21,9 @@ void WriteSingleUnit(std::ostream& out, const std::string& filename, const Marke
 class ArchiveWriter {
  public:
   explicit ArchiveWriter(std::ostream& out) : out_(out) {}
-  void Begin();
+  /// The root's start tag, then one `<macro-list token="NAME" type="macro"/>` line per
+  /// name of macros (each once, in the order given).
+  void Begin(const std::vector<std::string>& macros = {});
   void Unit(const std::string& filename, const MarkedUnit& unit);
   void End();
 

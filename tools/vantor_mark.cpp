@@ -1,7 +1,7 @@
 // vantor_mark.cpp - the vantor-mark program: C and C++ files to Tessel markup.
 //
 // Usage: vantor-mark [FILE...] [-o FILE] [--archive] [--language C|C++] [--no-position]
-//        [-p BUILD_DIR] [-j N] [--no-progress] [-- COMPILER-FLAGS...]
+//        [-p BUILD_DIR] [-j N] [--no-progress] [--macro NAME]... [-- COMPILER-FLAGS...]
 // One file gives a single-unit document, several files (or --archive) an
 // archive with one unit per file in the order given. With -p the flags of
 // each file come from the build folder's compile_commands.json, and without
@@ -14,10 +14,13 @@
 // status is 1. Part of the tools layer; it uses the frontend library only.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,7 +56,10 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
       "take each file's flags from BUILD_DIR/compile_commands.json; without files, convert "
       "every file it names")("jobs,j", po::value<unsigned>(),
                              "convert N files at a time (default: the number of cores)")(
-      "no-progress", "never show the progress line, even on a terminal");
+      "no-progress", "never show the progress line, even on a terminal")(
+      "macro", po::value<std::vector<std::string>>()->composing(),
+      "treat NAME as a macro: its calls are marked as macro uses, and the archive lists it "
+      "in a macro-list tag (repeatable; implies --archive)");
   po::options_description all;
   // vantor runs the program for its source inputs and has the messages begin with its name.
   all.add(visible).add_options()("file", po::value<std::vector<std::string>>(), "")(
@@ -97,6 +103,20 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
     }
   }
   options.positions = !values.count("no-position");
+  if (values.count("macro")) {
+    options.macros = values["macro"].as<std::vector<std::string>>();
+    for (const std::string& name : options.macros) {
+      const bool identifier = !name.empty() &&
+                              !std::isdigit(static_cast<unsigned char>(name.front())) &&
+                              std::all_of(name.begin(), name.end(), [](char c) {
+                                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                              });
+      if (!identifier) {
+        err << program << ": --macro takes an identifier, not '" << name << "'\n";
+        return 2;
+      }
+    }
+  }
   const std::vector<std::string> files = values.count("file")
                                              ? values["file"].as<std::vector<std::string>>()
                                              : std::vector<std::string>();
@@ -121,28 +141,35 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
     target = &file;
   }
 
-  const bool single = jobs.size() == 1 && !values.count("archive");
+  // The macro-list tags stand in an archive only.
+  const bool single = jobs.size() == 1 && !values.count("archive") && options.macros.empty();
   VantorFrontend::ArchiveWriter archive(*target);
-  if (!single) archive.Begin();
+  if (!single) archive.Begin(options.macros);
   VantorDriver::FileProgress progress(err, program, jobs.size(),
                                       errIsTerminal && !values.count("no-progress"));
   int status = 0;
-  VantorFrontend::ConvertInOrder(jobs, threads, kWindowPerThread * threads,
-                                 [&](std::size_t index, VantorFrontend::ConvertedFile& converted) {
-                                   if (!converted.diagnostics.empty() || !converted.unit.ok)
-                                     progress.Erase();
-                                   err << converted.diagnostics;
-                                   if (!converted.unit.ok) {
-                                     err << program << ": " << converted.unit.error << "\n";
-                                     status = 1;
-                                   } else if (single) {
-                                     VantorFrontend::WriteSingleUnit(*target, jobs[index].path,
-                                                                     converted.unit);
-                                   } else {
-                                     archive.Unit(jobs[index].path, converted.unit);
-                                   }
-                                   progress.FileDone(converted.bytes);
-                                 });
+  std::set<std::string> droppedFlags;  // each reported once, where it is first dropped
+  VantorFrontend::ConvertInOrder(
+      jobs, threads, kWindowPerThread * threads,
+      [&](std::size_t index, VantorFrontend::ConvertedFile& converted) {
+        std::string dropped;
+        for (const std::string& flag : converted.unit.droppedFlags)
+          if (droppedFlags.insert(flag).second)
+            dropped += program + ": warning: dropped the flag '" + flag +
+                       "', which clang does not accept here\n";
+        if (!dropped.empty() || !converted.diagnostics.empty() || !converted.unit.ok)
+          progress.Erase();
+        err << dropped << converted.diagnostics;
+        if (!converted.unit.ok) {
+          err << program << ": " << converted.unit.error << "\n";
+          status = 1;
+        } else if (single) {
+          VantorFrontend::WriteSingleUnit(*target, jobs[index].path, converted.unit);
+        } else {
+          archive.Unit(jobs[index].path, converted.unit);
+        }
+        progress.FileDone(converted.bytes);
+      });
   progress.Erase();
   if (!single) archive.End();
   target->flush();

@@ -138,6 +138,32 @@ TEST_F(MarkProgramTest, CommandLineMistakesAreUsageErrors) {
   }
 }
 
+// --macro NAME: the archive lists each name (one file gives an archive too) and the
+// calls of the names are macro uses; a name that is no identifier is a usage error.
+TEST_F(MarkProgramTest, MacroNamesMakeAnArchiveThatListsThem) {
+  const std::string user = tree.Write("user.c", "void f(int m) { LOCK(m); }\n");
+  MarkOptions told;
+  told.macros = {"LOCK", "EXPORT"};
+  const ProgramRun run = RunMark({"--macro", "LOCK", user, "--macro", "EXPORT"});
+  EXPECT_EQ(run.status, 0);
+  std::ostringstream expected;
+  VantorFrontend::ArchiveWriter archive(expected);
+  archive.Begin({"LOCK", "EXPORT"});
+  archive.Unit(user, VantorFrontend::MarkFile(user, told));
+  archive.End();
+  EXPECT_EQ(run.out, expected.str());
+  EXPECT_NE(run.out.find("<macro><name>LOCK</name>"), std::string::npos) << run.out;
+  EXPECT_TRUE(test_support::IsWellFormed(run.out));
+
+  for (const char* bad : {"", "9lives", "A&B", "a-b"}) {
+    SCOPED_TRACE(bad);
+    const ProgramRun refused = RunMark({"--macro", bad, user});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(Lines(refused.err).size(), 1u) << refused.err;
+  }
+}
+
 // Files that cannot be converted are named, one line each, and left out; the
 // others are converted, in order, whatever the number of threads.
 TEST_F(MarkProgramTest, UnconvertibleFilesAreNamedAndLeftOut) {
@@ -225,6 +251,39 @@ TEST_F(MarkProgramTest, ParallelConversionWritesTheSameDocument) {
     // The warnings of the broken file, not a progress line: standard error is no terminal.
     EXPECT_NE(run.err.find("f7.c:"), std::string::npos);
     EXPECT_EQ(run.err.find('\r'), std::string::npos);
+  }
+}
+
+// Each broken file's messages arrive together and in the order of the files, clang's
+// closing count ("3 errors generated.") last, whatever the number of threads.
+TEST_F(MarkProgramTest, EachFilesMessagesStayTogetherInOrder) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 8; ++i)
+    files.push_back(tree.Write("broken/b" + std::to_string(i) + ".c",
+                               std::string(static_cast<std::size_t>(i) * 40, '\n') + "int f( {\n"));
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    std::vector<std::string> arguments{"-j", threads, "-o", tree.Path() + "/out.xml"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const ProgramRun run = RunMark(arguments);
+    EXPECT_EQ(run.status, 0);
+    std::size_t file = 0;  // the file whose messages come now
+    bool counted = false;  // its closing count has been seen
+    for (const std::string& line : Lines(run.err)) {
+      if (line.find(" generated.") != std::string::npos) {
+        EXPECT_FALSE(counted) << line;
+        counted = true;
+      } else if (line.rfind(tree.Path(), 0) == 0) {
+        if (counted) {
+          ++file;
+          counted = false;
+        }
+        ASSERT_LT(file, files.size()) << line;
+        EXPECT_EQ(line.rfind(files[file] + ":", 0), 0u) << line;
+      }
+    }
+    EXPECT_EQ(file + 1, files.size()) << run.err;
+    EXPECT_TRUE(counted) << run.err;
   }
 }
 
@@ -319,6 +378,33 @@ TEST_F(BuildFolderTest, EachFileGetsTheFlagsOfItsBuild) {
   EXPECT_EQ(bare.out.find("<decl_stmt>"), std::string::npos);
   const ProgramRun built = RunMark({"-p", build, main});
   EXPECT_NE(built.out.find("<decl_stmt>"), std::string::npos);
+}
+
+// A build written for gcc: the flags clang rejects are dropped, each named once, and the
+// files convert as with the rest of their flags.
+TEST_F(BuildFolderTest, FlagsClangRejectsAreDroppedWithOneWarningEach) {
+  const std::string gccFlags =
+      "-fconserve-stack -mrecord-mcount -fno-allow-store-data-races "
+      "-mindirect-branch=thunk-extern --target=x86_64-linux-gnu";
+  std::string commands = "[\n";
+  for (const std::string& file : {main, other})
+    commands += std::string(file == main ? "" : ",\n") + "  {\"directory\": \"" + build +
+                "\", \"command\": \"gcc -I../inc -DWANT " + gccFlags + " -c " + file +
+                "\", \"file\": \"" + file + "\"}";
+  tree.Write("gcc/compile_commands.json", commands + "\n]\n");
+  const MarkOptions kept =
+      Flags({"-I" + tree.Path() + "/inc", "-DWANT", "--target=x86_64-linux-gnu"});
+  const ProgramRun run = RunMark({"-p", tree.Path() + "/gcc", "-j", "2"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Archive({{main, kept}, {other, kept}}));
+  const std::vector<std::string> expected{"-fconserve-stack", "-mrecord-mcount",
+                                          "-fno-allow-store-data-races",
+                                          "-mindirect-branch=thunk-extern"};
+  const std::vector<std::string> lines = Lines(run.err);
+  ASSERT_EQ(lines.size(), expected.size()) << run.err;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(lines[i], "vantor-mark: warning: dropped the flag '" + expected[i] +
+                            "', which clang does not accept here");
 }
 
 TEST_F(BuildFolderTest, ABrokenDatabaseIsOneError) {

@@ -44,7 +44,7 @@
 
 namespace {
 
-constexpr std::size_t default_piece_bytes = std::size_t(1) << 20;
+constexpr std::size_t default_piece_bytes = std::size_t(256) << 10;
 constexpr std::size_t read_bytes = std::size_t(1) << 20;
 constexpr std::size_t segment_bytes = std::size_t(1) << 20;
 // A piece that grows past this without a unit's end is not split further.
@@ -97,7 +97,7 @@ class ParallelParse {
         piece_bytes(varsel_parallel_piece_bytes(context) != 0 ? varsel_parallel_piece_bytes(context)
                                                               : default_piece_bytes),
         window_limit(varsel_parallel_pieces(context) != 0 ? varsel_parallel_pieces(context)
-                                                          : std::size_t(2 * threads + 2)) {}
+                                                          : std::size_t(threads + 4)) {}
 
   // False when the threads could not be started (nothing was read then).
   bool run(int& status);
@@ -158,8 +158,8 @@ long ParallelParse::read_source(char* buffer, std::size_t length) {
     return long(count);
   }
   if (source_at_end) return 0;
-  const int count = input->readcallback(input->context, buffer,
-                                        int(length > (1u << 30) ? (1u << 30) : length));
+  const int count =
+      input->readcallback(input->context, buffer, int(length > (1u << 30) ? (1u << 30) : length));
   if (count <= 0) source_at_end = true;
   if (count < 0) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -179,9 +179,8 @@ bool ParallelParse::fill(std::string& bytes) {
 bool ParallelParse::push(std::unique_ptr<Piece> piece) {
   std::unique_lock<std::mutex> lock(mutex);
   const bool segment = piece->kind == Piece::Kind::segment;
-  changed.wait(lock, [&] {
-    return abort || (segment && pipeline_stopped) || window.size() < window_limit;
-  });
+  changed.wait(
+      lock, [&] { return abort || (segment && pipeline_stopped) || window.size() < window_limit; });
   if (abort || (segment && pipeline_stopped)) return false;
   window.push_back(std::move(piece));
   changed.notify_all();
@@ -282,8 +281,7 @@ struct ParallelParse::DirectSource {
         source->offset += count;
         return int(count);
       }
-      if (!source->from_pieces)
-        return int(source->parse->read_source(buffer, std::size_t(length)));
+      if (!source->from_pieces) return int(source->parse->read_source(buffer, std::size_t(length)));
       const int taken = source->next_piece();
       if (taken <= 0) return taken;
     }
@@ -294,9 +292,8 @@ struct ParallelParse::DirectSource {
   int next_piece() {
     std::unique_lock<std::mutex> lock(parse->mutex);
     parse->changed.wait(lock, [&] {
-      return parse->window.empty()
-                 ? parse->source_done
-                 : parse->window.front()->state != Piece::State::taken;
+      return parse->window.empty() ? parse->source_done
+                                   : parse->window.front()->state != Piece::State::taken;
     });
     if (parse->window.empty()) return parse->source_failed ? -1 : 0;
     std::unique_ptr<Piece> piece = std::move(parse->window.front());

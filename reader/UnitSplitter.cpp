@@ -72,8 +72,8 @@ UnitSplitter::Step UnitSplitter::next(const char* bytes, std::size_t size, std::
                                       bool at_end) {
   // An incomplete token is taken up again from its start with more bytes;
   // at the end of the input the parse has the last word on it.
-  const Step incomplete = at_end ? (phase == Phase::prolog ? Step::single : Step::give_up)
-                                 : Step::more;
+  const Step incomplete =
+      at_end ? (phase == Phase::prolog ? Step::single : Step::give_up) : Step::more;
   while (position < size) {
     std::size_t at = position;
     if (phase == Phase::prolog) {

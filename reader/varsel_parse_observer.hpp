@@ -1,4 +1,5 @@
-// varsel_parse_observer.hpp - internal hooks through which a recording parse follows the SAX2 layer.
+// varsel_parse_observer.hpp - internal hooks through which a recording parse follows the SAX2
+// layer.
 //
 // The parallel reader (ParallelParse.cpp) parses pieces of a document on
 // several threads and records what the SAX2 layer reports. Beyond the

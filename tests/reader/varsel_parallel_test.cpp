@@ -1,4 +1,5 @@
-// varsel_parallel_test.cpp - the parallel parse against the one-thread parse, callback for callback.
+// varsel_parallel_test.cpp - the parallel parse against the one-thread parse, callback for
+// callback.
 //
 // Every document is parsed with one thread and with several (pieces cut at
 // every unit, at a few hundred bytes, and at the default size), and the two
@@ -101,7 +102,8 @@ void expect_same(const std::string& document, Act act = Act::none, int at = -1,
 
 const char* const head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 const char* const root =
-    "<unit xmlns=\"http://www.tessel.org/tessel/src\" xmlns:cpp=\"http://www.tessel.org/tessel/cpp\" "
+    "<unit xmlns=\"http://www.tessel.org/tessel/src\" "
+    "xmlns:cpp=\"http://www.tessel.org/tessel/cpp\" "
     "revision=\"1.0\">\n";
 
 std::string archive(const std::string& units, const std::string& before = "",
@@ -121,12 +123,14 @@ struct Row {
 std::vector<Row> documents() {
   return {
       {"archive", archive(small_unit + small_unit + small_unit)},
-      {"meta tags", archive("<macro-list token=\"M\" type=\"src:macro\"/>\n<macro-list token=\"N\"/>" +
-                            small_unit + small_unit)},
+      {"meta tags",
+       archive("<macro-list token=\"M\" type=\"src:macro\"/>\n<macro-list token=\"N\"/>" +
+               small_unit + small_unit)},
       {"text, comments and PIs between units",
        archive("text<!-- c1 -->" + small_unit + "<?pi d?>\nmore" + small_unit + "<!--c2-->")},
       {"CDATA and markup-like text", archive("<unit><a x='&gt;\"'>&lt;/unit&gt;<![CDATA[</unit>]]>"
-                                             "</a><!-- </unit> --></unit>" + small_unit)},
+                                             "</a><!-- </unit> --></unit>" +
+                                             small_unit)},
       {"namespaces on units", archive("<cpp:unit xmlns:p=\"urn:p\"><p:x p:y=\"1\"/></cpp:unit>" +
                                       small_unit + "<unit xmlns=\"urn:other\"><q/></unit>")},
       {"empty units", archive("<unit/><unit/>" + small_unit + "<unit/>")},
@@ -136,12 +140,13 @@ std::vector<Row> documents() {
       {"single unit", std::string(head) + "<unit filename=\"x.c\"><a>t</a><b/>tail</unit>\n"},
       {"single unit without children", std::string(head) + "<unit>only text</unit>"},
       {"root without units", std::string(head) + "<root><a/><b/></root>"},
-      {"leading comment and PI", archive(small_unit, "<!-- first -->\n<?style x?>\n",
-                                         "\n<!-- trailing -->\n<?end?>\n")},
+      {"leading comment and PI",
+       archive(small_unit, "<!-- first -->\n<?style x?>\n", "\n<!-- trailing -->\n<?end?>\n")},
       {"carriage returns", archive("<unit>\r\n<a>x\r\ny</a>\r</unit>\r\n" + small_unit)},
       {"byte order mark", "\xEF\xBB\xBF" + archive(small_unit + small_unit)},
-      {"Latin-1 declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<unit><unit>"
-                              "\xE9</unit><unit>\xE8</unit></unit>"},
+      {"Latin-1 declaration",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<unit><unit>"
+       "\xE9</unit><unit>\xE8</unit></unit>"},
       {"no declaration", "<unit><unit><a/></unit><unit><b/></unit></unit>"},
       {"UTF-8 text", archive("<unit><s>\xC3\xA9t\xC3\xA9</s></unit>" + small_unit)},
       // Failures, early, late and in the middle.

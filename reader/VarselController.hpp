@@ -106,6 +106,12 @@ class VarselController {
 
   varsel_context* getContext() const { return context; }
 
+  /// How many threads `parse` reads with (see varsel_set_threads): 1, the
+  /// default, parses on the calling thread alone; the handler is always
+  /// called on the thread that calls `parse`.
+  void setThreads(int threads) { varsel_set_threads(context, threads); }
+  int getThreads() const { return varsel_threads(context); }
+
   /// Runs the whole parse, delivering every event to `handler` (not null). Throws
   /// SAXError when the document is not well-formed, contains a document type
   /// declaration, or a handler operation threw (its exception does not

@@ -25,6 +25,7 @@
 #include <libxml/xmlerror.h>
 
 #include "reader/varsel_failure.h"
+#include "reader/varsel_parse_observer.hpp"
 
 namespace {
 
@@ -333,7 +334,7 @@ class element_stack {
     marks[size] = text_used;
     if (prefix == nullptr && lasting(context, localname)) {
       entries[size++] = localname;
-      publish(context);
+      published_push(context);
       return;
     }
     const size_t prefix_length = prefix != nullptr ? std::strlen(prefix) : 0;
@@ -351,19 +352,28 @@ class element_stack {
     std::memcpy(out, localname, local_length + 1);
     entries[size++] = name;
     text_used += needed;
-    publish(context);
+    published_push(context);
   }
 
   void pop(varsel_context* context) {
     if (size == 0) return;
     text_used = marks[--size];
     publish(context);
+    if (observer != nullptr) observer->popped();
   }
+
+  // Told of every change, when set (a recording parse).
+  varsel_parse_observer* observer = nullptr;
 
  private:
   void publish(varsel_context* context) const {
     context->stack_size = size;
     context->element_stack = size != 0 ? entries : nullptr;
+  }
+
+  void published_push(varsel_context* context) const {
+    publish(context);
+    if (observer != nullptr) observer->pushed(entries[size - 1]);
   }
 
   // Whether `name` is a string of the parser's dictionary, and so stays as
@@ -674,6 +684,7 @@ void end_document(void* ctx) {
     varsel_context* context = state->context;
     context->stack_size = 0;
     context->element_stack = nullptr;
+    if (state->stack.observer != nullptr) state->stack.observer->cleared();
     if (state->stopped()) return;
     // A single-unit document, and any root whose end was not recognised as
     // the end of an archive, gets its end_root here.
@@ -699,6 +710,16 @@ void start_root(void* ctx, const xmlChar* localname, const xmlChar* prefix, cons
                                  nb_attributes, nb_defaulted, attributes);
     state->prefixes.clear();  // the answers depend on the root's entries
     state->URIs.clear();
+    varsel_parse_observer* observer = state->stack.observer;
+    if (observer != nullptr && observer->resumes_after_unit()) {
+      // A piece of an archive that starts after one of its units.
+      state->is_archive = true;
+      state->context->is_archive = 1;
+      state->mode = parse_mode::unit_ended;
+      leave_unit(state->parser());
+      observer->resumed(state->parser());
+      return;
+    }
     state->mode = parse_mode::root_started;
     state->parser()->sax->startElementNs = start_element_ns_first;
   });
@@ -714,9 +735,11 @@ void start_element_ns_first(void* ctx, const xmlChar* localname, const xmlChar* 
     state->intern(prefix, URI);
     if (equals(localname, "macro-list")) {
       const varsel_callbacks* table = state->callbacks();
-      if (table != nullptr && table->meta_tag != nullptr)
+      if (table != nullptr && table->meta_tag != nullptr) {
         state->meta_tags.emplace_back(context, localname, prefix, URI, nb_namespaces, namespaces,
                                       nb_attributes, nb_defaulted, attributes);
+        if (state->stack.observer != nullptr) state->stack.observer->meta_collected();
+      }
       return;
     }
     state->current.build(namespaces, nb_namespaces, attributes, nb_attributes);
@@ -881,7 +904,10 @@ extern "C" xmlSAXHandler varsel_sax2_factory(void) {
 
 extern "C" sax2_varsel_handler* sax2_varsel_handler_create(varsel_context* context) {
   sax2_varsel_handler* state = new (std::nothrow) sax2_varsel_handler;
-  if (state != nullptr) state->context = context;
+  if (state != nullptr) {
+    state->context = context;
+    state->stack.observer = varsel_parse_observer_of(context);
+  }
   return state;
 }
 

@@ -28,6 +28,7 @@
 
 #include "reader/sax2_varsel_handler.h"
 #include "reader/varsel_failure.h"
+#include "reader/varsel_parse_observer.hpp"
 
 namespace {
 
@@ -53,6 +54,12 @@ struct context_record {
   varsel_failure_record failure;  // stopped_failure until a parse records its reason
   bool failed;                    // the running or last parse recorded its reason
   char* message_copy;             // libxml2's message without its line feed, when in use
+  char* encoding_copy;            // the encoding a parallel parse found, when in use
+  bool named_encoding;            // an encoding was named at creation
+  int threads;                    // threads of the next parse; 0 and 1 both mean one
+  size_t piece_bytes;             // tuning of the parallel parse; 0 for the default
+  size_t pieces;
+  varsel_parse_observer* observer;  // the recording parse's hooks, or null
 };
 static_assert(std::is_standard_layout<context_record>::value &&
                   offsetof(context_record, context) == 0,
@@ -182,7 +189,8 @@ int descriptor_close(void* fd) { return ::close(int(reinterpret_cast<intptr_t>(f
 // `stream_encoding` is applied to the stream, for buffers that cannot take
 // the encoding themselves.
 varsel_context* make_context(xmlParserInputBufferPtr buffer, int owns_input,
-                             xmlCharEncoding stream_encoding = XML_CHAR_ENCODING_NONE) {
+                             xmlCharEncoding stream_encoding = XML_CHAR_ENCODING_NONE,
+                             bool named_encoding = false) {
   if (buffer == nullptr) return nullptr;
   auto* record = static_cast<context_record*>(std::calloc(1, sizeof(context_record)));
   if (record == nullptr) {
@@ -190,6 +198,7 @@ varsel_context* make_context(xmlParserInputBufferPtr buffer, int owns_input,
     return nullptr;
   }
   record->failure = stopped_failure;
+  record->named_encoding = named_encoding;
   varsel_context* context = &record->context;
   context->input = buffer;
   context->owns_input = owns_input;
@@ -241,7 +250,8 @@ void varsel_controller_init(void) {
 varsel_context* varsel_create_context_filename(const char* filename, const char* encoding) {
   if (filename == nullptr) return nullptr;
   varsel_controller_init();
-  return make_context(xmlParserInputBufferCreateFilename(filename, encoding_of(encoding)), 1);
+  return make_context(xmlParserInputBufferCreateFilename(filename, encoding_of(encoding)), 1,
+                      XML_CHAR_ENCODING_NONE, encoding != nullptr);
 }
 
 varsel_context* varsel_create_context_memory(const char* buffer, size_t size,
@@ -253,13 +263,14 @@ varsel_context* varsel_create_context_memory(const char* buffer, size_t size,
   // libxml2 copies the block into its buffer undecoded, whatever encoding
   // the buffer is told: the stream converts it instead.
   return make_context(xmlParserInputBufferCreateMem(buffer, int(size), XML_CHAR_ENCODING_NONE), 1,
-                      encoding_of(encoding));
+                      encoding_of(encoding), encoding != nullptr);
 }
 
 varsel_context* varsel_create_context_FILE(FILE* file, const char* encoding) {
   if (file == nullptr) return nullptr;
   varsel_controller_init();
-  return make_context(xmlParserInputBufferCreateFile(file, encoding_of(encoding)), 1);
+  return make_context(xmlParserInputBufferCreateFile(file, encoding_of(encoding)), 1,
+                      XML_CHAR_ENCODING_NONE, encoding != nullptr);
 }
 
 varsel_context* varsel_create_context_fd(int fd, const char* encoding) {
@@ -267,7 +278,7 @@ varsel_context* varsel_create_context_fd(int fd, const char* encoding) {
   varsel_controller_init();
   return make_context(filling_buffer(reinterpret_cast<void*>(intptr_t(fd)), descriptor_read,
                                      descriptor_close, encoding_of(encoding)),
-                      1);
+                      1, XML_CHAR_ENCODING_NONE, encoding != nullptr);
 }
 
 varsel_context* varsel_create_context_io(void* io_context, varsel_read_callback read_callback,
@@ -276,7 +287,8 @@ varsel_context* varsel_create_context_io(void* io_context, varsel_read_callback 
   if (io_context == nullptr || read_callback == nullptr) return nullptr;
   varsel_controller_init();
   return make_context(
-      filling_buffer(io_context, read_callback, close_callback, encoding_of(encoding)), 1);
+      filling_buffer(io_context, read_callback, close_callback, encoding_of(encoding)), 1,
+      XML_CHAR_ENCODING_NONE, encoding != nullptr);
 }
 
 varsel_context* varsel_create_context_parser_input_buffer(xmlParserInputBufferPtr buffer) {
@@ -298,6 +310,7 @@ void varsel_free_context(varsel_context* context) {
   }
   if (context->owns_input && context->input != nullptr) xmlFreeParserInputBuffer(context->input);
   clear_failure(record_of(context));
+  std::free(record_of(context).encoding_copy);
   std::free(&record_of(context));
 }
 
@@ -306,6 +319,8 @@ int varsel_parse(varsel_context* context) {
   xmlParserCtxtPtr ctxt = context->parser_context;
   context_record& record = record_of(context);
   clear_failure(record);
+  if (record.threads > 1 && record.observer == nullptr && varsel_input_is_plain(context))
+    return varsel_parse_parallel(context);
 
   sax2_varsel_handler* state = sax2_varsel_handler_create(context);
   if (state == nullptr) {
@@ -378,6 +393,15 @@ void varsel_record_failure(varsel_context* context, const char* message, int cod
       varsel_failure_record{message, code, line > 0 ? line : 0, column > 0 ? column : 0};
 }
 
+void varsel_set_threads(varsel_context* context, int threads) {
+  if (context != nullptr) record_of(context).threads = threads > 1 ? threads : 1;
+}
+
+int varsel_threads(const varsel_context* context) {
+  const int threads = record_of(context).threads;
+  return threads > 1 ? threads : 1;
+}
+
 void varsel_stop_parser(varsel_context* context) {
   if (context == nullptr) return;
   const bool first_request = context->stop_requested == 0;
@@ -409,3 +433,62 @@ void varsel_stop_parser(varsel_context* context) {
 }
 
 }  // extern "C"
+
+void varsel_set_parse_observer(varsel_context* context, varsel_parse_observer* observer) {
+  record_of(context).observer = observer;
+}
+
+varsel_parse_observer* varsel_parse_observer_of(const varsel_context* context) {
+  return record_of(context).observer;
+}
+
+bool varsel_input_is_plain(const varsel_context* context) {
+  const context_record& record = record_of(context);
+  xmlParserInputBufferPtr buffer = context->input;
+  if (record.named_encoding || !context->owns_input || buffer == nullptr) return false;
+  if (buffer->encoder != nullptr || buffer->readcallback == nullptr) return false;
+  // The stream must still stand at the buffer's first byte.
+  xmlParserInputPtr stream = main_stream(context);
+  return stream != nullptr && stream->buf == buffer && context->parser_context->inputNr == 1 &&
+         stream->cur == stream->base && buffer->raw == nullptr;
+}
+
+void varsel_adopt_failure(varsel_context* context, const varsel_failure_record& failure) {
+  context_record& record = record_of(context);
+  clear_failure(record);
+  record.failed = true;
+  record.failure = failure;
+  const size_t length = std::strlen(failure.message);
+  record.message_copy = static_cast<char*>(std::malloc(length + 1));
+  if (record.message_copy == nullptr) {
+    record.failure.message = stopped_failure.message;
+    return;
+  }
+  std::memcpy(record.message_copy, failure.message, length + 1);
+  record.failure.message = record.message_copy;
+}
+
+void varsel_keep_encoding(varsel_context* context, const char* encoding) {
+  context_record& record = record_of(context);
+  const size_t length = std::strlen(encoding);
+  char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (copy == nullptr) {
+    context->encoding = "UTF-8";
+    return;
+  }
+  std::memcpy(copy, encoding, length + 1);
+  std::free(record.encoding_copy);
+  record.encoding_copy = copy;
+  context->encoding = copy;
+}
+
+void varsel_set_parallel_tuning(varsel_context* context, size_t piece_bytes, size_t pieces) {
+  record_of(context).piece_bytes = piece_bytes;
+  record_of(context).pieces = pieces;
+}
+
+size_t varsel_parallel_piece_bytes(const varsel_context* context) {
+  return record_of(context).piece_bytes;
+}
+
+size_t varsel_parallel_pieces(const varsel_context* context) { return record_of(context).pieces; }

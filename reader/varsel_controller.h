@@ -213,6 +213,19 @@ int varsel_parse_handler(varsel_context* context, varsel_callbacks* callbacks);
  *  then returns whatever status libxml2 reports for the halted document. */
 void varsel_stop_parser(varsel_context* context);
 
+/** How many threads the next parse of `context` reads with (1 after
+ *  creation). With 1 the parse runs on the calling thread alone. With more,
+ *  the units of an archive are parsed on that many threads and a single-unit
+ *  document on one thread of its own, while the calling thread delivers the
+ *  callbacks: the same callbacks with the same arguments, in the same order,
+ *  and the same outcome as with 1, except that a run of text may be cut into
+ *  pieces at other points. Callbacks always run on the calling thread. A
+ *  caller's own input buffer, a named encoding and documents the reader cannot
+ *  split safely are read as with 1. Values below 1 count as 1. */
+void varsel_set_threads(varsel_context* context, int threads);
+/** The thread count of `context`; `context` must not be null. */
+int varsel_threads(const varsel_context* context);
+
 /** One-time library setup: silences libxml2's generic error output. The
  *  creation functions call it; calling it again does nothing. Not guarded
  *  against two threads creating their first contexts at once. */

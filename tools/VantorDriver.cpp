@@ -23,6 +23,7 @@
 #include "tools/InputSource.hpp"
 #include "tools/JoiningDispatcher.hpp"
 #include "tools/ProgressMeter.hpp"
+#include "tools/ReaderThreads.hpp"
 #include "tools/SourceCommandLine.hpp"
 #include "tools/SourceInput.hpp"
 #include "tools/WholeProgramRun.hpp"
@@ -167,8 +168,10 @@ po::options_description DescribeOptions() {
                        "C or C++: every input not named .xml is source in this language")(
       "build-dir,p", po::value<std::string>(),
       "take each source file's flags from BUILD_DIR/compile_commands.json; without inputs, "
-      "analyse every file it names")("jobs,j", po::value<unsigned>(),
-                                     "convert N source files at a time (default: the cores)");
+      "analyse every file it names")(
+      "jobs,j", po::value<unsigned>(),
+      "convert N source files at a time and read each input with N threads (default: the "
+      "cores)");
 
   po::options_description whole("Whole-program analysis", lineLength, descriptionLength);
   whole.add_options()("whole-program,w",
@@ -358,7 +361,9 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
       names.push_back(source->Name());
       expected += source->ExpectedBytes();
       sizesKnown = sizesKnown && source->ExpectedBytes() > 0;
-      factories.push_back([source, progress] { return source->Open(progress); });
+      const unsigned readers = ReaderThreads(sourceOptions.threads);
+      factories.push_back(
+          [source, progress, readers] { return ReadingWith(source->Open(progress), readers); });
     };
     // Consecutive source inputs form one document; a build folder without
     // inputs stands for every file of its database.

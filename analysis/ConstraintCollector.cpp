@@ -807,6 +807,10 @@ Value ConstraintCollector::Call(const MarkupTree& tree, NodeIndex call) {
         line_ = savedLine;
         return Value();
       }
+      if ((spelled == "va_arg" || spelled == "__builtin_va_arg") && function_.nodes != nullptr) {
+        line_ = savedLine;
+        return FromNode(Varargs(*function_.nodes));
+      }
       callee = Resolve(spelled);
       if (callee.isFunction) {
         site.kind = CallSite::Kind::Direct;

@@ -175,6 +175,8 @@ Value ExpressionReader::Unary() {
         const Tag tag = tree_.TagAt(next->node);
         if (tag == Tag::Type && type == kNoIndex) {
           type = next->node;
+        } else if (tag == Tag::Index && type != kNoIndex) {
+          collector_.Expression(tree_, next->node);  // new T[n]: n is read for its effects
         } else if (tag == Tag::ArgumentList || tag == Tag::Block) {
           if (type != kNoIndex) arguments = next->node;
         } else {

@@ -677,7 +677,14 @@ class Marker {
     }
     if (!init) return end;
     const std::optional<ByteRange> initRange = Range(init);
-    if (const std::optional<std::size_t> equals = text_.Expect(nameEnd, '=')) {
+    std::optional<std::size_t> equals = text_.Expect(nameEnd, '=');
+    if (!equals && initRange && initRange->begin > nameEnd) {
+      // `int (*fp)(void) = f`, `int (*pa)[3] = &a`: the `=` follows the
+      // declarator's closing parts, right before the initialiser.
+      const std::size_t before = text_.TrimEnd(nameEnd, initRange->begin);
+      if (before > nameEnd && text_.Bytes()[before - 1] == '=') equals = before - 1;
+    }
+    if (equals) {
       if (initRange && initRange->end <= end) {
         Add(*equals, initRange->end, "init");
         MarkExpr(init);

@@ -137,11 +137,8 @@ void WholeProgramAnalysis::BindLibrary(CallSite& site, FunctionNodes& function,
     case LibraryEffect::Unknown:
       break;
   }
-  // Any other function without a body: arguments reach its parameters (a
-  // prototype may name them), and a pointer it returns is its own object.
-  for (std::size_t i = 0; i < site.arguments.size(); ++i)
-    if (site.arguments[i].value != kNoNode)
-      graph_.AddCopy(collector_->Parameter(function, i), site.arguments[i].value);
+  // Any other function without a body: nothing reads its parameters, and a
+  // pointer it returns is an object of its own.
   if (declared == nullptr || !declared->returnType.MayHoldPointer()) return;
   auto [entry, inserted] = externalObjects_.try_emplace(function.key, kNoNode);
   if (inserted) {

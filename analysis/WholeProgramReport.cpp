@@ -2,6 +2,7 @@
 #include "analysis/WholeProgramReport.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -49,6 +50,15 @@ std::string DotId(const std::string& text) {
   return out + "\"";
 }
 
+/// Every node's name, composed once for a whole report.
+std::vector<std::string> AllNames(const WholeProgramAnalysis& analysis) {
+  const ConstraintGraph& graph = analysis.Graph();
+  std::vector<std::string> names(graph.NodeCount());
+  for (NodeId node = 0; node < graph.NodeCount(); ++node)
+    if (graph.Kind(node) != ObjectKind::Temporary) names[node] = analysis.Objects().Name(node);
+  return names;
+}
+
 std::string JsonNullable(const std::string& text) {
   return text.empty() ? std::string("null") : JsonString(text);
 }
@@ -93,10 +103,23 @@ std::vector<ReportedPointer> ReportedPointers(const WholeProgramAnalysis& analys
   const ProgramFacts& facts = analysis.Facts();
   std::vector<ReportedPointer> out;
   std::set<NodeId> listed;
+  // Targets are sorted by name: each name is composed once, and each
+  // object's place in that order is a number.
+  std::vector<NodeId> order;
+  for (NodeId node = 0; node < graph.NodeCount(); ++node)
+    if (graph.Kind(node) != ObjectKind::Temporary) order.push_back(node);
+  {
+    std::vector<std::string> names(graph.NodeCount());
+    for (NodeId node : order) names[node] = objects.Name(node);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](NodeId a, NodeId b) { return names[a] < names[b]; });
+  }
+  std::vector<std::uint32_t> rank(graph.NodeCount(), 0);
+  for (std::uint32_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
   auto targetsOf = [&](NodeId node) {
     std::vector<NodeId> targets = analysis.PointsTo(node).ToVector();
     std::sort(targets.begin(), targets.end(), [&](NodeId a, NodeId b) {
-      return std::make_tuple(objects.Name(a), a) < std::make_tuple(objects.Name(b), b);
+      return rank[a] != rank[b] ? rank[a] < rank[b] : a < b;
     });
     return targets;
   };
@@ -126,7 +149,7 @@ std::vector<ReportedPointer> ReportedPointers(const WholeProgramAnalysis& analys
 }
 
 void WriteText(const WholeProgramAnalysis& analysis, std::ostream& out) {
-  const ObjectTable& objects = analysis.Objects();
+  const std::vector<std::string> names = AllNames(analysis);
   for (const ReportedPointer& pointer : ReportedPointers(analysis)) {
     out << pointer.name;
     if (!pointer.function.empty()) out << " in " << pointer.function;
@@ -134,7 +157,7 @@ void WriteText(const WholeProgramAnalysis& analysis, std::ostream& out) {
     out << " ->";
     if (pointer.targets.empty()) out << " (nothing)";
     for (std::size_t i = 0; i < pointer.targets.size(); ++i)
-      out << (i == 0 ? " " : ", ") << objects.Name(pointer.targets[i]);
+      out << (i == 0 ? " " : ", ") << names[pointer.targets[i]];
     out << '\n';
   }
   const std::set<std::string>& assumed = analysis.AssumedFunctions();
@@ -151,12 +174,12 @@ void WriteText(const WholeProgramAnalysis& analysis, std::ostream& out) {
 }
 
 void WriteGraphViz(const WholeProgramAnalysis& analysis, std::ostream& out) {
-  const ObjectTable& objects = analysis.Objects();
+  const std::vector<std::string> names = AllNames(analysis);
   out << "digraph points_to {\n";
   for (const ReportedPointer& pointer : ReportedPointers(analysis)) {
     if (pointer.targets.empty()) out << "  " << DotId(pointer.name) << ";\n";
     for (NodeId target : pointer.targets)
-      out << "  " << DotId(pointer.name) << " -> " << DotId(objects.Name(target)) << ";\n";
+      out << "  " << DotId(pointer.name) << " -> " << DotId(names[target]) << ";\n";
   }
   out << "}\n";
   out.flush();

@@ -194,9 +194,10 @@ NodeId ConstraintCollector::Parameter(FunctionNodes& function, std::size_t index
                                !declared->parameterNames[next].empty()
                            ? declared->parameterNames[next]
                            : "#" + std::to_string(next + 1);
-    function.parameters.push_back(objects_.AddObject(
-        ObjectKind::Variable, function.name + ":" + name,
-        declared != nullptr ? declared->file : std::string(), declared != nullptr ? declared->line : 0));
+    function.parameters.push_back(
+        objects_.AddObject(ObjectKind::Variable, function.name + ":" + name,
+                           declared != nullptr ? declared->file : std::string(),
+                           declared != nullptr ? declared->line : 0));
     facts_.ownerFunction[function.parameters.back()] = function.name;
   }
   return function.parameters[index];
@@ -318,7 +319,8 @@ void ConstraintCollector::Store(const Value& target, NodeId value) {
 }
 
 bool ConstraintCollector::IsRecordValue(const TypeInfo& type) const {
-  return type.pointers == 0 && !type.reference && !type.functionPointer && RecordOf(type) != nullptr;
+  return type.pointers == 0 && !type.reference && !type.functionPointer &&
+         RecordOf(type) != nullptr;
 }
 
 void ConstraintCollector::Assign(Value& target, Value& source) {
@@ -702,8 +704,7 @@ Value ConstraintCollector::Lambda(const MarkupTree& tree, NodeIndex lambda) {
   return Value();
 }
 
-std::vector<ArgumentValue> ConstraintCollector::Arguments(const MarkupTree& tree,
-                                                          NodeIndex list) {
+std::vector<ArgumentValue> ConstraintCollector::Arguments(const MarkupTree& tree, NodeIndex list) {
   std::vector<ArgumentValue> out;
   if (list == kNoIndex) return out;
   for (NodeIndex child = tree.FirstChild(list); child != kNoIndex; child = tree.Next(child)) {
@@ -825,7 +826,8 @@ Value ConstraintCollector::Call(const MarkupTree& tree, NodeIndex call) {
         resolved = true;
       }
       if (!resolved && callee.place == Value::Place::Object && callee.type.base.empty() &&
-          !callee.type.MayHoldPointer() && decls_.Global(decls_.Resolve(unit_, spelled)) == nullptr) {
+          !callee.type.MayHoldPointer() &&
+          decls_.Global(decls_.Resolve(unit_, spelled)) == nullptr) {
         // Neither declared nor local: an external function.
         bool local = false;
         for (const auto& scope : scopes_) local = local || scope.count(spelled) != 0;
@@ -950,8 +952,8 @@ Value ConstraintCollector::NewExpression(const MarkupTree& tree, NodeIndex type,
                                          NodeIndex arguments, int line) {
   TypeInfo allocated;
   if (type != kNoIndex) allocated = ReadType(tree, type, nullptr, decls_.typedefs);
-  const NodeId heap = objects_.AddObject(
-      ObjectKind::Heap, "heap@" + file_ + ":" + std::to_string(line), file_, line);
+  const NodeId heap = objects_.AddObject(ObjectKind::Heap,
+                                         "heap@" + file_ + ":" + std::to_string(line), file_, line);
   const TypeInfo element = allocated;
   graph_.SetType(heap, GraphType(element));
   if (element.pointers == 0 && RecordOf(element) != nullptr)
@@ -1023,8 +1025,10 @@ void ConstraintCollector::VisitTopLevel(const MarkupTree& tree, NodeIndex node,
       const NodeIndex nameNode = tree.Child(node, Tag::Name);
       const std::string name = nameNode != kNoIndex ? QualifiedSpelling(tree, nameNode) : "";
       const std::string saved = namespace_;
-      if (name.empty()) ++unnamed_;
-      else namespace_ = namespace_.empty() ? name : namespace_ + "::" + name;
+      if (name.empty())
+        ++unnamed_;
+      else
+        namespace_ = namespace_.empty() ? name : namespace_ + "::" + name;
       for (NodeIndex child = tree.FirstChild(node); child != kNoIndex; child = tree.Next(child))
         VisitTopLevel(tree, child, className);
       if (name.empty()) --unnamed_;
@@ -1056,8 +1060,10 @@ void ConstraintCollector::VisitFunction(const MarkupTree& tree, NodeIndex node,
   if (className.empty() && !namespace_.empty() && decls_.namespaces.count(head.className) == 0)
     named.name = namespace_ + "::" + head.name;
   if (decls_.namespaces.count(Qualifier(named.name)) != 0) named.className.clear();
-  if (named.className.empty()) key = decls_.Resolve(unit_, named.name);
-  else key = named.name;
+  if (named.className.empty())
+    key = decls_.Resolve(unit_, named.name);
+  else
+    key = named.name;
   FunctionNodes& nodes = Function(key);
   const std::size_t index = facts_.functionIndex[key];
   function_ = FunctionContext();
@@ -1164,7 +1170,8 @@ void ConstraintCollector::VisitStatements(const MarkupTree& tree, NodeIndex node
         if (declarator.name.empty()) break;
         Symbol symbol;
         symbol.type = declarator.type;
-        symbol.node = AddVariable(LocalName(declarator.name), declarator.type, declarator.line != 0 ? declarator.line : line_);
+        symbol.node = AddVariable(LocalName(declarator.name), declarator.type,
+                                  declarator.line != 0 ? declarator.line : line_);
         if (!scopes_.empty()) scopes_.back()[declarator.name] = symbol;
         AddPointer(symbol.node, LocalName(declarator.name), symbol.type, declarator.line);
         Value target;
@@ -1222,7 +1229,8 @@ void ConstraintCollector::RangeFor(const MarkupTree& tree, NodeIndex control) {
   if (declarator.name.empty() || scopes_.empty()) return;
   Symbol symbol;
   symbol.type = declarator.type;
-  symbol.node = AddVariable(LocalName(declarator.name), declarator.type, declarator.line != 0 ? declarator.line : line_);
+  symbol.node = AddVariable(LocalName(declarator.name), declarator.type,
+                            declarator.line != 0 ? declarator.line : line_);
   scopes_.back()[declarator.name] = symbol;
   AddPointer(symbol.node, LocalName(declarator.name), symbol.type, declarator.line);
   Value target;
@@ -1261,9 +1269,9 @@ void ConstraintCollector::DeclareLocals(const MarkupTree& tree, NodeIndex statem
       // A block-scope static or extern is one object for the whole run.
       Symbol symbol;
       symbol.type = declarator.type;
-      const std::string key = declarator.isExtern
-                                  ? decls_.Resolve(unit_, declarator.name)
-                                  : ProgramDeclarations::KeyInUnit(unit_, LocalName(declarator.name));
+      const std::string key =
+          declarator.isExtern ? decls_.Resolve(unit_, declarator.name)
+                              : ProgramDeclarations::KeyInUnit(unit_, LocalName(declarator.name));
       symbol.node = Global(key, declarator.isExtern ? declarator.name : LocalName(declarator.name),
                            declarator.type);
       if (declarator.isStatic)
@@ -1278,7 +1286,8 @@ void ConstraintCollector::DeclareLocals(const MarkupTree& tree, NodeIndex statem
     }
     Symbol symbol;
     symbol.type = declarator.type;
-    symbol.node = AddVariable(LocalName(declarator.name), declarator.type, declarator.line != 0 ? declarator.line : line_);
+    symbol.node = AddVariable(LocalName(declarator.name), declarator.type,
+                              declarator.line != 0 ? declarator.line : line_);
     AddPointer(symbol.node, LocalName(declarator.name), symbol.type,
                declarator.line != 0 ? declarator.line : line_);
     if (RecordOf(symbol.type) != nullptr && symbol.type.pointers == 0 && !symbol.type.reference)
@@ -1296,8 +1305,8 @@ void ConstraintCollector::DeclareLocals(const MarkupTree& tree, NodeIndex statem
 void ConstraintCollector::DeclareGlobals(const MarkupTree& tree, NodeIndex statement) {
   for (const Declarator& declarator : ReadDeclarators(tree, statement, decls_.typedefs)) {
     if (declarator.name.empty()) continue;
-    const std::string name =
-        namespace_.empty() ? declarator.qualifiedName : namespace_ + "::" + declarator.qualifiedName;
+    const std::string name = namespace_.empty() ? declarator.qualifiedName
+                                                : namespace_ + "::" + declarator.qualifiedName;
     const std::string key = decls_.Resolve(unit_, name);
     Value target;
     target.place = Value::Place::Object;
@@ -1311,7 +1320,8 @@ void ConstraintCollector::Initialize(const MarkupTree& tree, const Declarator& d
                                      Value& target) {
   const TypeInfo& type = declarator.type;
   const std::string constructor = type.base + "::" + type.base;
-  const bool constructed = IsRecordValue(type) && !type.array && decls_.Function(constructor) != nullptr;
+  const bool constructed =
+      IsRecordValue(type) && !type.array && decls_.Function(constructor) != nullptr;
   if (declarator.braceList != kNoIndex && !constructed) {
     InitializeAggregate(tree, declarator.braceList, target, type);
     return;
@@ -1378,8 +1388,7 @@ void ConstraintCollector::InitializeAggregate(const MarkupTree& tree, NodeIndex 
                                               Value& target, const TypeInfo& type) {
   // Elements of an array all go to its one object; those of a record to
   // its fields in order, or to the field a designator names.
-  const RecordDeclaration* record =
-      type.array || type.pointers > 0 ? nullptr : RecordOf(type);
+  const RecordDeclaration* record = type.array || type.pointers > 0 ? nullptr : RecordOf(type);
   TypeInfo elementType = type;
   elementType.array = false;
   std::size_t position = 0;
@@ -1391,10 +1400,10 @@ void ConstraintCollector::InitializeAggregate(const MarkupTree& tree, NodeIndex 
     NodeIndex valueStart = tree.FirstChild(element);
     bool designated = false;
     // .f = v, [i] = v, .a.b = v
-    while (valueStart != kNoIndex && (tree.TagAt(valueStart) == Tag::Designator ||
-                                      (tree.TagAt(valueStart) == Tag::Text &&
-                                       tree.Spelling(valueStart).find_first_not_of("=") ==
-                                           std::string::npos))) {
+    while (valueStart != kNoIndex &&
+           (tree.TagAt(valueStart) == Tag::Designator ||
+            (tree.TagAt(valueStart) == Tag::Text &&
+             tree.Spelling(valueStart).find_first_not_of("=") == std::string::npos))) {
       if (tree.TagAt(valueStart) == Tag::Designator) {
         designated = true;
         const NodeIndex name = tree.Child(valueStart, Tag::Name);

@@ -143,13 +143,13 @@ class ConstraintSolver {
   /// Each is 1 to 8 bytes a node, in chunks (see SolverStorage.hpp): a graph of
   /// ten million nodes costs about 40 bytes a node before its sets and edges.
   /// @{
-  mutable ChunkedArray<NodeId> parent_;        ///< union-find forest of merged nodes
-  ChunkedArray<PointsToSet> pointsTo_;         ///< everything known so far
-  ChunkedArray<PointsToSet> delta_;            ///< the part not yet passed on
+  mutable ChunkedArray<NodeId> parent_;  ///< union-find forest of merged nodes
+  ChunkedArray<PointsToSet> pointsTo_;   ///< everything known so far
+  ChunkedArray<PointsToSet> delta_;      ///< the part not yet passed on
   /// Copy edges; may hold merged ids and, in long lists, duplicates.
   ChunkedArray<CompactList<NodeId>> successors_;
-  ChunkedArray<CompactList<Item>> items_;      ///< constraints on the node's objects
-  ChunkedArray<std::uint32_t> rank_;           ///< topological position, lower first
+  ChunkedArray<CompactList<Item>> items_;  ///< constraints on the node's objects
+  ChunkedArray<std::uint32_t> rank_;       ///< topological position, lower first
   ChunkedArray<std::uint8_t> queued_;
   /// @}
 

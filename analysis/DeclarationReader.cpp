@@ -25,7 +25,8 @@ void DeclarationReader::UnitEnds() {}
 
 void DeclarationReader::Construct(const MarkupTree& tree) { Visit(tree, 0, std::string()); }
 
-void DeclarationReader::Visit(const MarkupTree& tree, NodeIndex node, const std::string& className) {
+void DeclarationReader::Visit(const MarkupTree& tree, NodeIndex node,
+                              const std::string& className) {
   const Tag tag = tree.TagAt(node);
   if (IsRecord(tag)) {
     ReadRecord(tree, node, className);
@@ -46,8 +47,10 @@ void DeclarationReader::Visit(const MarkupTree& tree, NodeIndex node, const std:
       const NodeIndex nameNode = tree.Child(node, Tag::Name);
       const std::string name = nameNode != kNoIndex ? QualifiedSpelling(tree, nameNode) : "";
       const std::string saved = namespace_;
-      if (name.empty()) ++unnamed_;
-      else namespace_ = namespace_.empty() ? name : namespace_ + "::" + name;
+      if (name.empty())
+        ++unnamed_;
+      else
+        namespace_ = namespace_.empty() ? name : namespace_ + "::" + name;
       if (!name.empty()) decls_.namespaces.insert(namespace_);
       for (NodeIndex child = tree.FirstChild(node); child != kNoIndex; child = tree.Next(child))
         Visit(tree, child, className);
@@ -72,8 +75,8 @@ void DeclarationReader::ReadVariables(const MarkupTree& tree, NodeIndex statemen
     if (declarator.recordDefinition != kNoIndex)
       ReadRecord(tree, declarator.recordDefinition, std::string());
     if (declarator.name.empty()) continue;
-    const std::string name =
-        namespace_.empty() ? declarator.qualifiedName : namespace_ + "::" + declarator.qualifiedName;
+    const std::string name = namespace_.empty() ? declarator.qualifiedName
+                                                : namespace_ + "::" + declarator.qualifiedName;
     std::string key = name;
     if (declarator.isStatic || unnamed_ > 0) {
       key = ProgramDeclarations::KeyInUnit(unit_, name);

@@ -93,8 +93,7 @@ Value ExpressionReader::Parse(std::vector<Token> tokens) {
 
 Value ExpressionReader::Comma() {
   Value value = Assignment();
-  while (Peek() != nullptr &&
-         (Peek()->kind == Token::Kind::Comma || PeekOperator(","))) {
+  while (Peek() != nullptr && (Peek()->kind == Token::Kind::Comma || PeekOperator(","))) {
     ++position_;
     value = Assignment();
   }

@@ -103,7 +103,7 @@ bool PointsToSet::UnionWith(const PointsToSet& other) {
   {
     const Block* a = BlocksBegin();
     const Block* aEnd = BlocksEnd();
-    for (const Block* block = other.BlocksBegin(), *end = other.BlocksEnd(); block != end;
+    for (const Block *block = other.BlocksBegin(), *end = other.BlocksEnd(); block != end;
          ++block) {
       while (a != aEnd && a->index < block->index) ++a;
       if (a != aEnd && a->index == block->index) {
@@ -153,7 +153,7 @@ bool PointsToSet::UnionWith(const PointsToSet& other, PointsToSet& added) {
   std::size_t size = 0;
   const Block* a = BlocksBegin();
   const Block* aEnd = BlocksEnd();
-  for (const Block* block = other.BlocksBegin(), *end = other.BlocksEnd(); block != end; ++block) {
+  for (const Block *block = other.BlocksBegin(), *end = other.BlocksEnd(); block != end; ++block) {
     while (a != aEnd && a->index < block->index) ++a;
     const std::uint64_t bits =
         (a != aEnd && a->index == block->index) ? block->bits & ~a->bits : block->bits;

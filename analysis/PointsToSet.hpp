@@ -118,7 +118,7 @@ class PointsToSet {
 
 template <typename F>
 void PointsToSet::ForEach(F&& f) const {
-  for (const Block* block = BlocksBegin(), *end = BlocksEnd(); block != end; ++block) {
+  for (const Block *block = BlocksBegin(), *end = BlocksEnd(); block != end; ++block) {
     std::uint64_t bits = block->bits;
     const Id base = block->index * 64u;
     while (bits != 0) {

@@ -82,8 +82,8 @@ void WholeProgramAnalysis::BindDefined(CallSite& site, FunctionNodes& function,
     if (collector_->IsRecordValue(type) && argument.address != kNoNode)
       collector_->CopyRecord(collector_->AddressOfObject(parameter), argument.address, type.base);
     const bool reference = type.reference;
-    const NodeId value = reference && argument.address != kNoNode ? argument.address
-                                                                    : argument.value;
+    const NodeId value =
+        reference && argument.address != kNoNode ? argument.address : argument.value;
     if (value != kNoNode) graph_.AddCopy(parameter, value);
   }
   if (site.self != kNoNode) graph_.AddCopy(collector_->Self(function), site.self);
@@ -102,8 +102,7 @@ void WholeProgramAnalysis::BindDefined(CallSite& site, FunctionNodes& function,
 }
 
 void WholeProgramAnalysis::BindLibrary(CallSite& site, FunctionNodes& function,
-                                       const FunctionDeclaration* declared,
-                                       LibraryEffect effect) {
+                                       const FunctionDeclaration* declared, LibraryEffect effect) {
   auto argument = [&site](std::size_t i) {
     return i < site.arguments.size() ? site.arguments[i].value : kNoNode;
   };
@@ -142,9 +141,8 @@ void WholeProgramAnalysis::BindLibrary(CallSite& site, FunctionNodes& function,
   if (declared == nullptr || !declared->returnType.MayHoldPointer()) return;
   auto [entry, inserted] = externalObjects_.try_emplace(function.key, kNoNode);
   if (inserted) {
-    entry->second =
-        objects_.AddObject(ObjectKind::Heap, "extern@" + function.name, declared->file,
-                           declared->line);
+    entry->second = objects_.AddObject(ObjectKind::Heap, "extern@" + function.name, declared->file,
+                                       declared->line);
     assumed_.insert(function.name);
   }
   graph_.AddAddressOf(site.resultValue, entry->second);
@@ -155,9 +153,9 @@ NodeId WholeProgramAnalysis::HeapOf(std::size_t siteIndex) {
   auto [entry, inserted] = heapOfSite_.try_emplace(siteIndex, kNoNode);
   if (inserted) {
     const CallSite& site = facts_.calls[siteIndex];
-    entry->second = objects_.AddObject(
-        ObjectKind::Heap, "heap@" + site.file + ":" + std::to_string(site.line), site.file,
-        site.line);
+    entry->second =
+        objects_.AddObject(ObjectKind::Heap, "heap@" + site.file + ":" + std::to_string(site.line),
+                           site.file, site.line);
     if (!site.allocatedType.empty())
       graph_.SetType(entry->second, collector_->RecordType(site.allocatedType));
   }

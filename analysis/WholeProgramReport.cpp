@@ -118,15 +118,14 @@ std::vector<ReportedPointer> ReportedPointers(const WholeProgramAnalysis& analys
   for (std::uint32_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
   auto targetsOf = [&](NodeId node) {
     std::vector<NodeId> targets = analysis.PointsTo(node).ToVector();
-    std::sort(targets.begin(), targets.end(), [&](NodeId a, NodeId b) {
-      return rank[a] != rank[b] ? rank[a] < rank[b] : a < b;
-    });
+    std::sort(targets.begin(), targets.end(),
+              [&](NodeId a, NodeId b) { return rank[a] != rank[b] ? rank[a] < rank[b] : a < b; });
     return targets;
   };
   for (const PointerEntry& entry : facts.pointers) {
     if (!listed.insert(entry.node).second) continue;
-    out.push_back({entry.node, entry.name, entry.function, entry.file, entry.line,
-                   targetsOf(entry.node)});
+    out.push_back(
+        {entry.node, entry.name, entry.function, entry.file, entry.line, targetsOf(entry.node)});
   }
   // Objects that hold addresses without a declaration saying so: fields,
   // heap objects, parameters of functions without a body, globals of

@@ -220,7 +220,8 @@ std::string Numbered(std::string_view stem, std::uint64_t k) {
 /// `callee(a, b)` with names as arguments; `callee` is markup (a name, p->cb, (*fp)).
 std::string Call(std::string_view callee, std::string_view a, std::string_view b) {
   return "<call>" + std::string(callee) + "<argument_list>(<argument><expr>" + Plain(a) +
-         "</expr></argument>, <argument><expr>" + Plain(b) + "</expr></argument>)</argument_list></call>";
+         "</expr></argument>, <argument><expr>" + Plain(b) +
+         "</expr></argument>)</argument_list></call>";
 }
 
 }  // namespace
@@ -299,7 +300,9 @@ void ArchiveGenerator::WritePointerCode(std::uint64_t index, bool cpp) {
   out_.Text("<struct>struct <name>pnode</name> <block>{<public type=\"default\">");
   out_.NewLine(2);
   out_.DeclStmtOpen();
-  out_.Text("<decl><type>struct <name>pnode</name> <modifier>*</modifier></type><name>next</name></decl>");
+  out_.Text(
+      "<decl><type>struct <name>pnode</name> "
+      "<modifier>*</modifier></type><name>next</name></decl>");
   out_.DeclStmtClose();
   out_.NewLine(2);
   out_.DeclStmtOpen();
@@ -390,8 +393,9 @@ void ArchiveGenerator::WritePointerCode(std::uint64_t index, bool cpp) {
   out_.Text(kCallbackParams);
   out_.Text("</decl>");
   out_.DeclStmtClose();
-  stmt(2, "<name><name>handlers</name><index>[<expr><literal type=\"number\">" +
-              std::to_string(random.Below(4)) + "</literal></expr>]</index></name>",
+  stmt(2,
+       "<name><name>handlers</name><index>[<expr><literal type=\"number\">" +
+           std::to_string(random.Below(4)) + "</literal></expr>]</index></name>",
        Plain(random.Chance(50) ? onA : onB));
   stmt(2, Plain("fp"),
        "<name><name>handlers</name><index>[<expr><literal type=\"number\">" +
@@ -409,8 +413,7 @@ void ArchiveGenerator::WritePointerCode(std::uint64_t index, bool cpp) {
   out_.FunctionClose(true);
 }
 
-void ArchiveGenerator::WritePointerStatement(Random& random, std::uint64_t index,
-                                             unsigned indent) {
+void ArchiveGenerator::WritePointerStatement(Random& random, std::uint64_t index, unsigned indent) {
   const std::string head = Numbered("shared_head", index % kSharedPool);
   const std::string slot = Numbered("shared_slot", (index + 5) % kSharedPool);
   auto stmt = [this, indent](const std::string& lhs, const std::string& rhs) {
@@ -449,9 +452,10 @@ void ArchiveGenerator::WritePointerStatement(Random& random, std::uint64_t index
       stmt("<operator>*</operator><name>pp</name>", Plain(random.Chance(50) ? "v" : "got"));
       return;
     case 6:  // pp[0] = got;
-      stmt("<name><name>pp</name><index>[<expr><literal type=\"number\">0</literal></expr>]"
-           "</index></name>",
-           Plain("got"));
+      stmt(
+          "<name><name>pp</name><index>[<expr><literal type=\"number\">0</literal></expr>]"
+          "</index></name>",
+          Plain("got"));
       return;
     case 7:  // fp = n->cb;
       stmt(Plain("fp"), Arrow(node, "cb"));

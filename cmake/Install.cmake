@@ -29,12 +29,13 @@ set(VANTOR_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 set(_vantor_exported
   varsel:varsel vantor_dispatch:dispatch vantor_model:model vantor_policies:policies
   vantor_angleset:angleset vantor_shapeset:shapeset vantor_solver:solver
-  vantor_analysis:analysis vantor_libraries:Vantor)
+  vantor_analysis:analysis vantor_wholeprogram:wholeprogram vantor_libraries:Vantor)
 
 # Vantor::Vantor: every library above in one name.
 add_library(vantor_libraries INTERFACE)
 target_link_libraries(vantor_libraries INTERFACE varsel vantor_dispatch vantor_model
-  vantor_policies vantor_angleset vantor_shapeset vantor_solver vantor_analysis)
+  vantor_policies vantor_angleset vantor_shapeset vantor_solver vantor_analysis
+  vantor_wholeprogram)
 
 set(_vantor_library_targets "")
 foreach(pair IN LISTS _vantor_exported)
@@ -113,7 +114,9 @@ vantor_pkg_config(vantor-solver vantor_solver ""
   "Vantor inclusion-constraint solver for points-to analysis")
 vantor_pkg_config(vantor-analysis vantor_analysis "vantor-policies, vantor-model, vantor-solver"
   "Vantor pointer analysis passes and algorithms")
-vantor_pkg_config(vantor "" "varsel, vantor-dispatch, vantor-model, vantor-policies, vantor-angleset, vantor-shapeset, vantor-solver, vantor-analysis"
+vantor_pkg_config(vantor-wholeprogram vantor_wholeprogram "vantor-analysis, vantor-policies, vantor-solver"
+  "Vantor whole-program points-to analysis over Tessel markup")
+vantor_pkg_config(vantor "" "varsel, vantor-dispatch, vantor-model, vantor-policies, vantor-angleset, vantor-shapeset, vantor-solver, vantor-analysis, vantor-wholeprogram"
   "Vantor: Varsel reader, event-dispatch framework, policies and pointer analysis")
 
 # --- the programs and their manual pages --------------------------------------------

@@ -50,7 +50,8 @@ void MarkupTreePolicy::InitializeEventHandlers() {
 
   closeEventMap[ParserState::XmlAttribute] = [this](VarselEventContext& ctx) {
     if (rootDepth_ == 0 || ctx.depth != currentDepth_) return;
-    if (ctx.attributeName == "type" || ctx.attributeName == "ref") tree_.SetType(ctx.attributeValue);
+    if (ctx.attributeName == "type" || ctx.attributeName == "ref")
+      tree_.SetType(ctx.attributeValue);
   };
   closeEventMap[ParserState::TokenString] = [this](VarselEventContext& ctx) {
     if (rootDepth_ != 0) tree_.AddText(ctx.tokenText);

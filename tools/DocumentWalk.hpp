@@ -19,8 +19,7 @@ namespace VantorDriver {
 /// dispatcher, whose handler state refers to the controller of its last
 /// parse.
 void WalkInputs(const std::vector<ControllerFactory>& inputs, JoiningDispatcher& dispatcher,
-                std::vector<std::unique_ptr<VarselController>>& controllers,
-                RunObserver& observer);
+                std::vector<std::unique_ptr<VarselController>>& controllers, RunObserver& observer);
 
 }  // namespace VantorDriver
 

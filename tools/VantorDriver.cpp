@@ -312,10 +312,9 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
   whole.check = options.count("check") != 0;
   whole.stats = options.count("stats") != 0;
   whole.alias = alias;
-  if (options.count("summary"))
-    whole.summaries = options["summary"].as<std::vector<std::string>>();
-  const bool wholeProgram = options.count("whole-program") != 0 || whole.callGraph ||
-                            whole.check || !whole.alias.empty();
+  if (options.count("summary")) whole.summaries = options["summary"].as<std::vector<std::string>>();
+  const bool wholeProgram =
+      options.count("whole-program") != 0 || whole.callGraph || whole.check || !whole.alias.empty();
   if (wholeProgram && run.andersen) return usage("-a and -w cannot be combined");
   if (run.json && !wholeProgram && !run.andersen) return usage("--json needs -a or -w");
   int status = kExitSuccess;

@@ -83,8 +83,8 @@ int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
       }
     }
     const bool alias = VantorAnalysis::MayAliasByName(*analysis, nodes[0], nodes[1]);
-    out << options.alias[0] << ' ' << options.alias[1] << ": "
-        << (alias ? "may alias" : "no alias") << std::endl;
+    out << options.alias[0] << ' ' << options.alias[1] << ": " << (alias ? "may alias" : "no alias")
+        << std::endl;
   } else if (options.check) {
     if (VantorAnalysis::WriteChecks(*analysis, out) != 0) status = kExitInputFailure;
   } else if (options.json) {

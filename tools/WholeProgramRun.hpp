@@ -22,8 +22,8 @@ struct WholeProgramOptions {
   bool json = false;
   bool callGraph = false;
   bool check = false;
-  bool stats = false;   ///< one line of counts and times on the error stream
-  bool timer = false;   ///< the two timing lines of -t
+  bool stats = false;              ///< one line of counts and times on the error stream
+  bool timer = false;              ///< the two timing lines of -t
   std::vector<std::string> alias;  ///< two pointer names, or none
   /// NAME=EFFECT: calls of NAME do what EFFECT says (see --summary).
   std::vector<std::string> summaries;

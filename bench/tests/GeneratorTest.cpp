@@ -340,22 +340,33 @@ TEST(ArchiveGeneratorTest, PointerCodeHoldsEveryPointerShape) {
   } kShapes[] = {
       {"heap allocation", "<call><name>malloc</name><argument_list>("},
       {"C++ cast of malloc", "<cast type=\"c\">(<type>struct <name>pnode</name>"},
-      {"load x = *q", "<name>got</name> <operator>=</operator> <operator>*</operator><name>pp</name>"},
+      {"load x = *q",
+       "<name>got</name> <operator>=</operator> <operator>*</operator><name>pp</name>"},
       {"store *p = q", "<operator>*</operator><name>pp</name> <operator>=</operator> <name>"},
       {"store p[i] = q", "<name><name>pp</name><index>[<expr><literal type=\"number\">0</literal>"},
-      {"load x = q->f", "<operator>=</operator> <name><name>cur</name><operator>-&gt;</operator><name>data"},
-      {"store p->f = q", "<name><name>n</name><operator>-&gt;</operator><name>next</name></name> <operator>=</operator>"},
+      {"load x = q->f",
+       "<operator>=</operator> <name><name>cur</name><operator>-&gt;</operator><name>data"},
+      {"store p->f = q",
+       "<name><name>n</name><operator>-&gt;</operator><name>next</name></name> "
+       "<operator>=</operator>"},
       {"address of a field", "<operator>&amp;</operator><name><name>"},
       {"function address into a member",
-       "<name><name>n</name><operator>-&gt;</operator><name>cb</name></name> <operator>=</operator> <name>on_"},
-      {"function pointer member", "<name>void</name> (<modifier>*</modifier></type><name>cb</name>)"},
-      {"table of function pointers", "<name><name>handlers</name><index>[<expr><literal type=\"number\">4"},
-      {"call through a member", "<call><name><name>n</name><operator>-&gt;</operator><name>cb</name></name><argument_list>("},
+       "<name><name>n</name><operator>-&gt;</operator><name>cb</name></name> "
+       "<operator>=</operator> <name>on_"},
+      {"function pointer member",
+       "<name>void</name> (<modifier>*</modifier></type><name>cb</name>)"},
+      {"table of function pointers",
+       "<name><name>handlers</name><index>[<expr><literal type=\"number\">4"},
+      {"call through a member",
+       "<call><name><name>n</name><operator>-&gt;</operator><name>cb</name></"
+       "name><argument_list>("},
       {"call through (*fp)", "<call>(<operator>*</operator><name>fp</name>)<argument_list>("},
       {"call through fp", "<call><name>fp</name><argument_list>("},
       {"call into an earlier unit", "<call><name>plink_0</name><argument_list>("},
       {"pointer returned", "<return>return <expr><name>n</name></expr>;</return>"},
-      {"global defined", "<decl><type>struct <name>pnode</name> <modifier>*</modifier></type><name>shared_head0</name>"},
+      {"global defined",
+       "<decl><type>struct <name>pnode</name> "
+       "<modifier>*</modifier></type><name>shared_head0</name>"},
       {"global declared extern", "<specifier>extern</specifier> struct <name>pnode</name>"},
   };
   for (const auto& shape : kShapes) {

@@ -64,13 +64,14 @@ struct Outcome {
 Outcome RunVantor(std::vector<std::string> arguments) {
   static const test_support::TempFile program(kProgram, ".xml");
   std::vector<std::string> all{"vantor"};
-  for (std::string& argument : arguments) all.push_back(argument == "PROG" ? program.path() : argument);
+  for (std::string& argument : arguments)
+    all.push_back(argument == "PROG" ? program.path() : argument);
   std::vector<const char*> argv;
   for (const std::string& argument : all) argv.push_back(argument.c_str());
   std::ostringstream out;
   std::ostringstream err;
-  const int status = VantorDriver::RunCommandLine(static_cast<int>(argv.size()), argv.data(), out,
-                                                  err);
+  const int status =
+      VantorDriver::RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
   return {status, out.str(), err.str()};
 }
 

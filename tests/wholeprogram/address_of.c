@@ -9,15 +9,18 @@ int main(void) {
   int x = 0, y = 0;
   int a[4] = {0};
   int b[2] = {0};
-  struct { int f; int g; } s = {0, 0};
+  struct {
+    int f;
+    int g;
+  } s = {0, 0};
 
-  int *px = &x;
+  int* px = &x;
   MUSTALIAS(px, &x);
   NOALIAS(px, &y);
 
-  int *pa = a;          /* the array name is its address */
-  int *pe = &a[2];      /* every element is the array's one object */
-  int (*whole)[4] = &a;
+  int* pa = a;     /* the array name is its address */
+  int* pe = &a[2]; /* every element is the array's one object */
+  int(*whole)[4] = &a;
   MAYALIAS(pa, &a[0]);
   MAYALIAS(pe - 2, pa);
   MAYALIAS(*whole, pa);
@@ -26,12 +29,12 @@ int main(void) {
 
   int (*fa)(void) = answer;
   int (*fb)(void) = &other;
-  MAYALIAS((void *)fa, (void *)answer);
-  MAYALIAS((void *)fb, (void *)&other);
-  NOALIAS((void *)fa, (void *)fb);
+  MAYALIAS((void*)fa, (void*)answer);
+  MAYALIAS((void*)fb, (void*)&other);
+  NOALIAS((void*)fa, (void*)fb);
 
-  int *pf = &s.f;
-  int *pg = &s.g;
+  int* pf = &s.f;
+  int* pg = &s.g;
   MAYALIAS(pf, &s.f);
   NOALIAS(pf, pg);
   NOALIAS(pg, &x);

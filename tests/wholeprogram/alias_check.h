@@ -11,29 +11,29 @@
  * failing run names the assertion. The analysis sees the plain functions.
  * Function pointers are passed with a cast to `void *`.
  */
-#ifndef ALIAS_CHECK_H
-#define ALIAS_CHECK_H
+#ifndef VANTOR_TESTS_WHOLEPROGRAM_ALIAS_CHECK_H
+#define VANTOR_TESTS_WHOLEPROGRAM_ALIAS_CHECK_H
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-void MAYALIAS(const volatile void *a, const volatile void *b);
-void NOALIAS(const volatile void *a, const volatile void *b);
-void MUSTALIAS(const volatile void *a, const volatile void *b);
+void MAYALIAS(const volatile void* a, const volatile void* b);
+void NOALIAS(const volatile void* a, const volatile void* b);
+void MUSTALIAS(const volatile void* a, const volatile void* b);
 
 #ifdef ALIAS_CHECK_RUNTIME
 /* The values travel as integers: a pointer to memory not yet written is a
  * fine argument here, and compilers warn about passing one as a pointer. */
 #include <stdint.h>
-void alias_check_at(int kind, uintptr_t a, uintptr_t b, const char *text_a, const char *text_b,
-                    const char *file, int line);
+void alias_check_at(int kind, uintptr_t a, uintptr_t b, const char* text_a, const char* text_b,
+                    const char* file, int line);
 #define ALIAS_CHECK_MAY 0
 #define ALIAS_CHECK_NO 1
 #define ALIAS_CHECK_MUST 2
-#define ALIAS_CHECK_AT(kind, a, b)                                                         \
-  alias_check_at(kind, (uintptr_t)(const volatile void *)(a),                             \
-                 (uintptr_t)(const volatile void *)(b), #a, #b, __FILE__, __LINE__)
+#define ALIAS_CHECK_AT(kind, a, b)                                                                 \
+  alias_check_at(kind, (uintptr_t)(const volatile void*)(a), (uintptr_t)(const volatile void*)(b), \
+                 #a, #b, __FILE__, __LINE__)
 #define MAYALIAS(a, b) ALIAS_CHECK_AT(ALIAS_CHECK_MAY, a, b)
 #define NOALIAS(a, b) ALIAS_CHECK_AT(ALIAS_CHECK_NO, a, b)
 #define MUSTALIAS(a, b) ALIAS_CHECK_AT(ALIAS_CHECK_MUST, a, b)

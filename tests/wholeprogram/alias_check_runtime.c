@@ -15,10 +15,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-static const char *const kind_names[] = {"MAYALIAS", "NOALIAS", "MUSTALIAS"};
+static const char* const kind_names[] = {"MAYALIAS", "NOALIAS", "MUSTALIAS"};
 
-void alias_check_at(int kind, uintptr_t a, uintptr_t b, const char *text_a, const char *text_b,
-                    const char *file, int line) {
+void alias_check_at(int kind, uintptr_t a, uintptr_t b, const char* text_a, const char* text_b,
+                    const char* file, int line) {
   int same = a == b;
   int holds = kind == ALIAS_CHECK_NO ? !same : same;
   if (holds) return;
@@ -32,14 +32,14 @@ void alias_check_at(int kind, uintptr_t a, uintptr_t b, const char *text_a, cons
 #undef NOALIAS
 #undef MUSTALIAS
 
-void MAYALIAS(const volatile void *a, const volatile void *b) {
+void MAYALIAS(const volatile void* a, const volatile void* b) {
   alias_check_at(ALIAS_CHECK_MAY, (uintptr_t)a, (uintptr_t)b, "a", "b", "?", 0);
 }
 
-void NOALIAS(const volatile void *a, const volatile void *b) {
+void NOALIAS(const volatile void* a, const volatile void* b) {
   alias_check_at(ALIAS_CHECK_NO, (uintptr_t)a, (uintptr_t)b, "a", "b", "?", 0);
 }
 
-void MUSTALIAS(const volatile void *a, const volatile void *b) {
+void MUSTALIAS(const volatile void* a, const volatile void* b) {
   alias_check_at(ALIAS_CHECK_MUST, (uintptr_t)a, (uintptr_t)b, "a", "b", "?", 0);
 }

@@ -3,7 +3,10 @@
  * pointer through the array; a second array stays apart. */
 #include "alias_check.h"
 
-struct entry { const char *key; int *value; };
+struct entry {
+  const char* key;
+  int* value;
+};
 
 static int one, two, three, lonely;
 
@@ -14,7 +17,7 @@ int main(void) {
   table[0].value = &one;
   table[1].key = "two";
   table[1].value = &two;
-  struct entry *e = &table[2];
+  struct entry* e = &table[2];
   e->key = "three";
   e->value = &three;
   single[0].key = 0;
@@ -22,11 +25,11 @@ int main(void) {
 
   MAYALIAS(table[1].value, &two);
   MAYALIAS(e->value, &three);
-  NOALIAS(table[0].value, (const void *)table[0].key);
+  NOALIAS(table[0].value, (const void*)table[0].key);
   NOALIAS(table[2].value, single[0].value);
 
   int found = 0;
-  for (struct entry *it = table; it != table + 3; ++it) {
+  for (struct entry* it = table; it != table + 3; ++it) {
     if (it->value == &two) {
       MAYALIAS(it, &table[1]);
       MAYALIAS(it->value, table[1].value);
@@ -35,7 +38,7 @@ int main(void) {
     }
   }
   int i = 2;
-  struct entry *byindex = table + i;
+  struct entry* byindex = table + i;
   MAYALIAS(byindex, e);
   MAYALIAS(&table[i].value, &e->value);
   NOALIAS(&table[i].value, &single[0].value);

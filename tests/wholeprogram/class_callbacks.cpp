@@ -4,21 +4,21 @@
 #include "alias_check.h"
 
 struct Button;
-using Handler = void (*)(Button *self, int *arg);
+using Handler = void (*)(Button* self, int* arg);
 
 struct Button {
   Handler on_click = nullptr;
-  int *last_arg = nullptr;
-  Button *last_self = nullptr;
-  void click(int *arg) { on_click(this, arg); }
-  static void remember(Button *self, int *arg) {
+  int* last_arg = nullptr;
+  Button* last_self = nullptr;
+  void click(int* arg) { on_click(this, arg); }
+  static void remember(Button* self, int* arg) {
     self->last_arg = arg;
     self->last_self = self;
   }
 };
 
-static int *free_seen;
-static void free_handler(Button *, int *arg) { free_seen = arg; }
+static int* free_seen;
+static void free_handler(Button*, int* arg) { free_seen = arg; }
 
 static int x, y;
 
@@ -28,12 +28,12 @@ int main() {
   ok.click(&x);
   MAYALIAS(ok.last_arg, &x);
   MAYALIAS(ok.last_self, &ok);
-  MAYALIAS((void *)ok.on_click, (void *)Button::remember);
+  MAYALIAS((void*)ok.on_click, (void*)Button::remember);
 
   Button cancel;
   cancel.on_click = free_handler;
   cancel.click(&y);
   MAYALIAS(free_seen, &y);
-  NOALIAS((void *)cancel.on_click, (void *)Button::remember);
+  NOALIAS((void*)cancel.on_click, (void*)Button::remember);
   return 0;
 }

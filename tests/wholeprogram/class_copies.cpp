@@ -4,15 +4,15 @@
 #include "alias_check.h"
 
 struct Pair {
-  int *f;
-  int *g;
+  int* f;
+  int* g;
 };
 
 struct Tracked {
-  Tracked(int *p) : ptr(p), origin(this) {}
-  Tracked(const Tracked &o) : ptr(o.ptr), origin(o.origin) {}
-  int *ptr;
-  const Tracked *origin;
+  Tracked(int* p) : ptr(p), origin(this) {}
+  Tracked(const Tracked& o) : ptr(o.ptr), origin(o.origin) {}
+  int* ptr;
+  const Tracked* origin;
 };
 
 static int x, y, z;

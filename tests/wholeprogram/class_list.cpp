@@ -6,28 +6,28 @@
 class List {
  public:
   struct Node {
-    Node *next;
-    int *value;
+    Node* next;
+    int* value;
   };
 
   ~List() {
     while (head_) {
-      Node *n = head_->next;
+      Node* n = head_->next;
       delete head_;
       head_ = n;
     }
   }
 
-  void push(int *value) { head_ = new Node{head_, value}; }
-  Node *begin() const { return head_; }
-  int *&at(int index) {
-    Node *n = head_;
+  void push(int* value) { head_ = new Node{head_, value}; }
+  Node* begin() const { return head_; }
+  int*& at(int index) {
+    Node* n = head_;
     while (index-- > 0) n = n->next;
     return n->value;
   }
 
  private:
-  Node *head_ = nullptr;
+  Node* head_ = nullptr;
 };
 
 static int a, b, c, unused;
@@ -36,7 +36,7 @@ int main() {
   List list;
   list.push(&a);
   list.push(&b);
-  List::Node *n = list.begin();
+  List::Node* n = list.begin();
   MAYALIAS(n->value, &b);
   MAYALIAS(n->next->value, &a);
   NOALIAS(n->value, &unused);

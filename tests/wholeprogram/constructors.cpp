@@ -6,21 +6,21 @@
 struct Registry;
 
 struct Widget {
-  Widget(int *data, Registry *reg);
-  int *data;
-  Widget *self;
+  Widget(int* data, Registry* reg);
+  int* data;
+  Widget* self;
 };
 
 struct Registry {
-  Widget *last = nullptr;
+  Widget* last = nullptr;
 };
 
-Widget::Widget(int *d, Registry *reg) : data(d), self(this) { reg->last = this; }
+Widget::Widget(int* d, Registry* reg) : data(d), self(this) { reg->last = this; }
 
 struct Panel {
-  explicit Panel(int *d, Registry *reg) : main(d, reg), extra(nullptr) {}
+  explicit Panel(int* d, Registry* reg) : main(d, reg), extra(nullptr) {}
   Widget main;
-  int *extra;
+  int* extra;
 };
 
 static int x, y, z;
@@ -32,7 +32,7 @@ int main() {
   MAYALIAS(w.self, &w);
   MAYALIAS(reg.last, &w);
 
-  Widget *h = new Widget(&y, &reg);
+  Widget* h = new Widget(&y, &reg);
   MAYALIAS(h->data, &y);
   MAYALIAS(h->self, h);
   MAYALIAS(reg.last, h);

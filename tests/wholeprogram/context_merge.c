@@ -4,16 +4,18 @@
  * stay apart. Only the merges that a real run shows are asserted. */
 #include "alias_check.h"
 
-struct holder { int *held; };
+struct holder {
+  int* held;
+};
 
 static int x, y, untouched;
 
-static int *pass(int *p) { return p; }
-static void set(struct holder *h, int *v) { h->held = v; }
+static int* pass(int* p) { return p; }
+static void set(struct holder* h, int* v) { h->held = v; }
 
 int main(void) {
-  int *rx = pass(&x);
-  int *ry = pass(&y);
+  int* rx = pass(&x);
+  int* ry = pass(&y);
   MAYALIAS(rx, &x);
   MAYALIAS(ry, &y);
   NOALIAS(rx, &untouched);

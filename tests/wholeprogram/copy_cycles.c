@@ -8,7 +8,7 @@ static int x, y, z;
 int main(void) {
   int *a = &x, *b = &y, *c = &z;
   for (int i = 0; i < 3; ++i) {
-    int *t = a;
+    int* t = a;
     a = b;
     b = c;
     c = t;
@@ -17,16 +17,16 @@ int main(void) {
   MAYALIAS(b, &y);
   MAYALIAS(c, &z);
 
-  void *p = &p;        /* a pointer to itself */
+  void* p = &p; /* a pointer to itself */
   MAYALIAS(p, &p);
-  void *q = &p;
+  void* q = &p;
   p = &q;
-  MAYALIAS(*(void **)p, &p);
+  MAYALIAS(*(void**)p, &p);
   NOALIAS(q, &x);
 
-  int *arr[2] = {&x, &y};
-  int **walk = arr;
-  arr[0] = *walk;      /* a load and a store on one object */
+  int* arr[2] = {&x, &y};
+  int** walk = arr;
+  arr[0] = *walk; /* a load and a store on one object */
   MAYALIAS(arr[0], &x);
   NOALIAS(walk, &x);
   return 0;

@@ -6,8 +6,8 @@
 static int x, y, z;
 
 static void conditional(int which) {
-  int *p = which ? &x : &y;
-  int *q = (which ? &y : &x);
+  int* p = which ? &x : &y;
+  int* q = (which ? &y : &x);
   if (which) {
     MAYALIAS(p, &x);
     MAYALIAS(q, &y);
@@ -20,23 +20,23 @@ static void conditional(int which) {
 }
 
 int main(void) {
-  int *p = &x;
-  int *q;
+  int* p = &x;
+  int* q;
   q = p;
   MUSTALIAS(q, &x);
 
-  void *v = p;
-  char *c = (char *)v;
-  int *back = (int *)(void *)c;
+  void* v = p;
+  char* c = (char*)v;
+  int* back = (int*)(void*)c;
   MAYALIAS(v, &x);
   MAYALIAS(c, &x);
   MAYALIAS(back, p);
   NOALIAS(back, &y);
 
-  int *paren = ((p));
+  int* paren = ((p));
   MAYALIAS(paren, &x);
 
-  int *comma = (q = &z, p);
+  int* comma = (q = &z, p);
   MAYALIAS(comma, &x);
   MAYALIAS(q, &z);
 

@@ -6,26 +6,26 @@
 
 struct Empty {
   void nothing() {}
-  Empty &me() { return *this; }
+  Empty& me() { return *this; }
 };
 
 struct Holder {
-  int *p = nullptr;
-  Holder &operator=(const Holder &o) {
+  int* p = nullptr;
+  Holder& operator=(const Holder& o) {
     if (this != &o) p = o.p;
     return *this;
   }
-  Holder &self() { return *this; }
+  Holder& self() { return *this; }
 };
 
 int main() {
   Empty e;
   e.nothing();
-  Empty &same = e.me();
+  Empty& same = e.me();
   MAYALIAS(&same, &e);
 
   int x = 0;
-  int &unused = x;
+  int& unused = x;
   (void)unused;
 
   Holder h;
@@ -34,9 +34,9 @@ int main() {
   MAYALIAS(h.p, &x);
   MAYALIAS(&h.self(), &h);
 
-  int &rx = x;
-  int *px = &rx;
-  int **ppx = &px;
+  int& rx = x;
+  int* px = &rx;
+  int** ppx = &px;
   MAYALIAS(*ppx, &x);
   NOALIAS(ppx, &x);
   return 0;

@@ -5,26 +5,32 @@
 
 #include <string.h>
 
-struct request { int *body; int *reply; };
+struct request {
+  int* body;
+  int* reply;
+};
 
 static int reply_get, reply_put, stats;
 
-static void on_get(struct request *r) { r->reply = &reply_get; }
-static void on_put(struct request *r) { r->reply = &reply_put; }
-static int *count(void) { return &stats; }
+static void on_get(struct request* r) { r->reply = &reply_get; }
+static void on_put(struct request* r) { r->reply = &reply_put; }
+static int* count(void) { return &stats; }
 
-typedef void (*handler)(struct request *);
+typedef void (*handler)(struct request*);
 
 static handler by_code[] = {on_get, on_put};
 
 struct ops {
-  void (*handle)(struct request *);
-  int *(*counter)(void);
+  void (*handle)(struct request*);
+  int* (*counter)(void);
 };
 
 static const struct ops default_ops = {.handle = on_put, .counter = count};
 
-struct route { const char *name; handler run; };
+struct route {
+  const char* name;
+  handler run;
+};
 
 static const struct route routes[] = {{"get", on_get}, {"put", &on_put}};
 
@@ -34,13 +40,13 @@ int main(void) {
 
   by_code[0](&rq);
   MAYALIAS(rq.reply, &reply_get);
-  MAYALIAS((void *)by_code[1], (void *)on_put);
+  MAYALIAS((void*)by_code[1], (void*)on_put);
 
-  const struct ops *ops = &default_ops;
+  const struct ops* ops = &default_ops;
   struct request other = {0, 0};
   ops->handle(&other);
   MAYALIAS(other.reply, &reply_put);
-  int *c = ops->counter();
+  int* c = ops->counter();
   MAYALIAS(c, &stats);
   NOALIAS(c, rq.reply);
 

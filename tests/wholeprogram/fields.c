@@ -3,12 +3,16 @@
  * pointers to the field; two structs of one type stay apart. */
 #include "alias_check.h"
 
-struct conn { int *in; int *out; char *name; };
+struct conn {
+  int* in;
+  int* out;
+  char* name;
+};
 
 static int rx, tx, other_rx;
 static char label[8];
 
-static void wire(struct conn *c, int *in, int *out) {
+static void wire(struct conn* c, int* in, int* out) {
   c->in = in;
   c->out = out;
 }
@@ -29,9 +33,9 @@ int main(void) {
   MAYALIAS(b.in, &other_rx);
   NOALIAS(b.in, a.in);
 
-  struct conn *pa = &a;
-  int **field = &pa->out;
-  *field = &other_rx;       /* a.out only */
+  struct conn* pa = &a;
+  int** field = &pa->out;
+  *field = &other_rx; /* a.out only */
   MAYALIAS(a.out, &other_rx);
   NOALIAS(pa->in, &other_rx);
   MAYALIAS(field, &a.out);

@@ -4,44 +4,44 @@
 #include "alias_check.h"
 
 static int x, y, z;
-static int *seen_by_first;
-static int *seen_by_second;
+static int* seen_by_first;
+static int* seen_by_second;
 
-static int *first(int *p) {
+static int* first(int* p) {
   seen_by_first = p;
   return p;
 }
 
-static int *second(int *p) {
+static int* second(int* p) {
   seen_by_second = p;
   return &z;
 }
 
-static int *never_called(int *p) { return p + 0; }
+static int* never_called(int* p) { return p + 0; }
 
-typedef int *(*transform)(int *);
+typedef int* (*transform)(int*);
 
 static transform choose(int which) { return which ? first : &second; }
 
-static int *apply(transform t, int *arg) { return t(arg); }
+static int* apply(transform t, int* arg) { return t(arg); }
 
 int main(void) {
   transform t = choose(1);
-  MAYALIAS((void *)t, (void *)first);
-  int *r1 = t(&x);
+  MAYALIAS((void*)t, (void*)first);
+  int* r1 = t(&x);
   MAYALIAS(r1, &x);
   MAYALIAS(seen_by_first, &x);
 
   transform u = choose(0);
-  MAYALIAS((void *)u, (void *)second);
-  int *r2 = (*u)(&y);
+  MAYALIAS((void*)u, (void*)second);
+  int* r2 = (*u)(&y);
   MAYALIAS(r2, &z);
   MAYALIAS(seen_by_second, &y);
 
-  int *r3 = apply(first, &y);
+  int* r3 = apply(first, &y);
   MAYALIAS(r3, &y);
 
-  NOALIAS((void *)t, (void *)never_called);
+  NOALIAS((void*)t, (void*)never_called);
   NOALIAS(seen_by_first, &z);
   NOALIAS(seen_by_second, &z);
   return never_called(&x) != &x;

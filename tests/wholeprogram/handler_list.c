@@ -5,18 +5,21 @@
 
 #include <stdlib.h>
 
-struct event { int kind; int *payload; };
-
-struct handler {
-  struct handler *next;
-  void (*run)(struct event *, void *);
-  void *data;
+struct event {
+  int kind;
+  int* payload;
 };
 
-static struct handler *handlers;
+struct handler {
+  struct handler* next;
+  void (*run)(struct event*, void*);
+  void* data;
+};
 
-static void subscribe(void (*run)(struct event *, void *), void *data) {
-  struct handler *h = malloc(sizeof *h);
+static struct handler* handlers;
+
+static void subscribe(void (*run)(struct event*, void*), void* data) {
+  struct handler* h = malloc(sizeof *h);
   h->run = run;
   h->data = data;
   h->next = handlers;
@@ -24,26 +27,29 @@ static void subscribe(void (*run)(struct event *, void *), void *data) {
 }
 
 static int log_count;
-static int *last_payload;
+static int* last_payload;
 
-static void logger(struct event *e, void *data) {
+static void logger(struct event* e, void* data) {
   MAYALIAS(data, &log_count);
-  ++*(int *)data;
+  ++*(int*)data;
   last_payload = e->payload;
 }
 
-struct counter { int seen; struct event *last; };
+struct counter {
+  int seen;
+  struct event* last;
+};
 static struct counter counts;
 
-static void tally(struct event *e, void *data) {
-  struct counter *c = data;
+static void tally(struct event* e, void* data) {
+  struct counter* c = data;
   MAYALIAS(c, &counts);
   c->seen++;
   c->last = e;
 }
 
-static void publish(struct event *e) {
-  for (struct handler *h = handlers; h; h = h->next) h->run(e, h->data);
+static void publish(struct event* e) {
+  for (struct handler* h = handlers; h; h = h->next) h->run(e, h->data);
 }
 
 int main(void) {
@@ -55,13 +61,13 @@ int main(void) {
 
   MAYALIAS(last_payload, &body);
   MAYALIAS(counts.last, &ev);
-  MAYALIAS((void *)handlers->run, (void *)tally);
-  MAYALIAS((void *)handlers->next->run, (void *)logger);
+  MAYALIAS((void*)handlers->run, (void*)tally);
+  MAYALIAS((void*)handlers->next->run, (void*)logger);
   NOALIAS(handlers->data, handlers);
   NOALIAS(last_payload, counts.last);
 
   while (handlers) {
-    struct handler *next = handlers->next;
+    struct handler* next = handlers->next;
     free(handlers);
     handlers = next;
   }

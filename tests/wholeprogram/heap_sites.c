@@ -5,40 +5,42 @@
 
 #include <stdlib.h>
 
-struct box { int *item; };
+struct box {
+  int* item;
+};
 
 static int x, y, z;
 
-static struct box *new_box(void) {
-  struct box *b = malloc(sizeof *b);
+static struct box* new_box(void) {
+  struct box* b = malloc(sizeof *b);
   b->item = 0;
   return b;
 }
 
 int main(void) {
-  int *first = malloc(sizeof *first);
-  int *second = malloc(sizeof *second);
+  int* first = malloc(sizeof *first);
+  int* second = malloc(sizeof *second);
   NOALIAS(first, second);
-  int *copy = first;
+  int* copy = first;
   MAYALIAS(copy, first);
   NOALIAS(copy, &x);
 
   /* Both boxes are the wrapper's one object: their fields merge. */
-  struct box *b1 = new_box();
-  struct box *b2 = new_box();
+  struct box* b1 = new_box();
+  struct box* b2 = new_box();
   b1->item = &x;
   b2->item = &y;
   MAYALIAS(b1->item, &x);
   MAYALIAS(b2->item, &y);
   NOALIAS(b1->item, &z);
 
-  struct box *direct = malloc(sizeof *direct);
+  struct box* direct = malloc(sizeof *direct);
   direct->item = &z;
   NOALIAS(direct, b1);
   NOALIAS(direct, b2);
   NOALIAS(direct->item, b1->item);
 
-  int *in_loop[3];
+  int* in_loop[3];
   for (int i = 0; i < 3; ++i) in_loop[i] = malloc(sizeof(int));
   NOALIAS(in_loop[0], first);
   NOALIAS(in_loop[2], direct);

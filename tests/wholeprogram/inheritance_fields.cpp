@@ -5,12 +5,12 @@
 
 struct Base {
   virtual ~Base() = default;
-  int *base_ptr = nullptr;
+  int* base_ptr = nullptr;
 };
 
 struct Derived : Base {
-  int *own_ptr = nullptr;
-  void fill(int *a, int *b) {
+  int* own_ptr = nullptr;
+  void fill(int* a, int* b) {
     base_ptr = a;
     own_ptr = b;
   }
@@ -18,12 +18,12 @@ struct Derived : Base {
 
 static int x, y, z;
 
-static int *read_base(const Base &b) { return b.base_ptr; }
+static int* read_base(const Base& b) { return b.base_ptr; }
 
 int main() {
   Derived d;
   d.fill(&x, &y);
-  Base *pb = &d;
+  Base* pb = &d;
   MAYALIAS(pb->base_ptr, &x);
   NOALIAS(pb->base_ptr, d.own_ptr);
   MAYALIAS(read_base(d), &x);
@@ -33,7 +33,7 @@ int main() {
   other.own_ptr = nullptr;
   NOALIAS(other.base_ptr, &x);
   NOALIAS(other.base_ptr, d.base_ptr);
-  Base &rb = other;
+  Base& rb = other;
   MAYALIAS(rb.base_ptr, &z);
   return 0;
 }

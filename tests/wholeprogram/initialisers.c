@@ -3,17 +3,23 @@
  * arrays of structs with designators, and the same for globals. */
 #include "alias_check.h"
 
-struct pair { int *f; int *g; };
-struct outer { struct pair in; int *h; };
+struct pair {
+  int* f;
+  int* g;
+};
+struct outer {
+  struct pair in;
+  int* h;
+};
 
 static int gx, gy;
-int *global_p = &gx;
+int* global_p = &gx;
 struct pair global_pair = {.g = &gy, .f = &gx};
-int *global_table[] = {&gy, &gx};
+int* global_table[] = {&gy, &gx};
 
 int main(void) {
   int x = 0, y = 0, z = 0;
-  int *p = &x;
+  int* p = &x;
   struct pair s = {&x, .g = &y};
   MAYALIAS(p, &x);
   MAYALIAS(s.f, &x);
@@ -31,7 +37,7 @@ int main(void) {
   MAYALIAS(d.in.g, &x);
   NOALIAS(d.h, o.h);
 
-  int *a[] = {&x, &y};
+  int* a[] = {&x, &y};
   MAYALIAS(a[0], &x);
   MAYALIAS(a[1], &y);
   NOALIAS(a[1], &z);

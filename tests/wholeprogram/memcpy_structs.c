@@ -6,8 +6,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-struct pair { int *f; int *g; };
-struct outer { struct pair in; int *h; };
+struct pair {
+  int* f;
+  int* g;
+};
+struct outer {
+  struct pair in;
+  int* h;
+};
 
 static int x, y, z, unrelated;
 
@@ -19,7 +25,7 @@ int main(void) {
   MAYALIAS(b.g, &y);
   NOALIAS(b.f, &unrelated);
 
-  struct pair *h = malloc(sizeof *h);
+  struct pair* h = malloc(sizeof *h);
   memcpy(h, &a, sizeof *h);
   MAYALIAS(h->g, &y);
   NOALIAS(h->g, &unrelated);

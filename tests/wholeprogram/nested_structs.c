@@ -3,9 +3,19 @@
  * to a nested field; the same inner field of two outer objects stays apart. */
 #include "alias_check.h"
 
-struct point { int *x; int *y; };
-struct rect { struct point lo; struct point hi; int *tag; };
-struct scene { struct rect box; struct rect *focus; };
+struct point {
+  int* x;
+  int* y;
+};
+struct rect {
+  struct point lo;
+  struct point hi;
+  int* tag;
+};
+struct scene {
+  struct rect box;
+  struct rect* focus;
+};
 
 static int v1, v2, v3, v4;
 
@@ -26,22 +36,22 @@ int main(void) {
   NOALIAS(sc.box.lo.x, sc.box.hi.x);
   NOALIAS(sc.box.lo.x, other.box.lo.x);
 
-  struct rect *r = sc.focus;
+  struct rect* r = sc.focus;
   MAYALIAS(r->lo.y, &v2);
   MAYALIAS(r->hi.x, &v3);
   NOALIAS(r->hi.x, &v1);
 
-  struct point *hi = &r->hi;
+  struct point* hi = &r->hi;
   hi->y = &v4;
   MAYALIAS(sc.box.hi.y, &v4);
   NOALIAS(sc.box.lo.y, &v4);
 
-  int **deep = &sc.focus->lo.x;
+  int** deep = &sc.focus->lo.x;
   MAYALIAS(deep, &sc.box.lo.x);
   NOALIAS(deep, &other.box.lo.x);
   MAYALIAS(*deep, &v1);
 
-  struct scene *ps = &sc;
+  struct scene* ps = &sc;
   MAYALIAS(ps->focus->lo.x, &v1);
   MAYALIAS((*ps).box.hi.y, &v4);
   return *sc.box.lo.x + *r->hi.x;

@@ -4,42 +4,42 @@
 #include "alias_check.h"
 
 struct node {
-  node *next;
-  int *value;
+  node* next;
+  int* value;
 };
 
 static int x, y;
 
-static node *make(int *value) {
-  node *n = new node;
+static node* make(int* value) {
+  node* n = new node;
   n->next = nullptr;
   n->value = value;
   return n;
 }
 
 int main() {
-  int *one = new int(1);
-  int *two = new int(2);
+  int* one = new int(1);
+  int* two = new int(2);
   NOALIAS(one, two);
 
-  int *many = new int[8];
-  int *elem = &many[3];
+  int* many = new int[8];
+  int* elem = &many[3];
   MAYALIAS(elem - 3, many);
   NOALIAS(many, one);
 
-  node *a = make(&x);
-  node *b = make(&y);
+  node* a = make(&x);
+  node* b = make(&y);
   a->next = b;
   MAYALIAS(a->next, b);
   MAYALIAS(a->value, &x);
   MAYALIAS(b->value, &y);
   NOALIAS(a->next, a->value);
 
-  node *direct = new node{a, &x};
+  node* direct = new node{a, &x};
   NOALIAS(direct, a);
   MAYALIAS(direct->next, a);
 
-  node *nodes = new node[2];
+  node* nodes = new node[2];
   nodes[1].next = direct;
   MAYALIAS(nodes[1].next, direct);
   NOALIAS(nodes, direct);

@@ -7,21 +7,23 @@
 #include <stddef.h>
 
 void nothing(void) {}
-void ignores(int *p, char **q) {
+void ignores(int* p, char** q) {
   (void)p;
   (void)q;
 }
-int *nowhere(void) { return NULL; }
-void *also_nowhere(void) { return 0; }
+int* nowhere(void) { return NULL; }
+void* also_nowhere(void) { return 0; }
 
-struct empty_user { int *unused; };
+struct empty_user {
+  int* unused;
+};
 
 int main(void) {
   int x = 0;
-  int *never_assigned;
-  int *null = NULL;
-  int *zero = 0;
-  int **unused_pp = NULL;
+  int* never_assigned;
+  int* null = NULL;
+  int* zero = 0;
+  int** unused_pp = NULL;
   struct empty_user u;
   (void)never_assigned;
   (void)unused_pp;
@@ -29,9 +31,9 @@ int main(void) {
   ;
   nothing();
   ignores(null, NULL);
-  int *p = nowhere();
-  void *v = also_nowhere();
-  int *real = &x;
+  int* p = nowhere();
+  void* v = also_nowhere();
+  int* real = &x;
   NOALIAS(real, p);
   NOALIAS(real, v);
   NOALIAS(real, zero);

@@ -8,18 +8,21 @@
 #pragma clang diagnostic ignored "-Wself-assign"
 #endif
 
-struct link { struct link *self; int *value; };
+struct link {
+  struct link* self;
+  int* value;
+};
 
 int main(void) {
   int x = 0, y = 0;
-  int *p = &x;
+  int* p = &x;
   p = p;
   p = (p);
-  p = (int *)(void *)p;
+  p = (int*)(void*)p;
   MAYALIAS(p, &x);
   NOALIAS(p, &y);
 
-  int **pp = &p;
+  int** pp = &p;
   *pp = *pp;
   **pp = **pp;
   MAYALIAS(*pp, &x);

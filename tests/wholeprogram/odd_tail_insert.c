@@ -5,22 +5,25 @@
 
 #include <stdlib.h>
 
-struct node { struct node *next; int *value; };
+struct node {
+  struct node* next;
+  int* value;
+};
 
 static int a, b, c;
 
-static void append(struct node **head, int *value) {
-  struct node **pp = head;
+static void append(struct node** head, int* value) {
+  struct node** pp = head;
   while (*pp) pp = &(*pp)->next;
   *pp = malloc(sizeof **pp);
   (*pp)->next = NULL;
   (*pp)->value = value;
 }
 
-static void unlink_value(struct node **head, int *value) {
-  for (struct node **pp = head; *pp; pp = &(*pp)->next)
+static void unlink_value(struct node** head, int* value) {
+  for (struct node** pp = head; *pp; pp = &(*pp)->next)
     if ((*pp)->value == value) {
-      struct node *gone = *pp;
+      struct node* gone = *pp;
       *pp = gone->next;
       free(gone);
       return;
@@ -28,16 +31,16 @@ static void unlink_value(struct node **head, int *value) {
 }
 
 int main(void) {
-  struct node *head = NULL;
+  struct node* head = NULL;
   append(&head, &a);
   append(&head, &b);
   append(&head, &c);
 
-  struct node **pp = &head;
+  struct node** pp = &head;
   MAYALIAS(*pp, head);
   pp = &(*pp)->next;
   MAYALIAS(pp, &head->next);
-  struct node **second = &head->next;
+  struct node** second = &head->next;
   MAYALIAS(second, pp);
   NOALIAS(second, &head);
   MAYALIAS((*pp)->value, &b);
@@ -46,7 +49,7 @@ int main(void) {
   unlink_value(&head, &b);
   MAYALIAS(head->next->value, &c);
   while (head) {
-    struct node *next = head->next;
+    struct node* next = head->next;
     free(head);
     head = next;
   }

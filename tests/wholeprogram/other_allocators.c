@@ -4,15 +4,18 @@
 
 #include <stdlib.h>
 
-struct slot { int *value; struct slot *link; };
+struct slot {
+  int* value;
+  struct slot* link;
+};
 
 static int v;
 
 int main(void) {
-  struct slot *zeroed = calloc(4, sizeof *zeroed);
-  struct slot *aligned = aligned_alloc(64, 64 * sizeof *aligned);
-  int *plain = malloc(sizeof *plain);
-  int *more = calloc(1, sizeof *more);
+  struct slot* zeroed = calloc(4, sizeof *zeroed);
+  struct slot* aligned = aligned_alloc(64, 64 * sizeof *aligned);
+  int* plain = malloc(sizeof *plain);
+  int* more = calloc(1, sizeof *more);
 
   NOALIAS(zeroed, aligned);
   NOALIAS(zeroed, plain);

@@ -9,28 +9,28 @@
 static int x, y, z;
 
 int main(void) {
-  int **vec = malloc(2 * sizeof *vec);
+  int** vec = malloc(2 * sizeof *vec);
   vec[0] = &x;
   vec[1] = &y;
   uintptr_t before = (uintptr_t)vec;
-  int **volatile alias = vec; /* read after realloc only when the block stayed */
+  int** volatile alias = vec; /* read after realloc only when the block stayed */
 
-  int **shrunk = realloc(vec, 1 * sizeof *shrunk);
+  int** shrunk = realloc(vec, 1 * sizeof *shrunk);
   MAYALIAS(shrunk[0], &x);
   /* No NOALIAS(shrunk[0], &z): grown below may be shrunk's own block, and
    * grown[1] = &z is a store into it wherever in the program it stands. */
   if ((uintptr_t)shrunk == before) MAYALIAS(shrunk, alias);
 
-  int **grown = realloc(shrunk, 256 * sizeof *grown);
+  int** grown = realloc(shrunk, 256 * sizeof *grown);
   grown[1] = &z;
   MAYALIAS(grown[0], &x);
   MAYALIAS(grown[1], &z);
 
-  int *fresh = realloc(NULL, sizeof *fresh);
-  int *unrelated = malloc(sizeof *unrelated);
+  int* fresh = realloc(NULL, sizeof *fresh);
+  int* unrelated = malloc(sizeof *unrelated);
   NOALIAS(fresh, unrelated);
-  NOALIAS((void *)grown, fresh);
-  NOALIAS((void *)grown, unrelated);
+  NOALIAS((void*)grown, fresh);
+  NOALIAS((void*)grown, unrelated);
 
   free(unrelated);
   free(fresh);

@@ -4,25 +4,25 @@
 #include "alias_check.h"
 
 struct holder {
-  int *held;
+  int* held;
 };
 
 static int x, y, z;
 
-static void set(int *&out, int *value) { out = value; }
+static void set(int*& out, int* value) { out = value; }
 
-static void swap_ptrs(int *&a, int *&b) {
-  int *t = a;
+static void swap_ptrs(int*& a, int*& b) {
+  int* t = a;
   a = b;
   b = t;
 }
 
-static void fill(holder &h, int *value) { h.held = value; }
+static void fill(holder& h, int* value) { h.held = value; }
 
-static int *read(const holder &h) { return h.held; }
+static int* read(const holder& h) { return h.held; }
 
 int main() {
-  int *p = nullptr;
+  int* p = nullptr;
   set(p, &x);
   MAYALIAS(p, &x);
   NOALIAS(p, &z);
@@ -38,7 +38,7 @@ int main() {
   fill(h, &y);
   MAYALIAS(h.held, &y);
   NOALIAS(other.held, &y);
-  int *r = read(h);
+  int* r = read(h);
   MAYALIAS(r, &y);
   MAYALIAS(read(other), &x);
   return 0;

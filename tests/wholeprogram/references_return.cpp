@@ -4,15 +4,15 @@
 #include "alias_check.h"
 
 struct pair {
-  int *first;
-  int *second;
+  int* first;
+  int* second;
 };
 
 static int gx, x, y;
 
-static int &global_ref() { return gx; }
-static int *&second_of(pair &p) { return p.second; }
-static int *&element(int *(&table)[2], int i) { return table[i]; }
+static int& global_ref() { return gx; }
+static int*& second_of(pair& p) { return p.second; }
+static int*& element(int* (&table)[2], int i) { return table[i]; }
 
 int main() {
   MUSTALIAS(&global_ref(), &gx);
@@ -24,12 +24,12 @@ int main() {
   MAYALIAS(&second_of(p), &p.second);
   NOALIAS(p.first, &y);
 
-  int *&r = second_of(p);
+  int*& r = second_of(p);
   r = &x;
   MAYALIAS(p.second, &x);
   NOALIAS(&r, &p.first);
 
-  int *table[2] = {nullptr, nullptr};
+  int* table[2] = {nullptr, nullptr};
   element(table, 1) = &gx;
   MAYALIAS(table[1], &gx);
   MAYALIAS(&element(table, 0), &table[0]);

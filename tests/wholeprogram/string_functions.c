@@ -9,10 +9,10 @@
 #include <string.h>
 
 int main(void) {
-  const char *source = "alias";
-  char *d1 = strdup(source);
-  char *d2 = strndup(source, 3);
-  char *d3 = strdup(d1);
+  const char* source = "alias";
+  char* d1 = strdup(source);
+  char* d2 = strndup(source, 3);
+  char* d3 = strdup(d1);
   NOALIAS(d1, source);
   NOALIAS(d1, d2);
   NOALIAS(d2, d3);
@@ -20,9 +20,9 @@ int main(void) {
 
   char buf[32];
   char other[32];
-  char *r1 = strcpy(buf, source);
-  char *r2 = strcat(buf, "-ed");
-  char *r3 = strncpy(other, d2, sizeof other - 1);
+  char* r1 = strcpy(buf, source);
+  char* r2 = strcat(buf, "-ed");
+  char* r3 = strncpy(other, d2, sizeof other - 1);
   other[sizeof other - 1] = '\0';
   MUSTALIAS(r1, buf);
   MUSTALIAS(r2, buf);
@@ -31,9 +31,9 @@ int main(void) {
   NOALIAS(r2, source);
   NOALIAS(r3, d2);
 
-  char *heap = malloc(16);
-  char *r4 = strcpy(heap, "x");
-  char *r5 = strcat(heap + 1, "y");
+  char* heap = malloc(16);
+  char* r4 = strcpy(heap, "x");
+  char* r5 = strcat(heap + 1, "y");
   MAYALIAS(r4, heap);
   MAYALIAS(r5, &heap[1]);
   NOALIAS(r4, buf);

@@ -4,19 +4,22 @@
  * nothing merges what a run keeps apart. */
 #include "alias_check.h"
 
-struct span { char *begin; char *end; };
+struct span {
+  char* begin;
+  char* end;
+};
 
 static char text[16] = "by value";
 static char other[4] = "no";
 
-static struct span make(char *b, char *e) {
+static struct span make(char* b, char* e) {
   struct span s;
   s.begin = b;
   s.end = e;
   return s;
 }
 
-static char *middle(struct span s) { return s.begin + (s.end - s.begin) / 2; }
+static char* middle(struct span s) { return s.begin + (s.end - s.begin) / 2; }
 
 static struct span shrink(struct span s) {
   s.begin++;
@@ -29,14 +32,14 @@ int main(void) {
   MAYALIAS(s.end, &text[8]);
   NOALIAS(s.begin, other);
 
-  char *m = middle(s);
+  char* m = middle(s);
   MAYALIAS(m, &text[4]);
 
   struct span t = shrink(s);
   MAYALIAS(t.begin, &text[1]);
   NOALIAS(t.end, other);
 
-  char *direct = shrink(s).end;
+  char* direct = shrink(s).end;
   MAYALIAS(direct, &text[8]);
   NOALIAS(direct, other);
   return *m != 'a';

@@ -5,8 +5,14 @@
 
 #include <stdlib.h>
 
-struct pair { int *f; int *g; };
-struct outer { struct pair in; int *h; };
+struct pair {
+  int* f;
+  int* g;
+};
+struct outer {
+  struct pair in;
+  int* h;
+};
 
 static int x, y, z, unrelated;
 
@@ -30,7 +36,7 @@ int main(void) {
   MAYALIAS(inner.g, &y);
   NOALIAS(inner.f, &z);
 
-  struct pair *heap = malloc(sizeof *heap);
+  struct pair* heap = malloc(sizeof *heap);
   *heap = a;
   MAYALIAS(heap->f, &x);
   NOALIAS(heap->f, heap->g);
@@ -38,8 +44,8 @@ int main(void) {
   struct pair back = *heap;
   MAYALIAS(back.g, &y);
 
-  struct outer *po = &o2;
-  struct outer *pq = malloc(sizeof *pq);
+  struct outer* po = &o2;
+  struct outer* pq = malloc(sizeof *pq);
   pq->h = 0;
   pq->in = po->in;
   MAYALIAS(pq->in.f, &x);

@@ -7,9 +7,16 @@
 #include <stdint.h>
 #include <stdlib.h>
 
-union slot { int *ip; char *cp; uintptr_t bits; };
+union slot {
+  int* ip;
+  char* cp;
+  uintptr_t bits;
+};
 
-struct tagged { int tag; union slot u; };
+struct tagged {
+  int tag;
+  union slot u;
+};
 
 static int x;
 static char text[4] = "abc";
@@ -28,7 +35,7 @@ int main(void) {
   MAYALIAS(copy.u.ip, &x);
   NOALIAS(copy.u.ip, text);
 
-  union slot *h = malloc(sizeof *h);
+  union slot* h = malloc(sizeof *h);
   h->bits = 42;
   h->cp = &text[1];
   MAYALIAS(h->cp, &text[1]);

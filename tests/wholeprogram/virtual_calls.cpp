@@ -8,27 +8,27 @@ static int *circle_seen, *square_seen;
 
 struct Shape {
   virtual ~Shape() = default;
-  virtual int *store() { return &base_store; }
-  virtual void take(int *p) = 0;
+  virtual int* store() { return &base_store; }
+  virtual void take(int* p) = 0;
 };
 
 struct Circle : Shape {
-  int *store() override { return &circle_store; }
-  void take(int *p) override { circle_seen = p; }
+  int* store() override { return &circle_store; }
+  void take(int* p) override { circle_seen = p; }
 };
 
 struct Square : Shape {
-  int *store() override { return &square_store; }
-  void take(int *p) override { square_seen = p; }
+  int* store() override { return &square_store; }
+  void take(int* p) override { square_seen = p; }
 };
 
-static int *store_of(Shape &s) { return s.store(); }
+static int* store_of(Shape& s) { return s.store(); }
 
 int main() {
   Circle c;
   Square sq;
-  Shape *only_circle = &c;
-  int *r = only_circle->store();
+  Shape* only_circle = &c;
+  int* r = only_circle->store();
   MAYALIAS(r, &circle_store);
   NOALIAS(r, &square_store);
   NOALIAS(r, &base_store);
@@ -37,12 +37,12 @@ int main() {
   only_circle->take(&x);
   MAYALIAS(circle_seen, &x);
 
-  Shape *any[2] = {&c, &sq};
-  for (Shape *s : any) s->take(&y);
+  Shape* any[2] = {&c, &sq};
+  for (Shape* s : any) s->take(&y);
   MAYALIAS(square_seen, &y);
   NOALIAS(square_seen, &x);
 
-  int *via_ref = store_of(sq);
+  int* via_ref = store_of(sq);
   MAYALIAS(via_ref, &square_store);
   NOALIAS(via_ref, &circle_store);
   return 0;

@@ -5,11 +5,17 @@
 
 #include <stdlib.h>
 
-struct stack { void **items; int size; int cap; };
+struct stack {
+  void** items;
+  int size;
+  int cap;
+};
 
-struct point { int *x; };
+struct point {
+  int* x;
+};
 
-static void push(struct stack *s, void *item) {
+static void push(struct stack* s, void* item) {
   if (s->size == s->cap) {
     s->cap = s->cap ? 2 * s->cap : 2;
     s->items = realloc(s->items, s->cap * sizeof *s->items);
@@ -17,7 +23,7 @@ static void push(struct stack *s, void *item) {
   s->items[s->size++] = item;
 }
 
-static void *pop(struct stack *s) { return s->items[--s->size]; }
+static void* pop(struct stack* s) { return s->items[--s->size]; }
 
 static int value;
 static char name[8] = "stack";
@@ -29,17 +35,17 @@ int main(void) {
   push(&s, name);
   push(&s, &pt);
 
-  struct point *back = pop(&s);
+  struct point* back = pop(&s);
   MAYALIAS(back, &pt);
   MAYALIAS(back->x, &value);
-  char *n = pop(&s);
+  char* n = pop(&s);
   MAYALIAS(n, name);
-  int *v = pop(&s);
+  int* v = pop(&s);
   MAYALIAS(v, &value);
 
   NOALIAS(s.items, &value);
   NOALIAS(s.items, &pt);
-  NOALIAS((void *)&s.items, s.items);
+  NOALIAS((void*)&s.items, s.items);
   free(s.items);
   return 0;
 }

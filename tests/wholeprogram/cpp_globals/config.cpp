@@ -3,21 +3,21 @@
 // variable that shares its name with one in main.cpp.
 namespace net {
 int port;
-int *current_port = &port;
+int* current_port = &port;
 }  // namespace net
 
 namespace disk {
 int port;
-int *current_port = &port;
+int* current_port = &port;
 }  // namespace disk
 
 struct Settings {
-  int *chosen = nullptr;
-  void choose(int *p) { chosen = p; }
+  int* chosen = nullptr;
+  void choose(int* p) { chosen = p; }
 };
 Settings settings;
 
 namespace {
 int hidden;
 }
-int *config_hidden() { return &hidden; }
+int* config_hidden() { return &hidden; }

@@ -5,21 +5,21 @@
 
 namespace net {
 extern int port;
-extern int *current_port;
+extern int* current_port;
 }  // namespace net
 
 namespace disk {
 extern int port;
-extern int *current_port;
+extern int* current_port;
 }  // namespace disk
 
 struct Settings {
-  int *chosen = nullptr;
-  void choose(int *p) { chosen = p; }
+  int* chosen = nullptr;
+  void choose(int* p) { chosen = p; }
 };
 extern Settings settings;
 
-int *config_hidden();
+int* config_hidden();
 
 namespace {
 int hidden;
@@ -34,7 +34,7 @@ int main() {
   MAYALIAS(settings.chosen, disk::current_port);
   NOALIAS(settings.chosen, &net::port);
 
-  int *theirs = config_hidden();
+  int* theirs = config_hidden();
   NOALIAS(theirs, &hidden);
   return 0;
 }

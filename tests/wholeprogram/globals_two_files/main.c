@@ -5,11 +5,14 @@
 
 extern int shared_value;
 extern int other_value;
-extern int *shared_ptr;
-extern int *table[4];
-struct registry { int *first; int *second; };
+extern int* shared_ptr;
+extern int* table[4];
+struct registry {
+  int* first;
+  int* second;
+};
 extern struct registry reg;
-void publish(int *p);
+void publish(int* p);
 
 int main(void) {
   publish(&shared_value);
@@ -21,7 +24,7 @@ int main(void) {
   reg.first = &other_value;
   NOALIAS(reg.first, reg.second);
 
-  int *p = shared_ptr;
+  int* p = shared_ptr;
   *p = 3;
   return shared_value - 3;
 }

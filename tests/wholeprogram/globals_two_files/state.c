@@ -2,13 +2,16 @@
  * the whole program, whichever unit names it. */
 int shared_value;
 int other_value;
-int *shared_ptr;
-int *table[4];
+int* shared_ptr;
+int* table[4];
 
-struct registry { int *first; int *second; };
+struct registry {
+  int* first;
+  int* second;
+};
 struct registry reg;
 
-void publish(int *p) {
+void publish(int* p) {
   shared_ptr = p;
   table[1] = &other_value;
   reg.second = &shared_value;

@@ -3,21 +3,24 @@
  * the literals of another unit stay apart from this unit's. */
 #include "alias_check.h"
 
-const char *greeting(void);
-extern const char *farewell;
+const char* greeting(void);
+extern const char* farewell;
 
-struct message { const char *text; char *scratch; };
+struct message {
+  const char* text;
+  char* scratch;
+};
 
 int main(void) {
-  const char *a = "alpha";
-  const char *b = a;
+  const char* a = "alpha";
+  const char* b = a;
   MUSTALIAS(a, b);
 
   char buf[] = "alpha";
   NOALIAS(a, buf);
 
-  const char *names[] = {"zero", "one"};
-  const char *pick = names[1];
+  const char* names[] = {"zero", "one"};
+  const char* pick = names[1];
   MAYALIAS(pick, names[1]);
   NOALIAS(pick, buf);
 
@@ -25,7 +28,7 @@ int main(void) {
   NOALIAS(m.text, m.scratch);
   MAYALIAS(m.scratch, buf);
 
-  const char *g = greeting();
+  const char* g = greeting();
   MAYALIAS(g, greeting());
   NOALIAS(g, a);
   NOALIAS(farewell, m.text);

@@ -6,22 +6,25 @@
 
 #include <stdlib.h>
 
-int *counter_slot(void);
-int *other_slot(void);
-char *make_name(const char *prefix);
+int* counter_slot(void);
+int* other_slot(void);
+char* make_name(const char* prefix);
 
-struct holder { int *slot; char *name; };
+struct holder {
+  int* slot;
+  char* name;
+};
 
 int main(void) {
   int local = 0;
   char text[8] = "abc";
 
-  int *c1 = counter_slot();
-  int *c2 = counter_slot();
+  int* c1 = counter_slot();
+  int* c2 = counter_slot();
   MAYALIAS(c1, c2);
   NOALIAS(c1, &local);
 
-  int *o = other_slot();
+  int* o = other_slot();
   NOALIAS(c1, o);
 
   struct holder h;
@@ -29,13 +32,13 @@ int main(void) {
   h.name = make_name("n");
   MAYALIAS(h.slot, c1);
   NOALIAS(h.name, text);
-  NOALIAS((void *)h.name, h.slot);
+  NOALIAS((void*)h.name, h.slot);
   MAYALIAS(h.name, make_name("m"));
 
-  char *env = getenv("PATH");
+  char* env = getenv("PATH");
   NOALIAS(env, text);
   NOALIAS(env, h.name);
-  NOALIAS((void *)env, c1);
+  NOALIAS((void*)env, c1);
 
   *c1 += 1;
   return *c2 - 1 + local;

@@ -4,11 +4,11 @@ static int counter;
 static int other;
 static char name_buf[32];
 
-int *counter_slot(void) { return &counter; }
+int* counter_slot(void) { return &counter; }
 
-int *other_slot(void) { return &other; }
+int* other_slot(void) { return &other; }
 
-char *make_name(const char *prefix) {
+char* make_name(const char* prefix) {
   int i = 0;
   while (prefix[i] && i < 31) {
     name_buf[i] = prefix[i];

@@ -331,6 +331,7 @@ void ConstraintSolver::CollapseCycles() {
   for (NodeId node = 0; node < count; ++node) {
     if (parent_[node] != node) continue;
     rank_[node] = components - 1 - rank_[node];
+    if (!successors_[node].empty()) CompactSuccessors(node);
   }
   nextRank_ = components;
 

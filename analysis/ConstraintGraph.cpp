@@ -38,7 +38,9 @@ NodeId ConstraintGraph::FieldOwner(NodeId base, FieldId field, TypeId* fieldType
   if (TypeField(node.type, field, fieldType)) return base;
   for (NodeId up = node.base; up != kNoNode; up = nodes_[up].base)
     if (TypeField(nodes_[up].type, field, fieldType)) return up;
-  return kNoNode;
+  // Used as a type it is not (a cast): the field is made without type.
+  *fieldType = kNoType;
+  return base;
 }
 
 NodeId ConstraintGraph::FieldNode(NodeId base, FieldId field) {

@@ -96,10 +96,9 @@ class ConstraintGraph {
   /// declares, each typed as declared; a field its type lacks is looked for
   /// in the objects around it (the containing record, as code that steps
   /// back from a member to its container reaches it), and failing that (a
-  /// cast to another type) it is made without type. A field node of a node without type gets no type
-  /// (see SetUntypedFieldDepth for how deep those nest). This
-  /// keeps the field nodes of objects that sets of mixed types reach to
-  /// what their declarations allow.
+  /// cast to another type) it is made without type. A field node of a node without type gets no
+  /// type (see SetUntypedFieldDepth for how deep those nest). This keeps the field nodes of objects
+  /// that sets of mixed types reach to what their declarations allow.
   /// @{
   TypeId AddType();
   void AddTypeField(TypeId type, FieldId field, TypeId fieldType);

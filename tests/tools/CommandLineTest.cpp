@@ -474,7 +474,9 @@ TEST(StandardInputTest, LargeStreamIsKeptInATemporaryFileWithMemoryBounded) {
   TempDir spoolDir;
   const std::uint64_t limit = VantorDriver::StreamCopy::kMemoryLimit;
   Launch launch;
-  launch.args = {"-a", "-"};
+  // The reader's threads each hold a few buffers: a fixed count keeps the
+  // bound below the same on every machine, whatever its cores.
+  launch.args = {"-a", "-j", "2", "-"};
   launch.input = PaddedWorkedExample(limit * 5 / 2);
   launch.environment = {"TMPDIR=" + spoolDir.path()};
   // A sanitizer's allocator keeps freed memory aside for a while, which would

@@ -310,9 +310,11 @@ TEST(LargeDocumentTest, HundredMegabyteTextRunIsStreamed) {
   bounds.seconds = Seconds(60);
   bounds.residentBytes = static_cast<long long>(documentBytes);  // never the whole document
 
-  Outcome baseline = RunBounded({VANTOR_BINARY, "-a", small}, bounds, Scratch().Path());
+  // The reader's threads each hold a few segments in flight: a fixed count
+  // keeps the growth bound the same on every machine, whatever its cores.
+  Outcome baseline = RunBounded({VANTOR_BINARY, "-a", "-j", "2", small}, bounds, Scratch().Path());
   ASSERT_EQ(baseline.exitCode, 0) << baseline.Describe();
-  Outcome run = RunBounded({VANTOR_BINARY, "-a", large}, bounds, Scratch().Path());
+  Outcome run = RunBounded({VANTOR_BINARY, "-a", "-j", "2", large}, bounds, Scratch().Path());
   std::remove(large.c_str());
 
   ASSERT_FALSE(run.timedOut) << run.Describe();

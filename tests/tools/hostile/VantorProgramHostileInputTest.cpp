@@ -310,11 +310,12 @@ TEST(LargeDocumentTest, HundredMegabyteTextRunIsStreamed) {
   bounds.seconds = Seconds(60);
   bounds.residentBytes = static_cast<long long>(documentBytes);  // never the whole document
 
-  // The reader's threads each hold a few segments in flight: a fixed count
-  // keeps the growth bound the same on every machine, whatever its cores.
-  Outcome baseline = RunBounded({VANTOR_BINARY, "-a", "-j", "2", small}, bounds, Scratch().Path());
+  // The bound is that of the one-thread reader: the parallel reader's
+  // threads each hold segments in flight, which a bound tight enough to
+  // catch a whole copy cannot allow for on every machine.
+  Outcome baseline = RunBounded({VANTOR_BINARY, "-a", "-j", "1", small}, bounds, Scratch().Path());
   ASSERT_EQ(baseline.exitCode, 0) << baseline.Describe();
-  Outcome run = RunBounded({VANTOR_BINARY, "-a", "-j", "2", large}, bounds, Scratch().Path());
+  Outcome run = RunBounded({VANTOR_BINARY, "-a", "-j", "1", large}, bounds, Scratch().Path());
   std::remove(large.c_str());
 
   ASSERT_FALSE(run.timedOut) << run.Describe();

@@ -8,9 +8,10 @@
 //   - CompactList: a growable array behind one pointer, its length and
 //     capacity in front of the elements in the same allocation;
 //   - PairSet: an open-addressing set of 64-bit keys.
-// Part of the analysis layer's solver library (internal: used by the graph and
-// the solver, not by their users); uses only the standard library. Each
-// container owns its storage.
+// Part of the analysis layer's solver library, installed because the graph's
+// header holds its nodes in one; the graph and the solver use these, their
+// users need not. Uses only the standard library. Each container owns its
+// storage.
 #ifndef VANTOR_ANALYSIS_SOLVERSTORAGE_HPP
 #define VANTOR_ANALYSIS_SOLVERSTORAGE_HPP
 

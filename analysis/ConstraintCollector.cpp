@@ -23,6 +23,21 @@ std::string Trim(std::string text) {
   return text.substr(begin, end - begin + 1);
 }
 
+/// The type of what a value of `type` points to (or of its array's
+/// elements): one level of pointer or array taken off.
+TypeInfo PointeeType(TypeInfo type) {
+  if (type.pointerToArray) {
+    type.pointerToArray = false;
+    type.array = true;
+    if (type.pointers > 0) --type.pointers;
+  } else if (type.array) {
+    type.array = false;
+  } else if (type.pointers > 0) {
+    --type.pointers;
+  }
+  return type;
+}
+
 /// Record copies go this deep into nested records.
 constexpr int kMaxCopyDepth = 4;
 
@@ -376,16 +391,7 @@ Value ConstraintCollector::Deref(Value& pointer) {
   if (node == kNoNode) return out;
   out.place = Value::Place::Deref;
   out.node = node;
-  out.type = pointer.type;
-  if (out.type.pointerToArray) {
-    out.type.pointerToArray = false;
-    out.type.array = true;
-    if (out.type.pointers > 0) --out.type.pointers;
-  } else if (out.type.array) {
-    out.type.array = false;
-  } else if (out.type.pointers > 0) {
-    --out.type.pointers;
-  }
+  out.type = PointeeType(pointer.type);
   out.type.reference = false;
   return out;
 }
@@ -443,16 +449,7 @@ Value ConstraintCollector::Index(Value& base) {
   if (pointer == kNoNode) return out;
   out.place = Value::Place::Deref;
   out.node = pointer;
-  out.type = base.type;
-  if (out.type.pointerToArray) {
-    out.type.pointerToArray = false;
-    out.type.array = true;
-    if (out.type.pointers > 0) --out.type.pointers;
-  } else if (out.type.array) {
-    out.type.array = false;
-  } else if (out.type.pointers > 0) {
-    --out.type.pointers;
-  }
+  out.type = PointeeType(base.type);
   return out;
 }
 

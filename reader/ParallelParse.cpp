@@ -117,11 +117,18 @@ class ParallelParse {
   void emit_raw(std::string bytes, bool resumes);
   void run_pipeline(std::string bytes);
   void worker_main();
-  void parse_chunk(Piece& piece);
+  void parse_chunk(Piece& piece, std::string& text);
   Outcome stopped_in(const Piece& chunk, Position base, int records);
   bool ready(const Piece& piece) const;
   Outcome run_direct(EventReplayer& replayer, Position base, bool& exhausted);
   void shut_down();
+
+  // Buffers of delivered pieces, handed to the next pieces instead of freed:
+  // freeing and faulting in a piece's worth of pages each time cost the
+  // calling thread more than the copying.
+  EventArena spare_arena();
+  std::string spare_bytes();
+  void recycle(Piece& piece);
 
   varsel_context* const context;
   const int workers;
@@ -139,6 +146,8 @@ class ParallelParse {
   std::atomic<bool> pipeline_stopped{false};  // the caller stopped: the pipeline halts
   bool pipeline_done = false;
   Outcome pipeline_outcome;
+  std::vector<EventArena> spare_arenas;
+  std::vector<std::string> spare_strings;
   std::string prefix;  // the document up to the root's start tag, inclusive
   std::string suffix;  // the root's end tag
   std::size_t buffered_offset = 0;
@@ -174,6 +183,37 @@ bool ParallelParse::fill(std::string& bytes) {
   long count = read_source(&bytes[old], read_bytes);
   bytes.resize(old + std::size_t(count > 0 ? count : 0));
   return count > 0;
+}
+
+EventArena ParallelParse::spare_arena() {
+  EventArena arena;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!spare_arenas.empty()) {
+    arena = std::move(spare_arenas.back());
+    spare_arenas.pop_back();
+  }
+  return arena;
+}
+
+std::string ParallelParse::spare_bytes() {
+  std::string bytes;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!spare_strings.empty()) {
+    bytes = std::move(spare_strings.back());
+    spare_strings.pop_back();
+  }
+  return bytes;
+}
+
+// Keeps at most a window's worth of each, so the spares never hold more than
+// the pieces in flight did.
+void ParallelParse::recycle(Piece& piece) {
+  piece.events.clear();
+  piece.bytes.clear();
+  std::lock_guard<std::mutex> lock(mutex);
+  if (spare_arenas.size() < window_limit) spare_arenas.push_back(std::move(piece.events));
+  if (spare_strings.size() < window_limit && piece.bytes.capacity() != 0)
+    spare_strings.push_back(std::move(piece.bytes));
 }
 
 bool ParallelParse::push(std::unique_ptr<Piece> piece) {
@@ -222,6 +262,7 @@ void ParallelParse::split() {
         if (chunks_dropped) return emit_raw(std::move(pending), cut_once);
         if (position >= piece_bytes) {
           std::unique_ptr<Piece> piece(new Piece(Piece::Kind::chunk));
+          piece->bytes = spare_bytes();
           piece->bytes.assign(pending, 0, position);
           piece->resumes = cut_once;
           pending.erase(0, position);
@@ -257,6 +298,7 @@ class ParallelParse::SegmentSink : public EventSink {
   void flush(EventRecorder& recorder) override {
     std::unique_ptr<Piece> piece(new Piece(Piece::Kind::segment));
     piece->events = std::move(recorder.arena);
+    recorder.arena = parse.spare_arena();
     parse.push(std::move(piece));
   }
 
@@ -336,6 +378,7 @@ void ParallelParse::run_pipeline(std::string bytes) {
 }
 
 void ParallelParse::worker_main() {
+  std::string text;  // the piece as parsed, its storage kept from piece to piece
   for (;;) {
     Piece* piece = nullptr;
     {
@@ -354,7 +397,7 @@ void ParallelParse::worker_main() {
     }
     if (!chunks_dropped) {
       try {
-        parse_chunk(*piece);
+        parse_chunk(*piece, text);
       } catch (...) {
         piece->verified = false;
         piece->events.clear();
@@ -366,8 +409,8 @@ void ParallelParse::worker_main() {
   }
 }
 
-void ParallelParse::parse_chunk(Piece& piece) {
-  std::string text;
+void ParallelParse::parse_chunk(Piece& piece, std::string& text) {
+  text.clear();
   if (piece.resumes) text = prefix;
   text += piece.bytes;
   const long expected_end = long(text.size());
@@ -375,6 +418,7 @@ void ParallelParse::parse_chunk(Piece& piece) {
   varsel_context* part = varsel_create_context_memory(text.data(), text.size(), nullptr);
   if (part == nullptr) return;
   EventRecorder recorder(piece.resumes, expected_end, &chunks_dropped);
+  recorder.arena = spare_arena();
   recorder.attach(part);
   const int status = varsel_parse(part);
   varsel_free_context(part);
@@ -536,6 +580,7 @@ bool ParallelParse::run(int& status) {
         outcome = piece->outcome;
         finished = true;
       }
+      recycle(*piece);
     }
     shut_down();
     if (replayer.threw()) {

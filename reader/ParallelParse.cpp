@@ -122,6 +122,12 @@ class ParallelParse {
   bool ready(const Piece& piece) const;
   Outcome run_direct(EventReplayer& replayer, Position base, bool& exhausted);
   void shut_down();
+  // For the rare changes every thread must see (call with the mutex held).
+  void wake_all() {
+    room.notify_all();
+    work.notify_all();
+    progress.notify_all();
+  }
 
   // Buffers of delivered pieces, handed to the next pieces instead of freed:
   // freeing and faulting in a piece's worth of pages each time cost the
@@ -135,8 +141,12 @@ class ParallelParse {
   const std::size_t piece_bytes;
   const std::size_t window_limit;
 
+  // One mutex guards the window; each kind of thread waits on its own
+  // condition, so that a change wakes only the threads it concerns.
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable room;               // the splitter: the window has room
+  std::condition_variable work;               // workers: a chunk is queued
+  std::condition_variable progress;           // the caller: the front piece or the end is ready
   std::deque<std::unique_ptr<Piece>> window;  // in document order
   bool source_done = false;
   bool source_failed = false;
@@ -219,11 +229,13 @@ void ParallelParse::recycle(Piece& piece) {
 bool ParallelParse::push(std::unique_ptr<Piece> piece) {
   std::unique_lock<std::mutex> lock(mutex);
   const bool segment = piece->kind == Piece::Kind::segment;
-  changed.wait(
-      lock, [&] { return abort || (segment && pipeline_stopped) || window.size() < window_limit; });
+  room.wait(lock,
+            [&] { return abort || (segment && pipeline_stopped) || window.size() < window_limit; });
   if (abort || (segment && pipeline_stopped)) return false;
+  const bool chunk = piece->kind == Piece::Kind::chunk;
   window.push_back(std::move(piece));
-  changed.notify_all();
+  if (chunk) work.notify_one();
+  progress.notify_all();
   return true;
 }
 
@@ -236,7 +248,7 @@ void ParallelParse::splitter_main() {
   }
   std::lock_guard<std::mutex> lock(mutex);
   source_done = true;
-  changed.notify_all();
+  progress.notify_all();
 }
 
 void ParallelParse::split() {
@@ -333,14 +345,14 @@ struct ParallelParse::DirectSource {
   // the end, -1 when the source failed there.
   int next_piece() {
     std::unique_lock<std::mutex> lock(parse->mutex);
-    parse->changed.wait(lock, [&] {
+    parse->progress.wait(lock, [&] {
       return parse->window.empty() ? parse->source_done
                                    : parse->window.front()->state != Piece::State::taken;
     });
     if (parse->window.empty()) return parse->source_failed ? -1 : 0;
     std::unique_ptr<Piece> piece = std::move(parse->window.front());
     parse->window.pop_front();
-    parse->changed.notify_all();
+    parse->room.notify_all();
     lock.unlock();
     kept = std::move(piece->bytes);
     offset = 0;
@@ -372,7 +384,7 @@ void ParallelParse::run_pipeline(std::string bytes) {
     std::lock_guard<std::mutex> lock(mutex);
     pipeline_outcome = last->outcome;
     pipeline_done = true;
-    changed.notify_all();
+    progress.notify_all();
   }
   push(std::move(last));
 }
@@ -383,7 +395,7 @@ void ParallelParse::worker_main() {
     Piece* piece = nullptr;
     {
       std::unique_lock<std::mutex> lock(mutex);
-      changed.wait(lock, [&] {
+      work.wait(lock, [&] {
         if (abort) return true;
         for (const std::unique_ptr<Piece>& candidate : window)
           if (candidate->kind == Piece::Kind::chunk && candidate->state == Piece::State::queued) {
@@ -405,7 +417,7 @@ void ParallelParse::worker_main() {
     }
     std::lock_guard<std::mutex> lock(mutex);
     piece->state = Piece::State::parsed;
-    changed.notify_all();
+    progress.notify_all();
   }
 }
 
@@ -477,7 +489,7 @@ Outcome ParallelParse::run_direct(EventReplayer& replayer, Position base, bool& 
   bool resumes = false;
   {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.notify_all();
+    wake_all();
     resumes = window.front()->resumes;
     if (resumes) source.kept = prefix;
   }
@@ -506,7 +518,7 @@ void ParallelParse::shut_down() {
   chunks_dropped = true;
   {
     std::lock_guard<std::mutex> lock(mutex);
-    changed.notify_all();
+    wake_all();
   }
   for (std::thread& thread : threads)
     if (thread.joinable()) thread.join();
@@ -534,7 +546,7 @@ bool ParallelParse::run(int& status) {
       std::unique_ptr<Piece> piece;
       {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return window.empty() ? source_done : ready(*window.front()); });
+        progress.wait(lock, [&] { return window.empty() ? source_done : ready(*window.front()); });
         if (window.empty()) {
           exhausted = true;  // the splitter ran out of memory
           break;
@@ -546,7 +558,7 @@ bool ParallelParse::run(int& status) {
         } else {
           piece = std::move(window.front());
           window.pop_front();
-          changed.notify_all();
+          room.notify_all();
         }
       }
       if (direct) {
@@ -568,8 +580,8 @@ bool ParallelParse::run(int& status) {
             // it stands, and reports as libxml2 ends the halted document there.
             pipeline_stopped = true;
             std::unique_lock<std::mutex> lock(mutex);
-            changed.notify_all();
-            changed.wait(lock, [&] { return pipeline_done || source_done; });
+            wake_all();
+            progress.wait(lock, [&] { return pipeline_done || source_done; });
             outcome = pipeline_outcome;
           }
         }

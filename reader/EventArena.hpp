@@ -4,16 +4,21 @@
 // operation byte, the parser's line and column, then the arguments: strings
 // as a length and their bytes with a NUL behind, so that reading hands out
 // pointers into the block) and the changes of the element stack as records
-// of their own. EventReader walks the records in order. Reader layer,
+// of their own. Names and namespaces recur on nearly every record, so a
+// string written shortly before in the same block is written again only as
+// a reference to that copy (an element's namespace alone would otherwise be
+// most of its record). EventReader walks the records in order. Reader layer,
 // internal. An arena owns its block; a reader borrows the arena.
 #ifndef VANTOR_READER_EVENTARENA_HPP
 #define VANTOR_READER_EVENTARENA_HPP
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 /// What a record stands for.
 enum class event_op : std::uint8_t {
@@ -54,12 +59,16 @@ class EventArena {
     std::swap(bytes, other.bytes);
     std::swap(used, other.used);
     std::swap(capacity, other.capacity);
+    std::swap(recent, other.recent);
   }
 
   const char* data() const { return bytes; }
   std::size_t size() const { return used; }
   bool empty() const { return used == 0; }
-  void clear() { used = 0; }
+  void clear() {
+    used = 0;
+    recent.fill(Recent());
+  }
 
   void op(event_op operation) { *room(1) = char(operation); }
 
@@ -74,6 +83,33 @@ class EventArena {
     bytes_with_nul(text, std::strlen(text));
   }
 
+  /// A string that may be null and is likely to recur (a name, a namespace):
+  /// when one of the recent ones has the same text, only a reference to its
+  /// copy is written. Read back by EventReader::string like any other.
+  void shared_string(const char* text) {
+    if (text == nullptr) {
+      u32(null_length);
+      return;
+    }
+    const std::size_t length = std::strlen(text);
+    if (length > longest_shared) {
+      bytes_with_nul(text, length);
+      return;
+    }
+    Recent& slot = recent[slot_of(text, length)];
+    if (slot.offset != Recent::none && slot.length == length &&
+        std::memcmp(bytes + slot.offset, text, length) == 0) {
+      u32(reference_flag | slot.offset);
+      return;
+    }
+    const std::size_t copy_at = used + 4;
+    if (copy_at < reference_flag - 1) {
+      slot.offset = std::uint32_t(copy_at);
+      slot.length = std::uint32_t(length);
+    }
+    bytes_with_nul(text, length);
+  }
+
   /// `length` bytes and a NUL behind them.
   void bytes_with_nul(const char* text, std::size_t length) {
     u32(std::uint32_t(length));
@@ -83,8 +119,26 @@ class EventArena {
   }
 
   static constexpr std::uint32_t null_length = 0xFFFFFFFFu;
+  /// Marks a length field that holds the offset of an earlier copy instead.
+  /// Offsets stay below 0x7FFFFFFF, so no reference reads as null_length.
+  static constexpr std::uint32_t reference_flag = 0x80000000u;
 
  private:
+  // The strings shared_string wrote last, one per slot of a small table.
+  struct Recent {
+    static constexpr std::uint32_t none = 0xFFFFFFFFu;
+    std::uint32_t offset = none;  // of the copy's first byte
+    std::uint32_t length = 0;
+  };
+  static constexpr std::size_t recent_slots = 64;
+  static constexpr std::size_t longest_shared = 256;
+
+  static std::size_t slot_of(const char* text, std::size_t length) {
+    const unsigned first = length != 0 ? static_cast<unsigned char>(text[0]) : 0;
+    const unsigned last = length != 0 ? static_cast<unsigned char>(text[length - 1]) : 0;
+    return (length * 31 + first * 7 + last) & (recent_slots - 1);
+  }
+
   char* room(std::size_t count) {
     if (capacity - used < count) grow(count);
     char* out = bytes + used;
@@ -104,13 +158,14 @@ class EventArena {
   char* bytes = nullptr;
   std::size_t used = 0;
   std::size_t capacity = 0;
+  std::array<Recent, recent_slots> recent{};
 };
 
 /// Walks the records of an arena from its start.
 class EventReader {
  public:
   explicit EventReader(const EventArena& arena)
-      : at(arena.data()), end(arena.data() + arena.size()) {}
+      : begin(arena.data()), at(arena.data()), end(arena.data() + arena.size()) {}
 
   bool done() const { return at == end; }
   event_op op() { return event_op(*at++); }
@@ -120,10 +175,13 @@ class EventReader {
     at += 4;
     return value;
   }
-  /// A string written by EventArena::string: null or NUL-terminated.
+  /// A string written by EventArena::string or shared_string: null or
+  /// NUL-terminated.
   const char* string() {
     const std::uint32_t length = u32();
     if (length == EventArena::null_length) return nullptr;
+    if ((length & EventArena::reference_flag) != 0)
+      return begin + (length & ~EventArena::reference_flag);
     const char* text = at;
     at += length + 1;
     return text;
@@ -137,6 +195,7 @@ class EventReader {
   }
 
  private:
+  const char* begin;
   const char* at;
   const char* end;
 };

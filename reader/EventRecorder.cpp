@@ -34,7 +34,7 @@ void EventRecorder::attach(varsel_context* context) {
 void EventRecorder::pushed(const char* name) {
   if (!started || complete) return;
   arena.op(event_op::push);
-  arena.string(name);
+  arena.shared_string(name);
 }
 
 void EventRecorder::popped() {
@@ -96,19 +96,19 @@ void EventRecorder::start(varsel_context* context, event_op op, const char* loca
     arena.op(event_op(context->unit_count != last_units ? 1 : 0));
     last_units = context->unit_count;
   }
-  arena.string(localname);
-  arena.string(prefix);
-  arena.string(URI);
+  arena.shared_string(localname);
+  arena.shared_string(prefix);
+  arena.shared_string(URI);
   arena.u32(std::uint32_t(nb_namespaces));
   for (int i = 0; i < nb_namespaces; ++i) {
-    arena.string(namespaces[i].prefix);
-    arena.string(namespaces[i].uri);
+    arena.shared_string(namespaces[i].prefix);
+    arena.shared_string(namespaces[i].uri);
   }
   arena.u32(std::uint32_t(nb_attributes));
   for (int i = 0; i < nb_attributes; ++i) {
-    arena.string(attributes[i].localname);
-    arena.string(attributes[i].prefix);
-    arena.string(attributes[i].uri);
+    arena.shared_string(attributes[i].localname);
+    arena.shared_string(attributes[i].prefix);
+    arena.shared_string(attributes[i].uri);
     arena.string(attributes[i].value);
   }
   after(context);
@@ -118,9 +118,9 @@ void EventRecorder::end(varsel_context* context, event_op op, const char* localn
                         const char* prefix, const char* URI) {
   if (!live(context)) return;
   header(context, op);
-  arena.string(localname);
-  arena.string(prefix);
-  arena.string(URI);
+  arena.shared_string(localname);
+  arena.shared_string(prefix);
+  arena.shared_string(URI);
   if (op == event_op::end_unit && expected_end >= 0) {
     xmlParserCtxtPtr parser = context->parser_context;
     if (parser->nameNr == unit_end_depth && xmlByteConsumed(parser) == expected_end) {

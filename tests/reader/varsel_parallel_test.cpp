@@ -9,7 +9,10 @@
 // callback, and the failure record with its line and column. Stops and
 // exceptions from callbacks are placed at every event of small documents.
 // Reader layer tests; C API plus the reader's internal tuning.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -239,6 +242,105 @@ TEST(ParallelParseTest, HostileDocumentsAreRefusedAsWithOneThread) {
     SCOPED_TRACE(row.name);
     expect_same(row.document);
   }
+}
+
+// --- memory ---------------------------------------------------------------------------
+
+// An archive written piece by piece as the parser reads it, never held whole.
+struct GeneratedArchive {
+  std::string pending;
+  size_t written = 0;
+  size_t total;
+  int units = 0;
+
+  explicit GeneratedArchive(size_t total) : total(total) { pending = head + std::string(root); }
+
+  static int read(void* self, char* buffer, int length) {
+    auto* source = static_cast<GeneratedArchive*>(self);
+    while (source->pending.empty() && source->written < source->total) source->next_unit();
+    const size_t count = std::min(source->pending.size(), size_t(length));
+    std::memcpy(buffer, source->pending.data(), count);
+    source->pending.erase(0, count);
+    return int(count);
+  }
+
+  void next_unit() {
+    std::string unit = "<unit filename=\"u" + std::to_string(units++) + ".c\">";
+    for (int i = 0; i < 20; ++i)
+      unit += "<function><name>f" + std::to_string(i) +
+              "</name><block>{ <expr><name>p</name> <operator>=</operator> "
+              "<operator>&amp;</operator><name>x</name></expr>; }</block></function>\n";
+    unit += "</unit>\n";
+    written += unit.size();
+    pending += unit;
+    if (written >= total) pending += "</unit>\n";
+  }
+};
+
+// The peak resident size since the last reset, in KiB; -1 where it cannot be read.
+long peak_resident_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.compare(0, 6, "VmRSS:") == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// Lowers the peak to the current resident size (Linux: "5" to clear_refs).
+bool reset_peak_resident() {
+  std::ofstream refs("/proc/self/clear_refs");
+  refs << "5";
+  refs.flush();
+  return bool(refs);
+}
+
+// How far the resident size rose above its level before the parse of a
+// generated archive of `document_bytes`, read with `threads` threads; -1
+// where the peak cannot be measured.
+long parse_growth_kib(size_t document_bytes, int threads) {
+  GeneratedArchive source(document_bytes);
+  varsel_context* context =
+      varsel_create_context_io(&source, &GeneratedArchive::read, nullptr, nullptr);
+  if (context == nullptr) return -1;
+  varsel_set_threads(context, threads);
+  static long elements;
+  elements = 0;
+  varsel_callbacks table{};
+  table.start_element = [](varsel_context*, const char*, const char*, const char*, int,
+                           const varsel_namespace*, int, const varsel_attribute*) { ++elements; };
+  const bool reset = reset_peak_resident();
+  const long before = resident_kib();
+  const int status = varsel_parse_handler(context, &table);
+  const long peak = peak_resident_kib();
+  varsel_free_context(context);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(elements, long(source.units) * 20 * 8);
+  if (!reset || before < 0 || peak < 0) return -1;
+  return peak - before;
+}
+
+// Pieces in flight, their recordings and the buffers kept for reuse take
+// memory for each thread, but none of it may grow with the document: a
+// 128 MB archive may take little more than a 16 MB one (an eighth of the
+// difference would be a piece kept every eight), and both stay within 16 MB
+// per thread.
+TEST(ParallelParseTest, MemoryStaysFlatOnALongArchive) {
+  const int threads = 4;
+  const size_t short_bytes = size_t(16) << 20;
+  const size_t long_bytes = size_t(128) << 20;
+  const long short_growth = parse_growth_kib(short_bytes, threads);
+  const long long_growth = parse_growth_kib(long_bytes, threads);
+  if (short_growth < 0 || long_growth < 0)
+    GTEST_SKIP() << "the peak resident size cannot be measured here";
+  EXPECT_LT(long_growth, short_growth + long((long_bytes - short_bytes) / 1024 / 8))
+      << long_growth << " KiB for the long archive, " << short_growth << " KiB for the short";
+  EXPECT_LT(long_growth, 16L * 1024 * threads);
 }
 
 }  // namespace

@@ -249,30 +249,34 @@ TEST(ParallelParseTest, HostileDocumentsAreRefusedAsWithOneThread) {
 // An archive written piece by piece as the parser reads it, never held whole.
 struct GeneratedArchive {
   std::string pending;
+  size_t offset = 0;  // of the first byte of `pending` not read yet
   size_t written = 0;
   size_t total;
   int units = 0;
+  std::string functions;  // the body every unit repeats
 
-  explicit GeneratedArchive(size_t total) : total(total) { pending = head + std::string(root); }
+  explicit GeneratedArchive(size_t total) : total(total) {
+    pending = head + std::string(root);
+    for (int i = 0; i < 20; ++i)
+      functions += "<function><name>f" + std::to_string(i) +
+                   "</name><block>{ <expr><name>p</name> <operator>=</operator> "
+                   "<operator>&amp;</operator><name>x</name></expr>; }</block></function>\n";
+  }
 
   static int read(void* self, char* buffer, int length) {
     auto* source = static_cast<GeneratedArchive*>(self);
-    while (source->pending.empty() && source->written < source->total) source->next_unit();
-    const size_t count = std::min(source->pending.size(), size_t(length));
-    std::memcpy(buffer, source->pending.data(), count);
-    source->pending.erase(0, count);
+    if (source->offset == source->pending.size() && source->written < source->total)
+      source->next_unit();
+    const size_t count = std::min(source->pending.size() - source->offset, size_t(length));
+    std::memcpy(buffer, source->pending.data() + source->offset, count);
+    source->offset += count;
     return int(count);
   }
 
   void next_unit() {
-    std::string unit = "<unit filename=\"u" + std::to_string(units++) + ".c\">";
-    for (int i = 0; i < 20; ++i)
-      unit += "<function><name>f" + std::to_string(i) +
-              "</name><block>{ <expr><name>p</name> <operator>=</operator> "
-              "<operator>&amp;</operator><name>x</name></expr>; }</block></function>\n";
-    unit += "</unit>\n";
-    written += unit.size();
-    pending += unit;
+    pending = "<unit filename=\"u" + std::to_string(units++) + ".c\">" + functions + "</unit>\n";
+    offset = 0;
+    written += pending.size();
     if (written >= total) pending += "</unit>\n";
   }
 };

@@ -90,7 +90,8 @@ for size in "${sizes[@]}"; do
 done
 
 {
-  echo "Medians of $reps runs on a machine with $(nproc) cores; wall-clock seconds of the whole"
+  if [ "$reps" = 1 ]; then runs="One run"; else runs="Medians of $reps runs"; fi
+  echo "$runs on a machine with $(nproc) cores; wall-clock seconds of the whole"
   echo "process; CPU = user + system; MB = 10^6 bytes; same: the report equals the first"
   echo "thread count's byte for byte."
   echo

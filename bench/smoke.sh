@@ -38,6 +38,9 @@ start=$(date +%s)
 bench_say "== smoke: table at 1 MB"
 "$BENCH_ROOT/bench/run.sh" --build "$BENCH_BUILD" --reps 1 --timeout 120 \
   --out "$BENCH_HOME/smoke-results.md" 1 >/dev/null
+bench_say "== smoke: reader threads at 1 MB"
+"$BENCH_ROOT/bench/scaling.sh" --build "$BENCH_BUILD" --reps 1 --threads "1 2 4" --timeout 120 \
+  --out "$BENCH_HOME/smoke-scaling.md" 1 >/dev/null
 bench_say "== smoke: layer costs at 1 MB"
 "$LAYERS" -n 1 "$(bench_generate archive-1mb-seed1 --size-mb 1 --seed 1)" >/dev/null
 bench_say "== smoke: adversarial cases (small)"

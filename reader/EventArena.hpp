@@ -84,26 +84,26 @@ class EventArena {
   }
 
   /// A string that may be null and is likely to recur (a name, a namespace):
-  /// when one of the recent ones has the same text, only a reference to its
-  /// copy is written. Read back by EventReader::string like any other.
+  /// when the same pointer was written shortly before and still holds the
+  /// same text, only a reference to the earlier copy is written. The parser
+  /// hands out each name and namespace from its dictionary, one pointer per
+  /// text, so a repeat costs one comparison. Read back by EventReader::string
+  /// like any other.
   void shared_string(const char* text) {
     if (text == nullptr) {
       u32(null_length);
       return;
     }
-    const std::size_t length = std::strlen(text);
-    if (length > longest_shared) {
-      bytes_with_nul(text, length);
-      return;
-    }
-    Recent& slot = recent[slot_of(text, length)];
-    if (slot.offset != Recent::none && slot.length == length &&
-        std::memcmp(bytes + slot.offset, text, length) == 0) {
+    Recent& slot = recent[slot_of(text)];
+    // strncmp stops at the NUL of either: the pointer may now hold a shorter text.
+    if (slot.text == text && std::strncmp(bytes + slot.offset, text, slot.length + 1) == 0) {
       u32(reference_flag | slot.offset);
       return;
     }
+    const std::size_t length = std::strlen(text);
     const std::size_t copy_at = used + 4;
-    if (copy_at < reference_flag - 1) {
+    if (length <= longest_shared && copy_at < reference_flag - 1) {
+      slot.text = text;
       slot.offset = std::uint32_t(copy_at);
       slot.length = std::uint32_t(length);
     }
@@ -124,19 +124,19 @@ class EventArena {
   static constexpr std::uint32_t reference_flag = 0x80000000u;
 
  private:
-  // The strings shared_string wrote last, one per slot of a small table.
+  // The strings shared_string wrote last, one per slot of a small table
+  // indexed by their address.
   struct Recent {
-    static constexpr std::uint32_t none = 0xFFFFFFFFu;
-    std::uint32_t offset = none;  // of the copy's first byte
+    const char* text = nullptr;
+    std::uint32_t offset = 0;  // of the copy's first byte
     std::uint32_t length = 0;
   };
   static constexpr std::size_t recent_slots = 64;
   static constexpr std::size_t longest_shared = 256;
 
-  static std::size_t slot_of(const char* text, std::size_t length) {
-    const unsigned first = length != 0 ? static_cast<unsigned char>(text[0]) : 0;
-    const unsigned last = length != 0 ? static_cast<unsigned char>(text[length - 1]) : 0;
-    return (length * 31 + first * 7 + last) & (recent_slots - 1);
+  static std::size_t slot_of(const char* text) {
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    return std::size_t((std::uint64_t(address) * 0x9E3779B97F4A7C15ull) >> 58);  // 6 bits
   }
 
   char* room(std::size_t count) {

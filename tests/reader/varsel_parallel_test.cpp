@@ -281,18 +281,12 @@ struct GeneratedArchive {
   }
 };
 
-// The peak resident size since the last reset, in KiB; -1 where it cannot be read.
-long peak_resident_kib() {
+// A size field of /proc/self/status in KiB ("VmRSS:" now, "VmHWM:" the peak
+// since the last reset); -1 where it cannot be read.
+long status_kib(const std::string& field) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.compare(0, 6, "VmHWM:") == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
-long resident_kib() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.compare(0, 6, "VmRSS:") == 0) return std::stol(line.substr(6));
+    if (line.compare(0, field.size(), field) == 0) return std::stol(line.substr(field.size()));
   return -1;
 }
 
@@ -319,9 +313,9 @@ long parse_growth_kib(size_t document_bytes, int threads) {
   table.start_element = [](varsel_context*, const char*, const char*, const char*, int,
                            const varsel_namespace*, int, const varsel_attribute*) { ++elements; };
   const bool reset = reset_peak_resident();
-  const long before = resident_kib();
+  const long before = status_kib("VmRSS:");
   const int status = varsel_parse_handler(context, &table);
-  const long peak = peak_resident_kib();
+  const long peak = status_kib("VmHWM:");
   varsel_free_context(context);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(elements, long(source.units) * 20 * 8);

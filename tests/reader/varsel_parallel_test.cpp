@@ -323,11 +323,23 @@ long parse_growth_kib(size_t document_bytes, int threads) {
   return peak - before;
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 // Pieces in flight, their recordings and the buffers kept for reuse take
 // memory for each thread, but none of it may grow with the document: a
 // 128 MB archive may take little more than a 16 MB one (an eighth of the
 // difference would be a piece kept every eight), and both stay within 16 MB
-// per thread.
+// per thread (outside ThreadSanitizer).
 TEST(ParallelParseTest, MemoryStaysFlatOnALongArchive) {
   const int threads = 4;
   const size_t short_bytes = size_t(16) << 20;
@@ -338,7 +350,10 @@ TEST(ParallelParseTest, MemoryStaysFlatOnALongArchive) {
     GTEST_SKIP() << "the peak resident size cannot be measured here";
   EXPECT_LT(long_growth, short_growth + long((long_bytes - short_bytes) / 1024 / 8))
       << long_growth << " KiB for the long archive, " << short_growth << " KiB for the short";
-  EXPECT_LT(long_growth, 16L * 1024 * threads);
+  // ThreadSanitizer keeps shadow memory several times the size of every resident byte.
+  if (!kThreadSanitizer) {
+    EXPECT_LT(long_growth, 16L * 1024 * threads);
+  }
 }
 
 }  // namespace

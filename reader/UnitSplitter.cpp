@@ -47,12 +47,26 @@ bool declares_utf8(const std::string& declaration) {
 
 }  // namespace
 
+// The bytes a start tag's scan stops at: the quotes of attribute values, its
+// end, and markup no tag can hold.
+struct TagStops {
+  bool stop[256] = {};
+  constexpr TagStops() {
+    stop[static_cast<unsigned char>('"')] = true;
+    stop[static_cast<unsigned char>('\'')] = true;
+    stop[static_cast<unsigned char>('>')] = true;
+    stop[static_cast<unsigned char>('<')] = true;
+  }
+};
+constexpr TagStops tag_stops;
+
 std::size_t UnitSplitter::tag_end(const char* bytes, std::size_t size, std::size_t at, bool& empty,
                                   bool& bad) {
   empty = false;
   bad = false;
   for (std::size_t i = at + 1; i < size; ++i) {
     const char c = bytes[i];
+    if (!tag_stops.stop[static_cast<unsigned char>(c)]) continue;
     if (c == '"' || c == '\'') {
       const void* close = std::memchr(bytes + i + 1, c, size - i - 1);
       if (close == nullptr) return npos;
@@ -60,8 +74,8 @@ std::size_t UnitSplitter::tag_end(const char* bytes, std::size_t size, std::size
     } else if (c == '>') {
       empty = bytes[i - 1] == '/';
       return i + 1;
-    } else if (c == '<') {
-      bad = true;
+    } else {
+      bad = true;  // '<'
       return i;
     }
   }
@@ -157,15 +171,15 @@ UnitSplitter::Step UnitSplitter::next(const char* bytes, std::size_t size, std::
       const void* gt = std::memchr(bytes + at, '>', size - at);
       if (gt == nullptr) return incomplete;
       const std::size_t end = std::size_t(static_cast<const char*>(gt) - bytes) + 1;
-      std::size_t name_end = at + 2;
-      while (name_end < end && !is_name_end(bytes[name_end])) ++name_end;
-      const std::string name(bytes + at + 2, name_end - at - 2);
       --depth;
       if (depth <= 0) return Step::give_up;  // the root's end: the rest is the parse's
       position = end;
       if (depth == 1) {
         if (!first_child_seen) continue;  // a meta tag
-        if (local_part(name) != "unit") return Step::give_up;
+        std::size_t name_end = at + 2;
+        while (name_end < end && !is_name_end(bytes[name_end])) ++name_end;
+        if (local_part(std::string(bytes + at + 2, name_end - at - 2)) != "unit")
+          return Step::give_up;
         return Step::unit_ended;
       }
       continue;

@@ -251,7 +251,7 @@ TypeInfo ConstraintCollector::FieldType(const std::string& base, const std::stri
 }
 
 std::string ConstraintCollector::LookupKey(const std::string& name) const {
-  std::string scope = namespace_;
+  std::string scope = namespaces_.Current();
   for (;;) {
     const std::string candidate = scope.empty() ? name : scope + "::" + name;
     const std::string key = decls_.Resolve(unit_, candidate);
@@ -600,7 +600,11 @@ Value ConstraintCollector::Operand(const MarkupTree& tree, NodeIndex node) {
 
 Value ConstraintCollector::Name(const MarkupTree& tree, NodeIndex name) {
   if (tree.Child(name, Tag::Name) == kNoIndex) return Resolve(tree.Spelling(name));
-  // A compound name: a qualified identifier, then members and indexes.
+  return CompoundName(tree, name, kNoIndex);
+}
+
+Value ConstraintCollector::CompoundName(const MarkupTree& tree, NodeIndex name, NodeIndex end) {
+  // A qualified identifier, then members and indexes.
   Value value;
   std::string qualified;
   bool haveValue = false;
@@ -610,7 +614,7 @@ Value ConstraintCollector::Name(const MarkupTree& tree, NodeIndex name) {
       haveValue = true;
     }
   };
-  for (NodeIndex child = tree.FirstChild(name); child != kNoIndex; child = tree.Next(child)) {
+  for (NodeIndex child = tree.FirstChild(name); child != end; child = tree.Next(child)) {
     const Tag tag = tree.TagAt(child);
     if (tag == Tag::Name) {
       if (!haveValue) qualified += QualifiedSpelling(tree, child);
@@ -842,46 +846,7 @@ Value ConstraintCollector::Call(const MarkupTree& tree, NodeIndex call) {
           member != kNoIndex ? LastComponent(QualifiedSpelling(tree, member)) : std::string();
       if (!method.empty() && IsMethodName(method)) {
         // The receiver: the name without its last member.
-        Value receiver;
-        {
-          // Evaluate the prefix by resolving the compound name up to the operator.
-          Value value;
-          std::string qualified;
-          bool have = false;
-          for (NodeIndex child = tree.FirstChild(name); child != lastOperator;
-               child = tree.Next(child)) {
-            const Tag tag = tree.TagAt(child);
-            if (tag == Tag::Name) {
-              if (!have) qualified += QualifiedSpelling(tree, child);
-            } else if (tag == Tag::Operator) {
-              const std::string op = tree.Spelling(child);
-              if (op == "::") {
-                if (!have) qualified += "::";
-                continue;
-              }
-              if (op != "." && op != "->") continue;
-              if (!have) {
-                value = Resolve(qualified);
-                have = true;
-              }
-              NodeIndex next = tree.Next(child);
-              while (next != kNoIndex && tree.TagAt(next) == Tag::Text) next = tree.Next(next);
-              if (next == kNoIndex || next == lastOperator || tree.TagAt(next) != Tag::Name)
-                continue;
-              value = Member(value, LastComponent(QualifiedSpelling(tree, next)), op == "->");
-              child = next;
-            } else if (tag == Tag::Index) {
-              if (!have) {
-                value = Resolve(qualified);
-                have = true;
-              }
-              Expression(tree, child);
-              value = Index(value);
-            }
-          }
-          if (!have) value = Resolve(qualified);
-          receiver = value;
-        }
+        Value receiver = CompoundName(tree, name, lastOperator);
         const bool arrow = tree.Spelling(lastOperator) == "->";
         site.kind = CallSite::Kind::Method;
         site.callee = method;
@@ -1019,17 +984,9 @@ void ConstraintCollector::VisitTopLevel(const MarkupTree& tree, NodeIndex node,
       DeclareGlobals(tree, node);
       return;
     case Tag::Namespace: {
-      const NodeIndex nameNode = tree.Child(node, Tag::Name);
-      const std::string name = nameNode != kNoIndex ? QualifiedSpelling(tree, nameNode) : "";
-      const std::string saved = namespace_;
-      if (name.empty())
-        ++unnamed_;
-      else
-        namespace_ = namespace_.empty() ? name : namespace_ + "::" + name;
+      const NamespacePath::Scope scope(namespaces_, tree, node);
       for (NodeIndex child = tree.FirstChild(node); child != kNoIndex; child = tree.Next(child))
         VisitTopLevel(tree, child, className);
-      if (name.empty()) --unnamed_;
-      namespace_ = saved;
       return;
     }
     case Tag::Extern:
@@ -1054,9 +1011,7 @@ void ConstraintCollector::VisitFunction(const MarkupTree& tree, NodeIndex node,
   if (head.name.empty()) return;
   std::string key = head.name;
   FunctionDeclaration named = head;
-  if (className.empty() && !namespace_.empty() && decls_.namespaces.count(head.className) == 0)
-    named.name = namespace_ + "::" + head.name;
-  if (decls_.namespaces.count(Qualifier(named.name)) != 0) named.className.clear();
+  namespaces_.PlaceFunction(named, className, decls_.namespaces);
   if (named.className.empty())
     key = decls_.Resolve(unit_, named.name);
   else
@@ -1302,8 +1257,7 @@ void ConstraintCollector::DeclareLocals(const MarkupTree& tree, NodeIndex statem
 void ConstraintCollector::DeclareGlobals(const MarkupTree& tree, NodeIndex statement) {
   for (const Declarator& declarator : ReadDeclarators(tree, statement, decls_.typedefs)) {
     if (declarator.name.empty()) continue;
-    const std::string name = namespace_.empty() ? declarator.qualifiedName
-                                                : namespace_ + "::" + declarator.qualifiedName;
+    const std::string name = namespaces_.Qualify(declarator.qualifiedName);
     const std::string key = decls_.Resolve(unit_, name);
     Value target;
     target.place = Value::Place::Object;

@@ -23,6 +23,7 @@
 
 #include "analysis/ConstraintGraph.hpp"
 #include "analysis/MarkupDeclarators.hpp"
+#include "analysis/NamespacePath.hpp"
 #include "analysis/ObjectTable.hpp"
 #include "analysis/ProgramDeclarations.hpp"
 #include "analysis/ProgramFacts.hpp"
@@ -130,6 +131,9 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
   Value Call(const MarkupTree& tree, NodeIndex call);
   Value Cast(const MarkupTree& tree, NodeIndex cast);
   Value Name(const MarkupTree& tree, NodeIndex name);
+  /// A name with members and indexes, read from its first child up to `end`
+  /// (kNoIndex: all of it).
+  Value CompoundName(const MarkupTree& tree, NodeIndex name, NodeIndex end);
   Value Lambda(const MarkupTree& tree, NodeIndex lambda);
   std::vector<ArgumentValue> Arguments(const MarkupTree& tree, NodeIndex list);
   bool Assertion(const MarkupTree& tree, const std::string& callee, NodeIndex list, int line);
@@ -172,9 +176,8 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
   std::map<std::string, const FunctionDeclaration*> methodNames_;
   std::map<std::string, TypeId> recordTypes_;
   TypeId scalarType_ = kNoType;
-  /// The namespace under way, as in the declarations.
-  std::string namespace_;
-  int unnamed_ = 0;
+  /// The namespaces under way, as in the declarations.
+  NamespacePath namespaces_;
 };
 
 }  // namespace VantorAnalysis

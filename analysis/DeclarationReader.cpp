@@ -44,18 +44,10 @@ void DeclarationReader::Visit(const MarkupTree& tree, NodeIndex node,
       ReadTypedef(tree, node);
       return;
     case Tag::Namespace: {
-      const NodeIndex nameNode = tree.Child(node, Tag::Name);
-      const std::string name = nameNode != kNoIndex ? QualifiedSpelling(tree, nameNode) : "";
-      const std::string saved = namespace_;
-      if (name.empty())
-        ++unnamed_;
-      else
-        namespace_ = namespace_.empty() ? name : namespace_ + "::" + name;
-      if (!name.empty()) decls_.namespaces.insert(namespace_);
+      const NamespacePath::Scope scope(namespaces_, tree, node);
+      if (scope.Named()) decls_.namespaces.insert(namespaces_.Current());
       for (NodeIndex child = tree.FirstChild(node); child != kNoIndex; child = tree.Next(child))
         Visit(tree, child, className);
-      if (name.empty()) --unnamed_;
-      namespace_ = saved;
       return;
     }
     case Tag::Extern:
@@ -75,10 +67,9 @@ void DeclarationReader::ReadVariables(const MarkupTree& tree, NodeIndex statemen
     if (declarator.recordDefinition != kNoIndex)
       ReadRecord(tree, declarator.recordDefinition, std::string());
     if (declarator.name.empty()) continue;
-    const std::string name = namespace_.empty() ? declarator.qualifiedName
-                                                : namespace_ + "::" + declarator.qualifiedName;
+    const std::string name = namespaces_.Qualify(declarator.qualifiedName);
     std::string key = name;
-    if (declarator.isStatic || unnamed_ > 0) {
+    if (declarator.isStatic || namespaces_.InUnnamed()) {
       key = ProgramDeclarations::KeyInUnit(unit_, name);
       decls_.statics.insert(key);
     }
@@ -166,11 +157,8 @@ void DeclarationReader::ReadFunction(const MarkupTree& tree, NodeIndex node,
                                      const std::string& className) {
   FunctionDeclaration head = ReadFunctionHead(tree, node, className, decls_.typedefs);
   if (head.name.empty()) return;
-  // `void ns::f()` and functions inside a namespace are no methods.
-  if (className.empty() && !namespace_.empty() && decls_.namespaces.count(head.className) == 0)
-    head.name = namespace_ + "::" + head.name;
-  if (decls_.namespaces.count(Qualifier(head.name)) != 0) head.className.clear();
-  if (unnamed_ > 0 && head.className.empty()) head.isStatic = true;
+  namespaces_.PlaceFunction(head, className, decls_.namespaces);
+  if (namespaces_.InUnnamed() && head.className.empty()) head.isStatic = true;
   head.file = file_;
   const Tag tag = tree.TagAt(node);
   bool isVirtual = false;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "analysis/MarkupDeclarators.hpp"
+#include "analysis/NamespacePath.hpp"
 #include "analysis/ProgramDeclarations.hpp"
 #include "policies/MarkupTreePolicy.hpp"
 
@@ -37,10 +38,7 @@ class DeclarationReader : public VantorPolicies::MarkupTreeConsumer {
   std::size_t unit_ = 0;
   bool started_ = false;
   std::string file_;
-  /// The namespace under way, "" at file scope ("a::b" when nested).
-  std::string namespace_;
-  /// Depth of unnamed namespaces around: what they declare is the unit's own.
-  int unnamed_ = 0;
+  NamespacePath namespaces_;
 };
 
 }  // namespace VantorAnalysis

@@ -235,12 +235,7 @@ void ArchiveGenerator::WritePointerCode(std::uint64_t index, bool cpp) {
   if (onB == onA) onB += "2";
   auto stmt = [this](unsigned indent, const std::string& lhs, const std::string& rhs) {
     out_.NewLine(indent);
-    out_.Mark();
-    out_.Text("<expr_stmt><expr>");
-    out_.Text(lhs);
-    out_.Text(" <operator>=</operator> ");
-    out_.Text(rhs);
-    out_.Text("</expr>;</expr_stmt>");
+    out_.MarkedUpAssignment(lhs, rhs);
   };
   auto decl = [this](unsigned indent, std::string_view type, std::string_view name,
                      const std::string& init, std::string_view specifier = {}) {
@@ -418,12 +413,7 @@ void ArchiveGenerator::WritePointerStatement(Random& random, std::uint64_t index
   const std::string slot = Numbered("shared_slot", (index + 5) % kSharedPool);
   auto stmt = [this, indent](const std::string& lhs, const std::string& rhs) {
     out_.NewLine(indent);
-    out_.Mark();
-    out_.Text("<expr_stmt><expr>");
-    out_.Text(lhs);
-    out_.Text(" <operator>=</operator> ");
-    out_.Text(rhs);
-    out_.Text("</expr>;</expr_stmt>");
+    out_.MarkedUpAssignment(lhs, rhs);
   };
   auto call = [this, indent](const std::string& callee, std::string_view a, std::string_view b) {
     out_.NewLine(indent);

@@ -125,6 +125,14 @@ class TesselWriter {
     out_.Write("<expr_stmt><expr>");
   }
   void ExprStmtClose() { out_.Write("</expr>;</expr_stmt>"); }
+  /// `lhs = rhs;` with both sides written as markup already.
+  void MarkedUpAssignment(std::string_view lhs, std::string_view rhs) {
+    ExprStmtOpen();
+    out_.Write(lhs);
+    out_.Write(" <operator>=</operator> ");
+    out_.Write(rhs);
+    ExprStmtClose();
+  }
   void Return(const Operand* value);
   /// @}
 

@@ -339,8 +339,11 @@ constexpr bool kThreadSanitizer = false;
 // memory for each thread, but none of it may grow with the document: a
 // 128 MB archive may take little more than a 16 MB one (an eighth of the
 // difference would be a piece kept every eight), and both stay within 16 MB
-// per thread (outside ThreadSanitizer).
+// per thread.
 TEST(ParallelParseTest, MemoryStaysFlatOnALongArchive) {
+  // ThreadSanitizer keeps shadow memory several times the size of every
+  // resident byte and holds freed blocks back: its peaks measure itself.
+  if (kThreadSanitizer) GTEST_SKIP() << "resident sizes under ThreadSanitizer measure the tool";
   const int threads = 4;
   const size_t short_bytes = size_t(16) << 20;
   const size_t long_bytes = size_t(128) << 20;
@@ -350,10 +353,7 @@ TEST(ParallelParseTest, MemoryStaysFlatOnALongArchive) {
     GTEST_SKIP() << "the peak resident size cannot be measured here";
   EXPECT_LT(long_growth, short_growth + long((long_bytes - short_bytes) / 1024 / 8))
       << long_growth << " KiB for the long archive, " << short_growth << " KiB for the short";
-  // ThreadSanitizer keeps shadow memory several times the size of every resident byte.
-  if (!kThreadSanitizer) {
-    EXPECT_LT(long_growth, 16L * 1024 * threads);
-  }
+  EXPECT_LT(long_growth, 16L * 1024 * threads);
 }
 
 }  // namespace

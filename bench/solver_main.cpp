@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/ConstraintGraph.hpp"
-#include "analysis/ConstraintSolver.hpp"
+#include "solver/ConstraintGraph.hpp"
+#include "solver/ConstraintSolver.hpp"
 #include "bench/Random.hpp"
 
 namespace {

@@ -58,6 +58,27 @@ install(EXPORT VantorTargets
         DESTINATION ${VANTOR_INSTALL_CMAKEDIR}
         COMPONENT development)
 
+# Headers that moved to a folder of their own keep a forwarding header at their
+# old path for one release, so consumers that include them by it still build.
+set(_vantor_moved_headers
+  solver:ConstraintGraph solver:ConstraintSolver solver:ObjectTable solver:PointsToSet
+  solver:SolverStorage
+  wholeprogram:ConstraintCollector wholeprogram:DeclarationReader
+  wholeprogram:ExpressionReader wholeprogram:LibrarySummaries wholeprogram:MarkupDeclarators
+  wholeprogram:NamespacePath wholeprogram:ProgramDeclarations wholeprogram:ProgramFacts
+  wholeprogram:WholeProgramAnalysis wholeprogram:WholeProgramReport)
+foreach(pair IN LISTS _vantor_moved_headers)
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 folder)
+  list(GET pair 1 header)
+  set(_vantor_forward "${PROJECT_BINARY_DIR}/forwarding/analysis/${header}.hpp")
+  file(CONFIGURE OUTPUT "${_vantor_forward}"
+       CONTENT "#include \"${folder}/${header}.hpp\"  // moved there; this path goes in 0.2\n")
+  install(FILES "${_vantor_forward}"
+          DESTINATION ${VANTOR_INSTALL_INCLUDEDIR}/analysis
+          COMPONENT development)
+endforeach()
+
 configure_package_config_file(
   "${CMAKE_CURRENT_LIST_DIR}/VantorConfig.cmake.in"
   "${PROJECT_BINARY_DIR}/package/VantorConfig.cmake"

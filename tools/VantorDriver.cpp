@@ -18,7 +18,7 @@
 #include "analysis/VantorDeclPolicy.hpp"
 #include "analysis/VantorEmptyAlgorithm.hpp"
 #include "analysis/VantorPolicy.hpp"
-#include "analysis/WholeProgramReport.hpp"
+#include "wholeprogram/WholeProgramReport.hpp"
 #include "tools/DocumentWalk.hpp"
 #include "tools/InputSource.hpp"
 #include "tools/JoiningDispatcher.hpp"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <ostream>
 
-#include "analysis/LibrarySummaries.hpp"
-#include "analysis/WholeProgramAnalysis.hpp"
-#include "analysis/WholeProgramReport.hpp"
+#include "wholeprogram/LibrarySummaries.hpp"
+#include "wholeprogram/WholeProgramAnalysis.hpp"
+#include "wholeprogram/WholeProgramReport.hpp"
 #include "policies/MarkupTree.hpp"
 #include "policies/MarkupTreePolicy.hpp"
 #include "tools/DocumentWalk.hpp"

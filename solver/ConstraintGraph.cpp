@@ -1,0 +1,115 @@
+// ConstraintGraph.cpp - the nodes and inclusion constraints of a points-to problem.
+#include "solver/ConstraintGraph.hpp"
+
+#include <cassert>
+
+namespace VantorAnalysis {
+
+NodeId ConstraintGraph::AddNode(ObjectKind kind) {
+  assert(nodes_.size() < kNoNode && "node ids exhausted");
+  nodes_.push_back(Node{kind, 0, kNoNode, kNoField, kNoNode, kNoNode, kNoType});
+  return static_cast<NodeId>(nodes_.size() - 1);
+}
+
+TypeId ConstraintGraph::AddType() {
+  types_.emplace_back();
+  return static_cast<TypeId>(types_.size() - 1);
+}
+
+void ConstraintGraph::AddTypeField(TypeId type, FieldId field, TypeId fieldType) {
+  assert(type < types_.size() && "field of an unknown type");
+  types_[type].emplace_back(field, fieldType);
+}
+
+bool ConstraintGraph::TypeField(TypeId type, FieldId field, TypeId* fieldType) const {
+  if (type == kNoType || type >= types_.size()) return false;
+  for (const auto& [declared, declaredType] : types_[type])
+    if (declared == field) {
+      *fieldType = declaredType;
+      return true;
+    }
+  return false;
+}
+
+NodeId ConstraintGraph::FieldOwner(NodeId base, FieldId field, TypeId* fieldType) const {
+  *fieldType = kNoType;
+  const Node& node = nodes_[base];
+  if (node.type == kNoType) return node.depth >= untypedFieldDepth_ ? kNoNode : base;
+  if (TypeField(node.type, field, fieldType)) return base;
+  for (NodeId up = node.base; up != kNoNode; up = nodes_[up].base)
+    if (TypeField(nodes_[up].type, field, fieldType)) return up;
+  // Used as a type it is not (a cast): the field is made without type.
+  *fieldType = kNoType;
+  return base;
+}
+
+NodeId ConstraintGraph::FieldNode(NodeId base, FieldId field) {
+  assert(base < nodes_.size() && "field of an unknown node");
+  assert(field != kNoField && "kNoField names no field");
+  TypeId type = kNoType;
+  const NodeId owner = FieldOwner(base, field, &type);
+  if (owner == kNoNode) return base;
+  if (owner != base) return FieldNode(owner, field);
+  const NodeId found = FindFieldNode(base, field);
+  if (found != kNoNode) return found;
+  const NodeId node = AddNode(ObjectKind::Field);
+  Node& made = nodes_[node];
+  made.depth = static_cast<std::uint8_t>(nodes_[base].depth + 1);
+  made.base = base;
+  made.field = field;
+  made.type = type;
+  made.nextField = nodes_[base].firstField;
+  nodes_[base].firstField = node;
+  return node;
+}
+
+NodeId ConstraintGraph::FindFieldNode(NodeId base, FieldId field) const {
+  assert(base < nodes_.size() && "field of an unknown node");
+  if (nodes_[base].depth >= maxFieldDepth_) return base;
+  TypeId type = kNoType;
+  const NodeId owner = FieldOwner(base, field, &type);
+  if (owner == kNoNode) return base;
+  for (NodeId node = nodes_[owner].firstField; node != kNoNode; node = nodes_[node].nextField) {
+    if (nodes_[node].field == field) return node;
+  }
+  return kNoNode;
+}
+
+void ConstraintGraph::Append(ConstraintKind kind, NodeId dst, NodeId src, FieldId field) {
+  assert(dst < nodes_.size() && src < nodes_.size() && "constraint on an unknown node");
+  // Grown by half rather than doubled: at ten million constraints doubling
+  // leaves up to half the array unused for the rest of the run.
+  if (constraints_.size() == constraints_.capacity()) {
+    constraints_.reserve(constraints_.capacity() + constraints_.capacity() / 2 + 64);
+  }
+  constraints_.push_back(Constraint{kind, dst, src, field});
+}
+
+void ConstraintGraph::AddAddressOf(NodeId pointer, NodeId object) {
+  Append(ConstraintKind::AddressOf, pointer, object, kNoField);
+}
+
+void ConstraintGraph::AddCopy(NodeId dst, NodeId src) {
+  Append(ConstraintKind::Copy, dst, src, kNoField);
+}
+
+void ConstraintGraph::AddLoad(NodeId dst, NodeId src, FieldId field) {
+  Append(ConstraintKind::Load, dst, src, field);
+}
+
+void ConstraintGraph::AddStore(NodeId dst, NodeId src, FieldId field) {
+  Append(ConstraintKind::Store, dst, src, field);
+}
+
+void ConstraintGraph::AddFieldAddress(NodeId dst, NodeId src, FieldId field) {
+  assert(field != kNoField && "a field address needs a field");
+  Append(ConstraintKind::FieldAddress, dst, src, field);
+}
+
+CallSiteId ConstraintGraph::AddIndirectCall(NodeId callee) {
+  assert(callee < nodes_.size() && "call through an unknown node");
+  callSites_.push_back(callee);
+  return static_cast<CallSiteId>(callSites_.size() - 1);
+}
+
+}  // namespace VantorAnalysis

@@ -1,0 +1,190 @@
+// ConstraintGraph.hpp - the nodes and inclusion constraints of a points-to problem.
+//
+// What a constraint collector builds and the solver reads: nodes with dense
+// integer ids (every abstract object is a node, and so is every temporary the
+// collector needs), field nodes made on demand per (base node, field), and an
+// append-only list of inclusion constraints and indirect call sites. There are
+// no names here; ObjectTable keeps those. A solver borrows the graph and may
+// grow it while solving: it creates field nodes, and the handler of indirect
+// call targets adds constraints, which the solver then picks up. Part of the
+// analysis layer's solver library, which uses nothing but the standard
+// library; the graph owns everything it holds and is an ordinary value type.
+#ifndef VANTOR_SOLVER_CONSTRAINTGRAPH_HPP
+#define VANTOR_SOLVER_CONSTRAINTGRAPH_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "solver/SolverStorage.hpp"
+
+namespace VantorAnalysis {
+
+using NodeId = std::uint32_t;
+using FieldId = std::uint32_t;
+using CallSiteId = std::uint32_t;
+/// A record type, for field nodes that follow declared fields; see FieldNode.
+using TypeId = std::uint32_t;
+
+inline constexpr NodeId kNoNode = std::numeric_limits<NodeId>::max();
+/// The field of a load or store that goes through the pointer itself.
+inline constexpr FieldId kNoField = std::numeric_limits<FieldId>::max();
+/// The type of a node nothing is known about: any field may be asked of it.
+inline constexpr TypeId kNoType = std::numeric_limits<TypeId>::max();
+
+/// What a node stands for. Only Function nodes are offered to the handler of
+/// indirect calls; the solver treats every kind alike otherwise.
+enum class ObjectKind : std::uint8_t {
+  Variable,   ///< a global, a local or a parameter
+  Heap,       ///< one allocation site
+  Function,   ///< a function, as the target of its address
+  String,     ///< string literals (one object per unit)
+  Field,      ///< a field of another node, made by FieldNode
+  Varargs,    ///< the variadic arguments of one function
+  Temporary,  ///< a value with no object of its own (a call's result, a subexpression)
+};
+
+enum class ConstraintKind : std::uint8_t {
+  AddressOf,     ///< dst ⊇ {src}
+  Copy,          ///< dst ⊇ src
+  Load,          ///< dst ⊇ *src, or dst ⊇ src->field
+  Store,         ///< *dst ⊇ src, or dst->field ⊇ src
+  FieldAddress,  ///< dst ⊇ &src->field: the field node of every object src points to
+};
+
+/// One inclusion constraint. `field` is kNoField except for the field forms of
+/// Load and Store and for FieldAddress.
+struct Constraint {
+  ConstraintKind kind;
+  NodeId dst;
+  NodeId src;
+  FieldId field;
+};
+
+/// The nodes, field nodes and constraints of one points-to problem.
+///
+/// Ids are handed out in order from 0 and never reused. Passing an id that was
+/// not handed out is a broken precondition (checked by assert).
+class ConstraintGraph {
+ public:
+  /// Field nodes nest at most this deep by default; see FieldNode. When the
+  /// sets mix objects of different types (casts, void pointers), every field
+  /// name can meet every field node, so the number of field nodes per object
+  /// grows like (field names)^depth: the limit is kept small.
+  static constexpr unsigned kDefaultMaxFieldDepth = 4;
+
+  /// @name Nodes
+  /// @{
+  NodeId AddNode(ObjectKind kind);
+  /// The node of `field` in `base` (base.field), made the first time it is
+  /// asked for; asking again gives the same node. A field of a field node
+  /// nests (a.b.c). Below the depth limit a field node stands for its whole
+  /// subtree: asking a node at the limit for a field returns that node
+  /// itself, which keeps chains such as p = &p->next finite at the cost of
+  /// merging deep fields into one object.
+  NodeId FieldNode(NodeId base, FieldId field);
+  /// Field nodes of untyped nodes nest at most this deep (at most
+  /// MaxFieldDepth). Lower it when untyped objects meet many field names:
+  /// with 1, an untyped object has fields and those stand for their own.
+  void SetUntypedFieldDepth(unsigned depth) { untypedFieldDepth_ = depth < 1 ? 1 : depth; }
+
+  /// @name Types
+  /// A node may be given a record type (a type with no fields stands for a
+  /// scalar). A typed node has field nodes only for the fields its type
+  /// declares, each typed as declared; a field its type lacks is looked for
+  /// in the objects around it (the containing record, as code that steps
+  /// back from a member to its container reaches it), and failing that (a
+  /// cast to another type) it is made without type. A field node of a node without type gets no
+  /// type (see SetUntypedFieldDepth for how deep those nest). This keeps the field nodes of objects
+  /// that sets of mixed types reach to what their declarations allow.
+  /// @{
+  TypeId AddType();
+  void AddTypeField(TypeId type, FieldId field, TypeId fieldType);
+  void SetType(NodeId node, TypeId type) { nodes_[node].type = type; }
+  TypeId TypeOf(NodeId node) const { return nodes_[node].type; }
+  /// @}
+
+  /// The field node of (base, field) if it was made, kNoNode otherwise.
+  NodeId FindFieldNode(NodeId base, FieldId field) const;
+  std::size_t NodeCount() const { return nodes_.size(); }
+  ObjectKind Kind(NodeId node) const { return nodes_[node].kind; }
+  /// The base of a field node; kNoNode for any other node.
+  NodeId FieldBase(NodeId node) const { return nodes_[node].base; }
+  /// The field of a field node; kNoField for any other node.
+  FieldId FieldOf(NodeId node) const { return nodes_[node].field; }
+  /// 0 for a node that is not a field, 1 for s.f, 2 for s.f.g and so on.
+  unsigned FieldDepth(NodeId node) const { return nodes_[node].depth; }
+  unsigned MaxFieldDepth() const { return maxFieldDepth_; }
+  /// Changes the nesting limit of fields made from now on (1 to 255).
+  void SetMaxFieldDepth(unsigned depth) {
+    maxFieldDepth_ = depth < 1 ? 1 : depth > 255 ? 255 : depth;
+  }
+  /// @}
+
+  /// @name Constraints
+  /// Each appends one constraint; repeating a constraint is allowed and
+  /// changes nothing in the solution.
+  /// @{
+  /// pointer ⊇ {object}
+  void AddAddressOf(NodeId pointer, NodeId object);
+  /// dst ⊇ src
+  void AddCopy(NodeId dst, NodeId src);
+  /// dst ⊇ *src, or with a field dst ⊇ src->field
+  void AddLoad(NodeId dst, NodeId src, FieldId field = kNoField);
+  /// *dst ⊇ src, or with a field dst->field ⊇ src
+  void AddStore(NodeId dst, NodeId src, FieldId field = kNoField);
+  /// dst ⊇ &src->field
+  void AddFieldAddress(NodeId dst, NodeId src, FieldId field);
+  /// A call through the function pointer node `callee`. Every function node
+  /// that enters callee's set is reported once for the site to the solver's
+  /// call-target handler, which adds the parameter and result constraints.
+  CallSiteId AddIndirectCall(NodeId callee);
+  const std::vector<Constraint>& Constraints() const { return constraints_; }
+  /// The function pointer node of each call site, indexed by CallSiteId.
+  const std::vector<NodeId>& CallSites() const { return callSites_; }
+  /// @}
+
+  /// Bytes the graph holds on the heap (nodes, constraints, call sites).
+  std::size_t HeapBytes() const {
+    return nodes_.HeapBytes() + constraints_.capacity() * sizeof(Constraint) +
+           callSites_.capacity() * sizeof(NodeId);
+  }
+
+ private:
+  /// A node's field nodes form a list through firstField and nextField, newest
+  /// first: objects have a handful of fields, and the list sits beside the
+  /// node, where a hash table would miss the cache on every lookup.
+  struct Node {
+    ObjectKind kind;
+    std::uint8_t depth;
+    NodeId base;
+    FieldId field;
+    NodeId firstField;
+    NodeId nextField;
+    TypeId type;
+  };
+
+  /// Where (base, field) lives: the node whose field it is (base, or an
+  /// object around it), or kNoNode when base itself stands for it. Sets
+  /// the field's own type.
+  NodeId FieldOwner(NodeId base, FieldId field, TypeId* fieldType) const;
+  bool TypeField(TypeId type, FieldId field, TypeId* fieldType) const;
+
+  void Append(ConstraintKind kind, NodeId dst, NodeId src, FieldId field);
+
+  /// In chunks: field nodes are made while solving, when a doubling copy of
+  /// tens of millions of nodes would briefly need three times their memory.
+  ChunkedArray<Node> nodes_;
+  /// Per type, its fields and their types.
+  std::vector<std::vector<std::pair<FieldId, TypeId>>> types_;
+  std::vector<Constraint> constraints_;
+  std::vector<NodeId> callSites_;
+  unsigned maxFieldDepth_ = kDefaultMaxFieldDepth;
+  unsigned untypedFieldDepth_ = kDefaultMaxFieldDepth;
+};
+
+}  // namespace VantorAnalysis
+
+#endif  // VANTOR_SOLVER_CONSTRAINTGRAPH_HPP

@@ -1,0 +1,265 @@
+// ExpressionReader.cpp - parses the flat markup of one expression by precedence.
+#include "wholeprogram/ExpressionReader.hpp"
+
+#include <cstring>
+
+namespace VantorAnalysis {
+namespace {
+
+/// Binary operators by precedence, loosest first (assignment, `?:` and the
+/// comma have their own levels above these).
+int BinaryPrecedence(const std::string& op) {
+  if (op == "||") return 1;
+  if (op == "&&") return 2;
+  if (op == "|") return 3;
+  if (op == "^") return 4;
+  if (op == "&") return 5;
+  if (op == "==" || op == "!=") return 6;
+  if (op == "<" || op == ">" || op == "<=" || op == ">=" || op == "<=>") return 7;
+  if (op == "<<" || op == ">>") return 8;
+  if (op == "+" || op == "-") return 9;
+  if (op == "*" || op == "/" || op == "%") return 10;
+  if (op == ".*" || op == "->*") return 11;
+  return 0;
+}
+
+bool IsAssignment(const std::string& op) {
+  return op == "=" || op == "+=" || op == "-=" || op == "*=" || op == "/=" || op == "%=" ||
+         op == "<<=" || op == ">>=" || op == "&=" || op == "^=" || op == "|=";
+}
+
+/// Operators whose result may still point where an operand does: pointer
+/// arithmetic and the bit operations used to tag pointers.
+bool KeepsPointer(const std::string& op) {
+  return op == "+" || op == "-" || op == "|" || op == "&" || op == "^";
+}
+
+/// A nesting limit for hostile input: deeper expressions are cut short.
+constexpr int kMaxDepth = 400;
+
+}  // namespace
+
+std::vector<ExpressionReader::Token> ExpressionReader::Tokens(const MarkupTree& tree,
+                                                              NodeIndex node, NodeIndex first) {
+  std::vector<Token> out;
+  for (NodeIndex child = first != kNoIndex ? first : tree.FirstChild(node); child != kNoIndex;
+       child = tree.Next(child)) {
+    const Tag tag = tree.TagAt(child);
+    if (tag == Tag::Text) {
+      for (char c : tree.Text(child)) {
+        if (c == '(' || c == '[' || c == '{')
+          out.push_back({Token::Kind::Open, kNoIndex, std::string(1, c)});
+        else if (c == ')' || c == ']' || c == '}')
+          out.push_back({Token::Kind::Close, kNoIndex, std::string(1, c)});
+        else if (c == ',')
+          out.push_back({Token::Kind::Comma, kNoIndex, ","});
+        else if (c == '=')
+          out.push_back({Token::Kind::Operator, kNoIndex, "="});
+      }
+    } else if (tag == Tag::Operator) {
+      out.push_back({Token::Kind::Operator, child, tree.Spelling(child)});
+    } else if (tag == Tag::Preprocessor || tag == Tag::Comment) {
+      continue;
+    } else {
+      out.push_back({Token::Kind::Operand, child, std::string()});
+    }
+  }
+  return out;
+}
+
+bool ExpressionReader::PeekOperator(const char* text) const {
+  const Token* token = Peek();
+  return token != nullptr && token->kind == Token::Kind::Operator && token->text == text;
+}
+
+bool ExpressionReader::AtOperator() const {
+  const Token* token = Peek();
+  return token != nullptr && token->kind == Token::Kind::Operator;
+}
+
+Value ExpressionReader::Parse(std::vector<Token> tokens) {
+  tokens_ = std::move(tokens);
+  position_ = 0;
+  Value result = Comma();
+  // Whatever did not parse is still read for its calls and assignments.
+  while (position_ < tokens_.size()) {
+    const std::size_t before = position_;
+    Value rest = Comma();
+    if (position_ == before) ++position_;
+    (void)rest;
+  }
+  return result;
+}
+
+Value ExpressionReader::Comma() {
+  Value value = Assignment();
+  while (Peek() != nullptr && (Peek()->kind == Token::Kind::Comma || PeekOperator(","))) {
+    ++position_;
+    value = Assignment();
+  }
+  return value;
+}
+
+Value ExpressionReader::Assignment() {
+  Value left = Conditional();
+  const Token* token = Peek();
+  if (token == nullptr || token->kind != Token::Kind::Operator || !IsAssignment(token->text))
+    return left;
+  const std::string op = token->text;
+  ++position_;
+  Value right = Assignment();
+  if (op == "=") {
+    collector_.Assign(left, right);
+  } else if (KeepsPointer(op.substr(0, op.size() - 1))) {
+    // p += n keeps p's objects; a pointer on the right (n += p) is kept too.
+    const NodeId value = collector_.RValue(right);
+    if (value != kNoNode) collector_.Store(left, value);
+  }
+  return left;
+}
+
+Value ExpressionReader::Conditional() {
+  Value condition = Binary(1);
+  if (!PeekOperator("?")) return condition;
+  ++position_;
+  Value yes = Comma();
+  if (PeekOperator(":")) ++position_;
+  Value no = Assignment();
+  return collector_.Union(yes, no);
+}
+
+Value ExpressionReader::Binary(int precedence) {
+  Value left = Unary();
+  for (;;) {
+    const Token* token = Peek();
+    if (token == nullptr || token->kind != Token::Kind::Operator) return left;
+    const int level = BinaryPrecedence(token->text);
+    if (level == 0 || level < precedence) return left;
+    const std::string op = token->text;
+    ++position_;
+    Value right = Binary(level + 1);
+    if (KeepsPointer(op))
+      left = collector_.Union(left, right);
+    else
+      left = Value();
+  }
+}
+
+Value ExpressionReader::Unary() {
+  const Token* token = Peek();
+  if (token == nullptr) return Value();
+  if (++depth_ > kMaxDepth) {
+    --depth_;
+    position_ = tokens_.size();
+    return Value();
+  }
+  Value result;
+  if (token->kind == Token::Kind::Operator) {
+    const std::string op = token->text;
+    ++position_;
+    if (op == "*") {
+      Value operand = Unary();
+      result = collector_.Deref(operand);
+    } else if (op == "&") {
+      Value operand = Unary();
+      result = collector_.AddressOf(operand);
+    } else if (op == "++" || op == "--" || op == "+" || op == "-" || op == "(") {
+      result = Unary();
+    } else if (op == "new") {
+      // new (place) T(args), new T[n], new T{..}: the type, then its arguments.
+      NodeIndex type = kNoIndex;
+      NodeIndex arguments = kNoIndex;
+      while (const Token* next = Peek()) {
+        if (next->kind != Token::Kind::Operand) break;
+        const Tag tag = tree_.TagAt(next->node);
+        if (tag == Tag::Type && type == kNoIndex) {
+          type = next->node;
+        } else if (tag == Tag::Index && type != kNoIndex) {
+          collector_.Expression(tree_, next->node);  // new T[n]: n is read for its effects
+        } else if (tag == Tag::ArgumentList || tag == Tag::Block) {
+          if (type != kNoIndex) arguments = next->node;
+        } else {
+          break;
+        }
+        ++position_;
+        if (arguments != kNoIndex) break;
+      }
+      result = collector_.NewExpression(tree_, type, arguments, line_);
+    } else if (op == "delete") {
+      if (Peek() != nullptr && Peek()->kind == Token::Kind::Open && Peek()->text == "[") {
+        ++position_;
+        if (Peek() != nullptr && Peek()->kind == Token::Kind::Close) ++position_;
+      }
+      Unary();
+    } else {
+      // ! ~ sizeof alignof co_await throw and the like: no pointer comes out.
+      Unary();
+    }
+  } else {
+    result = Postfix(Primary());
+  }
+  --depth_;
+  return result;
+}
+
+Value ExpressionReader::Primary() {
+  const Token* token = Peek();
+  if (token == nullptr) return Value();
+  if (token->kind == Token::Kind::Open) {
+    const std::string open = token->text;
+    ++position_;
+    Value inner = Comma();
+    if (Peek() != nullptr && Peek()->kind == Token::Kind::Close) ++position_;
+    return open == "(" ? inner : Value();
+  }
+  if (token->kind == Token::Kind::Operand) {
+    ++position_;
+    return collector_.Operand(tree_, token->node);
+  }
+  if (token->kind == Token::Kind::Close) return Value();
+  ++position_;
+  return Value();
+}
+
+Value ExpressionReader::Postfix(Value value) {
+  for (;;) {
+    const Token* token = Peek();
+    if (token == nullptr) return value;
+    if (token->kind == Token::Kind::Operator && (token->text == "." || token->text == "->")) {
+      const bool arrow = token->text == "->";
+      ++position_;
+      const Token* member = Peek();
+      if (member == nullptr || member->kind != Token::Kind::Operand) return value;
+      ++position_;
+      std::string field = tree_.Spelling(member->node);
+      if (tree_.TagAt(member->node) == Tag::Call) {
+        // (*p).f(..) as one call element: the member called is a method.
+        collector_.Operand(tree_, member->node);
+        value = Value();
+        continue;
+      }
+      value = collector_.Member(value, field, arrow);
+      continue;
+    }
+    if (token->kind == Token::Kind::Operator && (token->text == "++" || token->text == "--")) {
+      ++position_;
+      continue;
+    }
+    if (token->kind == Token::Kind::Open && token->text == "[") {
+      ++position_;
+      Comma();
+      if (Peek() != nullptr && Peek()->kind == Token::Kind::Close) ++position_;
+      value = collector_.Index(value);
+      continue;
+    }
+    if (token->kind == Token::Kind::Operand && tree_.TagAt(token->node) == Tag::Index) {
+      ++position_;
+      collector_.Expression(tree_, token->node);
+      value = collector_.Index(value);
+      continue;
+    }
+    return value;
+  }
+}
+
+}  // namespace VantorAnalysis

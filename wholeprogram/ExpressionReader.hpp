@@ -1,0 +1,63 @@
+// ExpressionReader.hpp - parses the flat markup of one expression by precedence.
+//
+// Inside an `expr` element operators, names, literals and calls stand side by
+// side, with parentheses as text. The reader turns those children into a
+// token sequence and parses it with the precedence and associativity of C
+// and C++, asking the ConstraintCollector for the meaning of each operation
+// as it goes (syntax-directed: no expression tree is built). Unknown text is
+// skipped; a sequence that does not parse yields what was read so far, never
+// an error. Analysis layer; the reader borrows the tree and the collector.
+#ifndef VANTOR_WHOLEPROGRAM_EXPRESSIONREADER_HPP
+#define VANTOR_WHOLEPROGRAM_EXPRESSIONREADER_HPP
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "wholeprogram/ConstraintCollector.hpp"
+
+namespace VantorAnalysis {
+
+class ExpressionReader {
+ public:
+  struct Token {
+    enum class Kind { Operand, Operator, Open, Close, Comma };
+    Kind kind;
+    NodeIndex node = kNoIndex;
+    std::string text;  ///< the operator's spelling
+  };
+
+  ExpressionReader(ConstraintCollector& collector, const MarkupTree& tree, int line)
+      : collector_(collector), tree_(tree), line_(line) {}
+
+  /// The children of `node` from `first` on (all when kNoIndex) as tokens.
+  static std::vector<Token> Tokens(const MarkupTree& tree, NodeIndex node,
+                                   NodeIndex first = kNoIndex);
+
+  /// Parses the whole sequence (a comma expression).
+  Value Parse(std::vector<Token> tokens);
+
+ private:
+  Value Comma();
+  Value Assignment();
+  Value Conditional();
+  Value Binary(int precedence);
+  Value Unary();
+  Value Postfix(Value value);
+  Value Primary();
+
+  const Token* Peek() const { return position_ < tokens_.size() ? &tokens_[position_] : nullptr; }
+  bool PeekOperator(const char* text) const;
+  bool AtOperator() const;
+
+  ConstraintCollector& collector_;
+  const MarkupTree& tree_;
+  int line_;
+  std::vector<Token> tokens_;
+  std::size_t position_ = 0;
+  int depth_ = 0;
+};
+
+}  // namespace VantorAnalysis
+
+#endif  // VANTOR_WHOLEPROGRAM_EXPRESSIONREADER_HPP

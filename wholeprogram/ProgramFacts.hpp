@@ -1,0 +1,96 @@
+// ProgramFacts.hpp - what the constraint walk records beside the constraints.
+//
+// The second walk of the whole-program analysis writes inclusion constraints
+// into a ConstraintGraph and, here, everything the solver and the reports
+// need besides: the nodes of each function (its address, parameters, result,
+// variadic arguments, `this`), every call site with the values of its
+// arguments, the declared pointers for the report, and the alias assertions
+// of the analysed program for `--check`. Analysis layer, plain data.
+#ifndef VANTOR_WHOLEPROGRAM_PROGRAMFACTS_HPP
+#define VANTOR_WHOLEPROGRAM_PROGRAMFACTS_HPP
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "solver/ConstraintGraph.hpp"
+
+namespace VantorAnalysis {
+
+/// The nodes of one function. Parameters are made on first use, by a call or
+/// by the definition, whichever comes first.
+struct FunctionNodes {
+  std::string key;   ///< the declarations' key (a static's carries its unit)
+  std::string name;  ///< as reported: "f", "List::push"
+  NodeId object = kNoNode;
+  NodeId result = kNoNode;
+  NodeId varargs = kNoNode;
+  NodeId self = kNoNode;  ///< `this`, for methods
+  std::vector<NodeId> parameters;
+};
+
+/// A value passed to a call: the set of the value, and (C++ only, for
+/// reference parameters) the address of the argument when it has one.
+struct ArgumentValue {
+  NodeId value = kNoNode;
+  NodeId address = kNoNode;
+  /// The record the argument is (a struct passed by value) or points to
+  /// (memcpy's arguments): its fields are copied one by one.
+  std::string record;
+};
+
+struct CallSite {
+  enum class Kind { Direct, Indirect, Method };
+  Kind kind = Kind::Direct;
+  std::string callee;        ///< Direct: function key; Method: the method's name
+  NodeId pointer = kNoNode;  ///< Indirect: the function pointer; Method: the receiver's address
+  std::string receiverType;  ///< Method: the receiver's declared class, when known
+  std::vector<ArgumentValue> arguments;
+  NodeId resultValue = kNoNode;
+  NodeId resultAddress = kNoNode;  ///< C++: where a returned reference points
+  NodeId self = kNoNode;           ///< Direct calls of methods: the `this` passed along
+  std::string caller;              ///< reported name of the calling function, "" at file scope
+  /// The record an allocator's result is assigned to or cast to, if any:
+  /// the type of the heap object the call makes.
+  std::string allocatedType;
+  std::string file;
+  int line = 0;
+};
+
+struct AliasAssertion {
+  enum class Kind { May, No, Must };
+  Kind kind = Kind::May;
+  std::string text;  ///< "MAYALIAS(p, q)", the arguments as written
+  std::string file;
+  int line = 0;
+  NodeId first = kNoNode;
+  NodeId second = kNoNode;
+};
+
+/// A declared variable, parameter or field that may hold a pointer.
+struct PointerEntry {
+  NodeId node = kNoNode;
+  std::string name;      ///< "f:p" for locals, "p" for globals
+  std::string function;  ///< "" for globals
+  std::string file;
+  int line = 0;
+};
+
+struct ProgramFacts {
+  std::vector<FunctionNodes> functions;
+  std::map<std::string, std::size_t> functionIndex;  ///< by key
+  std::map<NodeId, std::size_t> functionOfObject;    ///< function node -> index
+  std::vector<CallSite> calls;
+  std::vector<AliasAssertion> assertions;
+  std::vector<PointerEntry> pointers;
+  /// The class of objects whose type is a class: variables, `new` sites.
+  std::map<NodeId, std::string> objectClass;
+  /// The function each local and parameter belongs to (reported name).
+  std::map<NodeId, std::string> ownerFunction;
+  std::size_t units = 0;
+};
+
+}  // namespace VantorAnalysis
+
+#endif  // VANTOR_WHOLEPROGRAM_PROGRAMFACTS_HPP

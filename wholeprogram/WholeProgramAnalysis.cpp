@@ -1,0 +1,257 @@
+// WholeProgramAnalysis.cpp - the whole-program points-to analysis, end to end.
+#include "wholeprogram/WholeProgramAnalysis.hpp"
+
+#include <algorithm>
+#include <tuple>
+
+#include "wholeprogram/LibrarySummaries.hpp"
+
+namespace VantorAnalysis {
+
+WholeProgramAnalysis::WholeProgramAnalysis() = default;
+
+VantorPolicies::MarkupTreeConsumer& WholeProgramAnalysis::ConstraintWalk() {
+  if (!collector_)
+    collector_ = std::make_unique<ConstraintCollector>(declarations_, graph_, objects_, facts_);
+  return *collector_;
+}
+
+bool WholeProgramAnalysis::MayAlias(NodeId a, NodeId b) const {
+  if (a == kNoNode || b == kNoNode) return false;
+  return solver_->MayAlias(a, b);
+}
+
+void WholeProgramAnalysis::Solve() {
+  ConstraintWalk();
+  solver_ = std::make_unique<ConstraintSolver>(graph_);
+  const std::size_t sites = facts_.calls.size();
+  for (std::size_t i = 0; i < sites; ++i) {
+    CallSite& site = facts_.calls[i];
+    if (site.kind == CallSite::Kind::Direct) {
+      collector_->Function(site.callee);
+      Bind(i, facts_.functionIndex.at(site.callee), false);
+    } else if (site.kind == CallSite::Kind::Indirect) {
+      indirectSites_[graph_.AddIndirectCall(site.pointer)] = i;
+    }
+  }
+  solver_->SetCallTargetHandler([this](ConstraintGraph&, CallSiteId id, NodeId function) {
+    const auto site = indirectSites_.find(id);
+    const auto target = facts_.functionOfObject.find(function);
+    if (site == indirectSites_.end() || target == facts_.functionOfObject.end()) return;
+    Bind(site->second, target->second, true);
+  });
+  solver_->Solve();
+  // Method calls resolve through the classes of what the receivers point to;
+  // each round may give receivers new objects.
+  for (int round = 0; round < 64 && BindMethods(); ++round) solver_->Solve();
+}
+
+void WholeProgramAnalysis::Bind(std::size_t siteIndex, std::size_t functionIndex, bool indirect) {
+  if (!bound_.emplace(siteIndex, functionIndex).second) return;
+  // Binding may add functions and so move the vectors: take copies of what
+  // the edge needs, and index afresh after each call that can grow them.
+  const std::string key = facts_.functions[functionIndex].key;
+  const FunctionDeclaration* declared = declarations_.Function(key);
+  {
+    const CallSite& site = facts_.calls[siteIndex];
+    edges_.push_back(
+        {site.caller, facts_.functions[functionIndex].name, site.file, site.line, indirect});
+  }
+  CallSite& site = facts_.calls[siteIndex];
+  FunctionNodes& function = facts_.functions[functionIndex];
+  const std::string name = LastComponent(function.name);
+  if (const auto summary = summaries_.find(name); summary != summaries_.end())
+    BindLibrary(site, function, declared, summary->second);
+  else if (declared != nullptr && declared->hasBody)
+    BindDefined(site, function, declared);
+  else
+    BindLibrary(site, function, declared, LibraryEffectOf(name));
+}
+
+void WholeProgramAnalysis::BindDefined(CallSite& site, FunctionNodes& function,
+                                       const FunctionDeclaration* declared) {
+  const std::size_t named = declared->parameterTypes.size();
+  for (std::size_t i = 0; i < site.arguments.size(); ++i) {
+    const ArgumentValue& argument = site.arguments[i];
+    if (i >= named) {
+      if (argument.value != kNoNode) graph_.AddCopy(collector_->Varargs(function), argument.value);
+      continue;
+    }
+    const NodeId parameter = collector_->Parameter(function, i);
+    const TypeInfo& type = declared->parameterTypes[i];
+    if (collector_->IsRecordValue(type) && argument.address != kNoNode)
+      collector_->CopyRecord(collector_->AddressOfObject(parameter), argument.address, type.base);
+    const bool reference = type.reference;
+    const NodeId value =
+        reference && argument.address != kNoNode ? argument.address : argument.value;
+    if (value != kNoNode) graph_.AddCopy(parameter, value);
+  }
+  if (site.self != kNoNode) graph_.AddCopy(collector_->Self(function), site.self);
+  if (site.kind == CallSite::Kind::Method && site.pointer != kNoNode)
+    graph_.AddCopy(collector_->Self(function), site.pointer);
+  if (declared->returnType.reference && site.resultAddress != kNoNode) {
+    graph_.AddCopy(site.resultAddress, function.result);
+    graph_.AddLoad(site.resultValue, function.result);
+  } else if (site.resultValue != kNoNode) {
+    graph_.AddCopy(site.resultValue, function.result);
+    if (collector_->IsRecordValue(declared->returnType))
+      collector_->CopyRecord(collector_->AddressOfObject(site.resultValue),
+                             collector_->AddressOfObject(function.result),
+                             declared->returnType.base);
+  }
+}
+
+void WholeProgramAnalysis::BindLibrary(CallSite& site, FunctionNodes& function,
+                                       const FunctionDeclaration* declared, LibraryEffect effect) {
+  auto argument = [&site](std::size_t i) {
+    return i < site.arguments.size() ? site.arguments[i].value : kNoNode;
+  };
+  auto heap = [&]() { return HeapOf(static_cast<std::size_t>(&site - facts_.calls.data())); };
+  switch (effect) {
+    case LibraryEffect::Allocates:
+      graph_.AddAddressOf(site.resultValue, heap());
+      return;
+    case LibraryEffect::Reallocates:
+      graph_.AddAddressOf(site.resultValue, heap());
+      if (argument(0) != kNoNode) graph_.AddCopy(site.resultValue, argument(0));
+      return;
+    case LibraryEffect::CopiesMemory: {
+      if (argument(0) != kNoNode && argument(1) != kNoNode) {
+        const NodeId moved = graph_.AddNode(ObjectKind::Temporary);
+        graph_.AddLoad(moved, argument(1));
+        graph_.AddStore(argument(0), moved);
+        // Records are copied field by field, as the source's type gives them.
+        const std::string& record =
+            !site.arguments[1].record.empty() ? site.arguments[1].record : site.arguments[0].record;
+        if (!record.empty()) collector_->CopyRecord(argument(0), argument(1), record);
+      }
+      if (argument(0) != kNoNode) graph_.AddCopy(site.resultValue, argument(0));
+      return;
+    }
+    case LibraryEffect::ReturnsFirst:
+      if (argument(0) != kNoNode) graph_.AddCopy(site.resultValue, argument(0));
+      return;
+    case LibraryEffect::NoPointerEffect:
+      return;
+    case LibraryEffect::Unknown:
+      break;
+  }
+  // Any other function without a body: nothing reads its parameters, and a
+  // pointer it returns is an object of its own.
+  if (declared == nullptr || !declared->returnType.MayHoldPointer()) return;
+  auto [entry, inserted] = externalObjects_.try_emplace(function.key, kNoNode);
+  if (inserted) {
+    entry->second = objects_.AddObject(ObjectKind::Heap, "extern@" + function.name, declared->file,
+                                       declared->line);
+    assumed_.insert(function.name);
+  }
+  graph_.AddAddressOf(site.resultValue, entry->second);
+  if (site.resultAddress != kNoNode) graph_.AddAddressOf(site.resultAddress, entry->second);
+}
+
+NodeId WholeProgramAnalysis::HeapOf(std::size_t siteIndex) {
+  auto [entry, inserted] = heapOfSite_.try_emplace(siteIndex, kNoNode);
+  if (inserted) {
+    const CallSite& site = facts_.calls[siteIndex];
+    entry->second =
+        objects_.AddObject(ObjectKind::Heap, "heap@" + site.file + ":" + std::to_string(site.line),
+                           site.file, site.line);
+    if (!site.allocatedType.empty())
+      graph_.SetType(entry->second, collector_->RecordType(site.allocatedType));
+  }
+  return entry->second;
+}
+
+std::vector<std::string> WholeProgramAnalysis::FindMethod(const std::string& className,
+                                                          const std::string& method) const {
+  // Breadth first from the class: the nearest definition on each path.
+  std::vector<std::string> found;
+  std::vector<std::string> level{className};
+  std::set<std::string> seen;
+  for (int depth = 0; depth < 32 && !level.empty() && found.empty(); ++depth) {
+    std::vector<std::string> next;
+    for (const std::string& current : level) {
+      if (!seen.insert(current).second) continue;
+      const std::string key = current + "::" + method;
+      if (declarations_.Function(key) != nullptr) {
+        found.push_back(key);
+        continue;
+      }
+      if (const RecordDeclaration* record = declarations_.Record(current))
+        next.insert(next.end(), record->bases.begin(), record->bases.end());
+    }
+    level = std::move(next);
+  }
+  return found;
+}
+
+bool WholeProgramAnalysis::IsVirtual(const std::string& className,
+                                     const std::string& method) const {
+  std::vector<std::string> pending{className};
+  std::set<std::string> seen;
+  while (!pending.empty() && seen.size() < 256) {
+    const std::string current = pending.back();
+    pending.pop_back();
+    if (!seen.insert(current).second) continue;
+    const RecordDeclaration* record = declarations_.Record(current);
+    if (record == nullptr) continue;
+    if (record->virtualMethods.count(method) != 0) return true;
+    pending.insert(pending.end(), record->bases.begin(), record->bases.end());
+  }
+  return false;
+}
+
+bool WholeProgramAnalysis::BindMethods() {
+  bool grew = false;
+  auto bind = [&](std::size_t site, const std::string& key, bool indirect) {
+    collector_->Function(key);
+    const std::size_t function = facts_.functionIndex.at(key);
+    if (bound_.count({site, function}) != 0) return;
+    Bind(site, function, indirect);
+    grew = true;
+  };
+  for (std::size_t i = 0; i < facts_.calls.size(); ++i) {
+    if (facts_.calls[i].kind != CallSite::Kind::Method) continue;
+    const std::string method = facts_.calls[i].callee;
+    const std::string receiverType = facts_.calls[i].receiverType;
+    std::set<std::string> classes;
+    for (NodeId object : solver_->PointsTo(facts_.calls[i].pointer).ToVector()) {
+      const auto found = facts_.objectClass.find(object);
+      if (found != facts_.objectClass.end()) classes.insert(found->second);
+    }
+    bool any = false;
+    for (const std::string& cls : classes)
+      for (const std::string& key : FindMethod(cls, method)) {
+        bind(i, key, true);
+        any = true;
+      }
+    // The receiver's declared class gives the target of a non-virtual call
+    // (and of any call whose receiver's objects are unknown).
+    if (!receiverType.empty() && !(any && IsVirtual(receiverType, method)))
+      for (const std::string& key : FindMethod(receiverType, method)) {
+        bind(i, key, false);
+        any = true;
+      }
+    if (any) continue;
+    // Nothing known about the receiver: every method of that name.
+    for (const auto& [key, declaration] : declarations_.functions)
+      if (!declaration.className.empty() && LastComponent(declaration.name) == method)
+        bind(i, key, true);
+  }
+  return grew;
+}
+
+std::vector<CallEdge> WholeProgramAnalysis::CallGraph() const {
+  std::vector<CallEdge> edges = edges_;
+  auto key = [](const CallEdge& e) {
+    return std::tie(e.caller, e.callee, e.file, e.line, e.indirect);
+  };
+  std::sort(edges.begin(), edges.end(),
+            [&](const CallEdge& a, const CallEdge& b) { return key(a) < key(b); });
+  edges.erase(std::unique(edges.begin(), edges.end(),
+                          [&](const CallEdge& a, const CallEdge& b) { return key(a) == key(b); }),
+              edges.end());
+  return edges;
+}
+
+}  // namespace VantorAnalysis

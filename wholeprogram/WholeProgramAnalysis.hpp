@@ -1,0 +1,113 @@
+// WholeProgramAnalysis.hpp - the whole-program points-to analysis, end to end.
+//
+// Owns everything one run of the analysis builds: the declarations of the
+// first walk, the constraint graph, object table and facts of the second,
+// and the solver. The walks feed it through the two consumers it hands out
+// (DeclarationReader, then ConstraintCollector); Solve then binds every call
+// (direct calls now; calls through function pointers as the solver finds
+// their targets; method calls through the classes of the receiver's objects,
+// solving again until no call gains a target) and leaves the sets to read.
+// Functions without a body are bound by the C library summaries, or, when
+// they return a pointer, to one object of their own. Analysis layer.
+#ifndef VANTOR_WHOLEPROGRAM_WHOLEPROGRAMANALYSIS_HPP
+#define VANTOR_WHOLEPROGRAM_WHOLEPROGRAMANALYSIS_HPP
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "wholeprogram/ConstraintCollector.hpp"
+#include "solver/ConstraintGraph.hpp"
+#include "solver/ConstraintSolver.hpp"
+#include "wholeprogram/DeclarationReader.hpp"
+#include "wholeprogram/LibrarySummaries.hpp"
+#include "solver/ObjectTable.hpp"
+#include "wholeprogram/ProgramDeclarations.hpp"
+#include "wholeprogram/ProgramFacts.hpp"
+
+namespace VantorAnalysis {
+
+/// One edge of the call graph: a call site and a function it may call.
+struct CallEdge {
+  std::string caller;  ///< "" for initialisers at file scope
+  std::string callee;
+  std::string file;
+  int line = 0;
+  bool indirect = false;  ///< through a function pointer or a virtual call
+};
+
+class WholeProgramAnalysis {
+ public:
+  WholeProgramAnalysis();
+  WholeProgramAnalysis(const WholeProgramAnalysis&) = delete;
+  WholeProgramAnalysis& operator=(const WholeProgramAnalysis&) = delete;
+
+  /// The consumer of the first walk.
+  VantorPolicies::MarkupTreeConsumer& DeclarationWalk() { return declarationReader_; }
+  /// The consumer of the second walk; made on first call, after the first walk.
+  VantorPolicies::MarkupTreeConsumer& ConstraintWalk();
+
+  /// Calls of a function of this name do what `effect` says, whether or not
+  /// the program defines it: for allocators and deallocators the program
+  /// implements itself, whose free lists would otherwise join every block
+  /// of the program into one.
+  void AddSummary(const std::string& name, LibraryEffect effect) { summaries_[name] = effect; }
+
+  /// Binds the calls and solves to the fixed point.
+  void Solve();
+
+  /// @name Results, valid after Solve
+  /// @{
+  const PointsToSet& PointsTo(NodeId node) const { return solver_->PointsTo(node); }
+  bool MayAlias(NodeId a, NodeId b) const;
+  const ObjectTable& Objects() const { return objects_; }
+  const ConstraintGraph& Graph() const { return graph_; }
+  const ProgramFacts& Facts() const { return facts_; }
+  const ProgramDeclarations& Declarations() const { return declarations_; }
+  /// Sorted and without repeats.
+  std::vector<CallEdge> CallGraph() const;
+  /// Functions without a body assumed to return an object of their own.
+  const std::set<std::string>& AssumedFunctions() const { return assumed_; }
+  const SolverStatistics& Statistics() const { return solver_->Statistics(); }
+  /// @}
+
+ private:
+  void Bind(std::size_t site, std::size_t function, bool indirect);
+  void BindDefined(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared);
+  void BindLibrary(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared,
+                   LibraryEffect effect);
+  /// The heap object of an allocating call site, made on first use.
+  NodeId HeapOf(std::size_t site);
+  /// Binds method sites to the methods of their receivers' classes; true
+  /// when a new target was bound.
+  bool BindMethods();
+  /// True when `method` is virtual in `className` or one of its bases.
+  bool IsVirtual(const std::string& className, const std::string& method) const;
+  /// The function key of `method` in `className` or its nearest bases.
+  std::vector<std::string> FindMethod(const std::string& className,
+                                      const std::string& method) const;
+
+  ProgramDeclarations declarations_;
+  ConstraintGraph graph_;
+  ObjectTable objects_{graph_};
+  ProgramFacts facts_;
+  DeclarationReader declarationReader_{declarations_};
+  std::unique_ptr<ConstraintCollector> collector_;
+  std::unique_ptr<ConstraintSolver> solver_;
+
+  std::map<CallSiteId, std::size_t> indirectSites_;
+  std::set<std::pair<std::size_t, std::size_t>> bound_;  ///< (site, function)
+  std::vector<CallEdge> edges_;
+  std::set<std::string> assumed_;
+  std::map<std::string, LibraryEffect> summaries_;
+  std::map<std::string, NodeId> externalObjects_;
+  std::map<std::size_t, NodeId> heapOfSite_;
+};
+
+}  // namespace VantorAnalysis
+
+#endif  // VANTOR_WHOLEPROGRAM_WHOLEPROGRAMANALYSIS_HPP

@@ -136,6 +136,28 @@ inline std::string TwoPointers(const std::string& base, const std::string& first
          "</decl>;</decl_stmt>";
 }
 
+/// A later declarator of a declaration statement: its type refers to the
+/// first declarator's and holds only its own modifier.
+inline std::string NextDecl(const std::string& modifier, const std::string& name,
+                            const std::string& init = "") {
+  const std::string type = modifier.empty()
+                               ? "<type ref=\"prev\"/>"
+                               : "<type ref=\"prev\">" + Modifiers(modifier) + "</type>";
+  return DeclOf(type, Name(name), init);
+}
+
+/// A declaration statement of several declarators (DeclOf(), NextDecl()).
+inline std::string DeclList(std::initializer_list<std::string> decls) {
+  std::string stmt = "<decl_stmt>";
+  bool first = true;
+  for (const std::string& decl : decls) {
+    if (!first) stmt += ", ";
+    first = false;
+    stmt += decl;
+  }
+  return stmt + ";</decl_stmt>";
+}
+
 /// An expression statement around the inner markup of its expression.
 inline std::string ExprStmt(const std::string& expr) {
   return "<expr_stmt><expr>" + expr + "</expr>;</expr_stmt>";
@@ -179,11 +201,23 @@ inline std::string Condition(const std::string& expr) {
   return "<condition>(<expr>" + expr + "</expr>)</condition>";
 }
 
-/// if (cond) then [else otherwise]; both bodies are Block() or PseudoBlock().
+/// else if (cond) body, to be given to If() as its `otherwise`.
+inline std::string ElseIf(const std::string& cond, const std::string& body,
+                          const std::string& otherwise = "") {
+  std::string part = "<if type=\"elseif\">else if " + Condition(cond) + " " + body + "</if>";
+  if (!otherwise.empty()) part += " <else>else " + otherwise + "</else>";
+  return part;
+}
+
+/// if (cond) then [else otherwise]; the bodies are Block() or PseudoBlock(),
+/// `otherwise` may also be an ElseIf().
 inline std::string If(const std::string& cond, const std::string& then,
                       const std::string& otherwise = "") {
   std::string stmt = "<if_stmt><if>if " + Condition(cond) + " " + then + "</if>";
-  if (!otherwise.empty()) stmt += " <else>else " + otherwise + "</else>";
+  if (otherwise.compare(0, 4, "<if ") == 0)
+    stmt += " " + otherwise;
+  else if (!otherwise.empty())
+    stmt += " <else>else " + otherwise + "</else>";
   return stmt + "</if_stmt>";
 }
 

@@ -6,6 +6,8 @@
 // mark, because no construct of interest begins there.
 #include "bench/TesselWriter.hpp"
 
+#include "tests/support/TesselEntities.hpp"
+
 namespace vantor::bench {
 
 void TesselWriter::NewLine(unsigned indent) {
@@ -33,20 +35,10 @@ void TesselWriter::Name(std::string_view name) {
 
 void TesselWriter::Escaped(std::string_view text) {
   for (char c : text) {
-    switch (c) {
-      case '&':
-        out_.Write("&amp;");
-        break;
-      case '<':
-        out_.Write("&lt;");
-        break;
-      case '>':
-        out_.Write("&gt;");
-        break;
-      default:
-        out_.Put(c);
-        break;
-    }
+    if (const char* entity = tessel_entities::EntityFor(c))
+      out_.Write(entity);
+    else
+      out_.Put(c);
   }
 }
 

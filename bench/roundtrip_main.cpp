@@ -9,7 +9,8 @@
 // (relative to --root, default the current folder). The check works on the document's
 // text rather than on parsed character data, since an XML parser turns CR LF into LF.
 // One line per failing unit on standard output; exit 1 if any failed, 2 on bad usage.
-// A benchmark helper, beside the layers: it includes no project header.
+// A benchmark helper, beside the layers: it includes no layer's header, only the shared
+// reading of character references (tests/support/TesselEntities.hpp).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,30 +21,14 @@
 
 #include <libxml/parser.h>
 
+#include "tests/support/TesselEntities.hpp"
+
 namespace {
 
 std::string ReadAll(const std::string& path, bool& ok) {
   std::ifstream in(path, std::ios::binary);
   ok = static_cast<bool>(in);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void AppendUtf8(unsigned long code, std::string& out) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // The value of attribute `name` in a start tag, or nothing.
@@ -61,17 +46,7 @@ bool Attribute(std::string_view tag, std::string_view name, std::string& value) 
       continue;
     }
     const std::size_t semicolon = tag.find(';', i);
-    const std::string_view entity = tag.substr(i + 1, semicolon - i - 1);
-    if (entity == "amp")
-      value += '&';
-    else if (entity == "lt")
-      value += '<';
-    else if (entity == "gt")
-      value += '>';
-    else if (entity == "quot")
-      value += '"';
-    else if (entity == "apos")
-      value += '\'';
+    tessel_entities::AppendReference(tag.substr(i + 1, semicolon - i - 1), value);
     i = semicolon;
   }
   return true;
@@ -128,22 +103,7 @@ int CheckUnits(const std::string& document, const std::string& docPath, const st
     } else if (c == '&') {
       const std::size_t semicolon = document.find(';', i);
       const std::string entity = document.substr(i + 1, semicolon - i - 1);
-      if (entity == "amp")
-        bytes += '&';
-      else if (entity == "lt")
-        bytes += '<';
-      else if (entity == "gt")
-        bytes += '>';
-      else if (entity == "quot")
-        bytes += '"';
-      else if (entity == "apos")
-        bytes += '\'';
-      else if (entity.size() > 2 && entity[0] == '#' && entity[1] == 'x')
-        AppendUtf8(std::strtoul(entity.c_str() + 2, nullptr, 16), bytes);
-      else if (entity.size() > 1 && entity[0] == '#')
-        AppendUtf8(std::strtoul(entity.c_str() + 1, nullptr, 10), bytes);
-      else
-        bytes += "&" + entity + ";";
+      if (!tessel_entities::AppendReference(entity, bytes)) bytes += "&" + entity + ";";
       i = semicolon + 1;
     } else {
       const std::size_t next = document.find_first_of("<&", i);

@@ -3,6 +3,8 @@
 
 #include <libxml/parser.h>
 
+#include "tests/support/TesselEntities.hpp"
+
 namespace test_support {
 
 std::string Unmark(std::string_view markup) {
@@ -21,17 +23,7 @@ std::string Unmark(std::string_view markup) {
     } else if (c == '&') {
       const std::size_t semicolon = markup.find(';', i);
       const std::string_view entity = markup.substr(i + 1, semicolon - i - 1);
-      if (entity == "amp")
-        bytes += '&';
-      else if (entity == "lt")
-        bytes += '<';
-      else if (entity == "gt")
-        bytes += '>';
-      else if (entity == "quot")
-        bytes += '"';
-      else if (entity == "apos")
-        bytes += '\'';
-      else
+      if (!tessel_entities::AppendReference(entity, bytes))
         bytes += "&" + std::string(entity) + ";";  // makes the comparison fail visibly
       i = semicolon + 1;
     } else {

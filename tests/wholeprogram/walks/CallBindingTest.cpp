@@ -1,0 +1,284 @@
+// CallBindingTest.cpp - how the analysis binds calls, from built markup.
+//
+// Every row is a whole unit over the globals x, y, z and the functions
+// int *id(int *a) { return a; }, int *other(int *b) { return &z; } and
+// void set(int **d, int *v) { *d = v; }, with a pointer, the objects it must
+// point to, and the whole call graph ("caller -> callee", indirect calls so
+// marked): direct calls, calls through function pointers, fields and
+// tables, functions without a body (the C library summaries, an unknown
+// prototype) and, in C++, methods and virtual calls through receivers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WalkRun.hpp"
+#include "tests/support/TesselMarkup.hpp"
+
+namespace {
+
+using namespace tessel;
+
+struct Row {
+  const char* name;
+  std::string document;
+  const char* pointer;
+  std::vector<std::string> targets;
+  std::vector<std::string> calls;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) { return out << row.name; }
+
+class CallBinding : public ::testing::TestWithParam<Row> {};
+
+TEST_P(CallBinding, BindsArgumentsReturnsAndTargets) {
+  const Row& row = GetParam();
+  const auto analysis = walk_test::Analyse(row.document);
+  EXPECT_EQ(walk_test::TargetsOf(*analysis, row.pointer), row.targets) << row.document;
+  EXPECT_EQ(walk_test::Calls(*analysis), row.calls) << row.document;
+}
+
+std::string N(const std::string& name) { return Name(name); }
+std::string Amp(const std::string& name) { return AddressOf(name); }
+std::string Set(const std::string& lhs, const std::string& rhs) {
+  return ExprStmt(Assign(lhs, rhs));
+}
+std::string IntPointer(const std::string& name, const std::string& init = "") {
+  return DeclStmt("int", "*", name, init);
+}
+std::string Dot(const std::string& object, const std::string& member) {
+  return Member(object, ".", member);
+}
+
+const std::string kIntPtr = Type("int", "*");
+const std::string kId = FunctionOf(kIntPtr, "id", {Param("int", "*", "a")}, Return(N("a")));
+const std::string kOther = FunctionOf(kIntPtr, "other", {Param("int", "*", "b")}, Return(Amp("z")));
+const std::string kSet = Function("void", "set", {Param("int", "**", "d"), Param("int", "*", "v")},
+                                  ExprStmt(Assign(Op("*") + N("d"), N("v"))));
+
+/// int *(*name)(int *) with an optional initialiser.
+std::string Callback(const std::string& declarator, const std::string& init = "") {
+  return "<decl_stmt>" +
+         FunctionPointerDecl("int", "*", declarator, {ParamType("int", "*")}, init) +
+         ";</decl_stmt>";
+}
+
+/// The C unit: globals, id, other, set, then `program`.
+std::string C(const std::string& program) {
+  return CUnit(DeclStmt("int", "", "x") + DeclStmt("int", "", "y") + DeclStmt("int", "", "z") +
+               kId + kOther + kSet + program);
+}
+/// The C unit with void f(void) { int *p, *q; body }.
+std::string InF(const std::string& body) {
+  return C(Function("void", "f", {}, IntPointer("p") + IntPointer("q") + body));
+}
+
+std::string CallId(const std::string& argument) { return Call(N("id"), {argument}); }
+
+const Row kDirectCalls[] = {
+    {"ArgumentReachesTheParameter", InF(ExprStmt(CallId(Amp("x")))), "id:a", {"x"}, {"f -> id"}},
+    {"ReturnReachesTheCaller", InF(Set(N("p"), CallId(Amp("x")))), "f:p", {"x"}, {"f -> id"}},
+    {"ReturnInAnInitialiser",
+     C(Function("void", "f", {}, IntPointer("p", CallId(Amp("y"))))),
+     "f:p",
+     {"y"},
+     {"f -> id"}},
+    // One set per function: both sites see what either passes.
+    {"TwoSitesShareTheFunction",
+     InF(Set(N("p"), CallId(Amp("x"))) + Set(N("q"), CallId(Amp("y")))),
+     "f:q",
+     {"x", "y"},
+     {"f -> id"}},
+    {"StoreThroughAParameter",
+     InF(ExprStmt(Call(N("set"), {Amp("q"), Amp("y")}))),
+     "f:q",
+     {"y"},
+     {"f -> set"}},
+    {"ArgumentsBindInOrder",
+     InF(ExprStmt(Call(N("set"), {Amp("q"), Amp("y")}))),
+     "set:d",
+     {"f:q"},
+     {"f -> set"}},
+    {"CallPlusAnInteger",
+     InF(Set(N("q"), CallId(Amp("x")) + " " + Op("+") + " " + Number("1"))),
+     "f:q",
+     {"x"},
+     {"f -> id"}},
+    {"CallInAConditional",
+     InF(Set(N("q"),
+             N("x") + " " + Op("?") + " " + CallId(Amp("x")) + " " + Op(":") + " " + Amp("z"))),
+     "f:q",
+     {"x", "z"},
+     {"f -> id"}},
+    {"NestedCalls", InF(Set(N("q"), CallId(CallId(Amp("y"))))), "f:q", {"y"}, {"f -> id"}},
+    {"CastsAroundTheCallAndItsArgument",
+     InF(Set(N("q"), Cast(kIntPtr, CallId(Cast(kIntPtr, Amp("x")))))),
+     "f:q",
+     {"x"},
+     {"f -> id"}},
+};
+INSTANTIATE_TEST_SUITE_P(DirectCalls, CallBinding, ::testing::ValuesIn(kDirectCalls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const Row kIndirectCalls[] = {
+    {"PointerTakenWithAddressOf",
+     C(Callback(N("fp")) + Function("void", "f", {},
+                                    IntPointer("p") + Set(N("fp"), Amp("id")) +
+                                        Set(N("p"), Call(N("fp"), {Amp("y")})))),
+     "f:p",
+     {"y"},
+     {"f -> id (indirect)"}},
+    {"PointerTakenByName",
+     C(Callback(N("fp")) + Function("void", "f", {}, Set(N("fp"), N("id")))),
+     "fp",
+     {"id"},
+     {}},
+    {"ExplicitDereferenceOfThePointer",
+     C(Callback(N("fp"), N("id")) +
+       Function("void", "f", {}, ExprStmt(Call(Paren(Op("*") + N("fp")), {Amp("x")})))),
+     "id:a",
+     {"x"},
+     {"f -> id (indirect)"}},
+    {"PointerToEitherFunction",
+     C(Callback(N("fp")) + Function("void", "f", {},
+                                    IntPointer("p") +
+                                        Set(N("fp"), N("x") + " " + Op("?") + " " + N("id") + " " +
+                                                         Op(":") + " " + N("other")) +
+                                        Set(N("p"), Call(N("fp"), {Amp("x")})))),
+     "f:p",
+     {"x", "z"},
+     {"f -> id (indirect)", "f -> other (indirect)"}},
+    {"FieldHoldingAPointer",
+     C(Record("struct", "H", Callback(N("cb"))) +
+       Function("void", "f", {},
+                IntPointer("p") + DeclStmtOf(TagType("struct", "H"), N("h")) +
+                    Set(Dot("h", "cb"), N("id")) + Set(N("p"), Call(Dot("h", "cb"), {Amp("x")})))),
+     "f:p",
+     {"x"},
+     {"f -> id (indirect)"}},
+    {"FieldReachedThroughAnArrow",
+     C(Record("struct", "H", Callback(N("cb"))) +
+       Function("void", "f", {},
+                IntPointer("p") + DeclStmtOf(TagType("struct", "H"), N("h")) +
+                    DeclStmtOf(TagType("struct", "H", "*"), N("ph"), Amp("h")) +
+                    Set(Arrow("ph", "cb"), N("other")) +
+                    Set(N("p"), Call(Arrow("ph", "cb"), {Amp("x")})))),
+     "f:p",
+     {"z"},
+     {"f -> other (indirect)"}},
+    {"TableOfFunctions",
+     C(Callback(Indexed("tbl", {Number("2")}), InitList({N("id"), N("other")})) +
+       Function("void", "f", {}, IntPointer("p", Call(Indexed("tbl", {Number("1")}), {Amp("y")})))),
+     "f:p",
+     {"y", "z"},
+     {"f -> id (indirect)", "f -> other (indirect)"}},
+    {"PointerPassedAsAnArgument",
+     C(FunctionOf(
+           kIntPtr, "apply",
+           {"<parameter>" + FunctionPointerDecl("int", "*", N("g"), {ParamType("int", "*")}) +
+                "</parameter>",
+            Param("int", "*", "v")},
+           Return(Call(N("g"), {N("v")}))) +
+       Function("void", "f", {}, IntPointer("p", Call(N("apply"), {N("id"), Amp("x")})))),
+     "f:p",
+     {"x"},
+     {"apply -> id (indirect)", "f -> apply"}},
+    {"CalleeIsAParenthesisedConditional",
+     C(Callback(N("fp"), N("other")) +
+       Function("void", "f", {},
+                IntPointer("p", Call(Paren(N("x") + " " + Op("?") + " " + N("fp") + " " + Op(":") +
+                                           " " + N("id")),
+                                     {Amp("x")})))),
+     "f:p",
+     {"x", "z"},
+     {"f -> id (indirect)", "f -> other (indirect)"}},
+};
+INSTANTIATE_TEST_SUITE_P(IndirectCalls, CallBinding, ::testing::ValuesIn(kIndirectCalls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const Row kBodilessFunctions[] = {
+    {"MallocGivesAnObjectPerSite",
+     InF(Line(7) + Set(N("p"), Call(N("malloc"), {Number("4")})) + Line(8) +
+         Set(N("q"), Call(N("malloc"), {Number("4")}))),
+     "f:q",
+     {"heap@test.c:8"},
+     {"f -> malloc"}},
+    {"MallocBehindACast",
+     InF(Line(7) + Set(N("p"), Cast(kIntPtr, Call(N("malloc"), {Number("4")})))),
+     "f:p",
+     {"heap@test.c:7"},
+     {"f -> malloc"}},
+    {"MemcpyCopiesWhatTheSourceHolds",
+     InF(Set(N("p"), Amp("x")) + ExprStmt(Call(N("memcpy"), {Amp("q"), Amp("p"), Number("8")}))),
+     "f:q",
+     {"x"},
+     {"f -> memcpy"}},
+    {"StrcpyReturnsItsFirstArgument",
+     InF(Set(N("q"), Amp("y")) + Set(N("p"), Call(N("strcpy"), {N("q"), String("\"a\"")}))),
+     "f:p",
+     {"y"},
+     {"f -> strcpy"}},
+    {"FreeChangesNothing",
+     InF(Set(N("p"), Amp("x")) + ExprStmt(Call(N("free"), {N("p")}))),
+     "f:p",
+     {"x"},
+     {"f -> free"}},
+    {"PrototypeReturnsAnObjectOfItsOwn",
+     C(FunctionDecl(kIntPtr, "ext", {}) +
+       Function("void", "f", {}, IntPointer("p", Call(N("ext"), {})))),
+     "f:p",
+     {"extern@ext"},
+     {"f -> ext"}},
+};
+INSTANTIATE_TEST_SUITE_P(BodilessFunctions, CallBinding, ::testing::ValuesIn(kBodilessFunctions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// struct B { int *m; virtual int *get() { return m; } void set(int *v) { m = v; } };
+// struct D : B { int *get() { return &y; } };
+const std::string kClasses =
+    Record(
+        "struct", "B",
+        IntPointer("m") + FunctionOf(Specified("virtual", kIntPtr), "get", {}, Return(N("m"))) +
+            Function("void", "set", {Param("int", "*", "v")}, ExprStmt(Assign(N("m"), N("v"))))) +
+    Record("struct", "D", FunctionOf(kIntPtr, "get", {}, Return(Amp("y"))), "B");
+
+std::string Cpp(const std::string& body) {
+  return Unit(DeclStmt("int", "", "x") + DeclStmt("int", "", "y") + kClasses +
+              Function("void", "f", {}, body));
+}
+
+const Row kMethods[] = {
+    {"MethodArgumentReachesTheField",
+     Cpp(DeclStmt("B", "", "b") + ExprStmt(Call(Dot("b", "set"), {Amp("x")})) +
+         IntPointer("q", Dot("b", "m"))),
+     "f:q",
+     {"x"},
+     {"f -> B::set (indirect)"}},
+    {"ThisIsTheReceiver",
+     Cpp(DeclStmt("B", "", "b") + ExprStmt(Call(Dot("b", "set"), {Amp("x")}))),
+     "B::set:this",
+     {"f:b"},
+     {"f -> B::set (indirect)"}},
+    {"VirtualCallReachesTheOverride",
+     Cpp(DeclStmt("D", "", "d") + DeclStmt("B", "*", "pb", Amp("d")) +
+         IntPointer("p", Call(Arrow("pb", "get"), {}))),
+     "f:p",
+     {"y"},
+     {"f -> D::get (indirect)"}},
+    {"InheritedMethodOnTheDerivedObject",
+     Cpp(DeclStmt("D", "", "d") + ExprStmt(Call(Dot("d", "set"), {Amp("x")})) +
+         IntPointer("q", Dot("d", "m"))),
+     "f:q",
+     {"x"},
+     {"f -> B::set (indirect)"}},
+    {"BaseObjectKeepsTheBaseMethod",
+     Cpp(DeclStmt("B", "", "b") + ExprStmt(Call(Dot("b", "set"), {Amp("x")})) +
+         DeclStmt("B", "*", "pb", Amp("b")) + IntPointer("p", Call(Arrow("pb", "get"), {}))),
+     "f:p",
+     {"x"},
+     {"f -> B::get (indirect)", "f -> B::set (indirect)"}},
+};
+INSTANTIATE_TEST_SUITE_P(Methods, CallBinding, ::testing::ValuesIn(kMethods),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,51 @@
+// WalkRun.cpp - runs the whole-program analysis in-process on a literal document.
+#include "WalkRun.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "dispatch/VarselEventDispatcher.hpp"
+#include "policies/MarkupTreePolicy.hpp"
+#include "reader/VarselController.hpp"
+#include "wholeprogram/WholeProgramReport.hpp"
+
+namespace walk_test {
+namespace {
+
+void Walk(const std::string& document, VantorPolicies::MarkupTreeConsumer& consumer) {
+  VarselController controller(document);
+  VarselEventDispatch::VarselEventDispatcher<> dispatcher(
+      {new VantorPolicies::MarkupTreePolicy(consumer)}, false);
+  for (const std::string& name : VantorPolicies::ElementsToRegister()) dispatcher.AddEvent(name);
+  controller.parse(&dispatcher);
+}
+
+}  // namespace
+
+std::unique_ptr<VantorAnalysis::WholeProgramAnalysis> Analyse(const std::string& document) {
+  auto analysis = std::make_unique<VantorAnalysis::WholeProgramAnalysis>();
+  Walk(document, analysis->DeclarationWalk());
+  Walk(document, analysis->ConstraintWalk());
+  analysis->Solve();
+  return analysis;
+}
+
+std::vector<std::string> TargetsOf(const VantorAnalysis::WholeProgramAnalysis& analysis,
+                                   const std::string& pointer) {
+  const std::vector<VantorAnalysis::NodeId> nodes = VantorAnalysis::FindPointer(analysis, pointer);
+  if (nodes.empty()) return {"<no pointer>"};
+  std::set<std::string> names;
+  for (VantorAnalysis::NodeId node : nodes)
+    for (VantorAnalysis::NodeId target : analysis.PointsTo(node).ToVector())
+      names.insert(analysis.Objects().Name(target));
+  return {names.begin(), names.end()};
+}
+
+std::vector<std::string> Calls(const VantorAnalysis::WholeProgramAnalysis& analysis) {
+  std::set<std::string> lines;
+  for (const VantorAnalysis::CallEdge& edge : analysis.CallGraph())
+    lines.insert(edge.caller + " -> " + edge.callee + (edge.indirect ? " (indirect)" : ""));
+  return {lines.begin(), lines.end()};
+}
+
+}  // namespace walk_test

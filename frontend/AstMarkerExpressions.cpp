@@ -156,6 +156,8 @@ void Marker::MarkLiteral(const clang::Expr* expression, const char* type) {
   Add(Range(expression), "literal", type);
 }
 
+// The parts of an expression, flat inside its `expr`: a macro use as written, nothing for
+// what is implicit or inside one macro use, else its parts by kind.
 void Marker::MarkFlat(const clang::Expr* expression) {
   // va_arg is a macro whose arguments are worth marking.
   if (const auto* argument = dyn_cast_or_null<clang::VAArgExpr>(Strip(expression)))
@@ -176,22 +178,17 @@ void Marker::MarkFlat(const clang::Expr* expression) {
         sources_.getExpansionLoc(written.getBegin()) == sources_.getExpansionLoc(written.getEnd()))
       return;  // entirely inside one macro use
   }
+  MarkFlatByKind(expression);
+}
 
+// The parts of an expression as written (stripped, and not a macro use), by its kind; a kind
+// not named here has its children marked.
+void Marker::MarkFlatByKind(const clang::Expr* expression) {
   if (isa<clang::DeclRefExpr>(expression) || isa<clang::DependentScopeDeclRefExpr>(expression) ||
       isa<clang::UnresolvedLookupExpr>(expression)) {
     MarkNameRange(Range(expression));
   } else if (isa<clang::MemberExpr>(expression) || isa<clang::ArraySubscriptExpr>(expression)) {
-    if (Chainable(expression)) {
-      MarkChain(expression);
-    } else if (const auto* member = dyn_cast<clang::MemberExpr>(expression)) {
-      MarkFlat(member->getBase());
-      Operator(member->getOperatorLoc());
-      MarkNameRange(MemberNameRange(member));
-    } else {
-      const auto* subscript = dyn_cast<clang::ArraySubscriptExpr>(expression);
-      MarkFlat(subscript->getBase());
-      MarkIndex(subscript);
-    }
+    MarkMemberOrSubscript(expression);
   } else if (const auto* operatorCall = dyn_cast<clang::CXXOperatorCallExpr>(expression)) {
     MarkOperatorCall(operatorCall);
   } else if (const auto* call = dyn_cast<clang::CallExpr>(expression)) {
@@ -218,19 +215,7 @@ void Marker::MarkFlat(const clang::Expr* expression) {
   } else if (const auto* paren = dyn_cast<clang::ParenExpr>(expression)) {
     MarkFlat(paren->getSubExpr());
   } else if (const auto* cast = dyn_cast<clang::CStyleCastExpr>(expression)) {
-    const std::optional<std::size_t> open = Offset(cast->getLParenLoc());
-    const std::optional<std::size_t> close = Offset(cast->getRParenLoc());
-    const std::optional<ByteRange> range = Range(expression);
-    if (open && close && range) {
-      Add(*open, range->end, "cast", " type=\"c\"");
-      const std::size_t typeBegin = text_.SkipBlank(*open + 1);
-      const std::size_t typeEnd = text_.TrimEnd(typeBegin, *close);
-      if (typeEnd > typeBegin) {
-        Add(typeBegin, typeEnd, "type");
-        MarkTypeTokens(typeBegin, typeEnd);
-      }
-    }
-    MarkFlat(cast->getSubExprAsWritten());
+    MarkCStyleCast(cast);
   } else if (const auto* named = dyn_cast<clang::CXXNamedCastExpr>(expression)) {
     MarkNamedCast(named);
   } else if (isa<clang::IntegerLiteral>(expression) || isa<clang::FloatingLiteral>(expression) ||
@@ -251,12 +236,7 @@ void Marker::MarkFlat(const clang::Expr* expression) {
   } else if (const auto* trait = dyn_cast<clang::UnaryExprOrTypeTraitExpr>(expression)) {
     MarkSizeof(trait);
   } else if (const auto* list = dyn_cast<clang::InitListExpr>(expression)) {
-    const clang::InitListExpr* written =
-        list->isSemanticForm() && list->getSyntacticForm() ? list->getSyntacticForm() : list;
-    const std::optional<std::size_t> open = Offset(written->getLBraceLoc());
-    const std::optional<std::size_t> close = TokenEnd(written->getRBraceLoc());
-    if (open && close) Add(*open, *close, "block");
-    for (const clang::Expr* element : written->inits()) MarkExpr(element);
+    MarkInitList(list);
   } else if (const auto* construct = dyn_cast<clang::CXXTemporaryObjectExpr>(expression)) {
     MarkConstructorCall(expression, construct->getParenOrBraceRange(), InitArguments(construct));
   } else if (const auto* functional = dyn_cast<clang::CXXFunctionalCastExpr>(expression)) {
@@ -272,20 +252,7 @@ void Marker::MarkFlat(const clang::Expr* expression) {
   } else if (const auto* literal = dyn_cast<clang::CompoundLiteralExpr>(expression)) {
     MarkCompoundLiteral(literal);
   } else if (const auto* release = dyn_cast<clang::CXXDeleteExpr>(expression)) {
-    const std::optional<ByteRange> range = Range(expression);
-    if (range) {
-      const std::vector<RawToken> tokens = Tokens(range->begin, range->end);
-      for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].text != "delete") continue;
-        // `delete[]` is one operator, its brackets included.
-        const bool array = release->isArrayForm() && i + 2 < tokens.size() &&
-                           tokens[i + 1].kind == clang::tok::l_square &&
-                           tokens[i + 2].kind == clang::tok::r_square;
-        Add(tokens[i].begin, tokens[array ? i + 2 : i].end, "operator");
-        break;
-      }
-    }
-    MarkFlat(release->getArgument());
+    MarkDelete(release);
   } else {
     for (const clang::Stmt* child : expression->children()) {
       if (const auto* childExpression = dyn_cast_or_null<clang::Expr>(child))
@@ -294,6 +261,67 @@ void Marker::MarkFlat(const clang::Expr* expression) {
         MarkStatement(child);
     }
   }
+}
+
+// `s.m`, `p->m` or `a[i]`: a chain of names when it is one, else its base, then the
+// operator and the member's name, or the index.
+void Marker::MarkMemberOrSubscript(const clang::Expr* expression) {
+  if (Chainable(expression)) {
+    MarkChain(expression);
+  } else if (const auto* member = dyn_cast<clang::MemberExpr>(expression)) {
+    MarkFlat(member->getBase());
+    Operator(member->getOperatorLoc());
+    MarkNameRange(MemberNameRange(member));
+  } else {
+    const auto* subscript = dyn_cast<clang::ArraySubscriptExpr>(expression);
+    MarkFlat(subscript->getBase());
+    MarkIndex(subscript);
+  }
+}
+
+// `(T)e`: the cast from its `(`, the type in the parentheses, then the operand.
+void Marker::MarkCStyleCast(const clang::CStyleCastExpr* cast) {
+  const std::optional<std::size_t> open = Offset(cast->getLParenLoc());
+  const std::optional<std::size_t> close = Offset(cast->getRParenLoc());
+  const std::optional<ByteRange> range = Range(cast);
+  if (open && close && range) {
+    Add(*open, range->end, "cast", " type=\"c\"");
+    const std::size_t typeBegin = text_.SkipBlank(*open + 1);
+    const std::size_t typeEnd = text_.TrimEnd(typeBegin, *close);
+    if (typeEnd > typeBegin) {
+      Add(typeBegin, typeEnd, "type");
+      MarkTypeTokens(typeBegin, typeEnd);
+    }
+  }
+  MarkFlat(cast->getSubExprAsWritten());
+}
+
+// `{a, b}`: a block over the braces as written, each element an expression.
+void Marker::MarkInitList(const clang::InitListExpr* list) {
+  const clang::InitListExpr* written =
+      list->isSemanticForm() && list->getSyntacticForm() ? list->getSyntacticForm() : list;
+  const std::optional<std::size_t> open = Offset(written->getLBraceLoc());
+  const std::optional<std::size_t> close = TokenEnd(written->getRBraceLoc());
+  if (open && close) Add(*open, *close, "block");
+  for (const clang::Expr* element : written->inits()) MarkExpr(element);
+}
+
+// `delete p` and `delete[] p`: the operator, then the operand.
+void Marker::MarkDelete(const clang::CXXDeleteExpr* release) {
+  const std::optional<ByteRange> range = Range(release);
+  if (range) {
+    const std::vector<RawToken> tokens = Tokens(range->begin, range->end);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (tokens[i].text != "delete") continue;
+      // `delete[]` is one operator, its brackets included.
+      const bool array = release->isArrayForm() && i + 2 < tokens.size() &&
+                         tokens[i + 1].kind == clang::tok::l_square &&
+                         tokens[i + 2].kind == clang::tok::r_square;
+      Add(tokens[i].begin, tokens[array ? i + 2 : i].end, "operator");
+      break;
+    }
+  }
+  MarkFlat(release->getArgument());
 }
 
 void Marker::MarkOperatorCall(const clang::CXXOperatorCallExpr* call) {

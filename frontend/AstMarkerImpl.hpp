@@ -194,6 +194,11 @@ class Marker {
                 const std::vector<const clang::Expr*>& arguments, clang::SourceLocation rparen);
   void MarkLiteral(const clang::Expr* expression, const char* type);
   void MarkFlat(const clang::Expr* expression);
+  void MarkFlatByKind(const clang::Expr* expression);
+  void MarkMemberOrSubscript(const clang::Expr* expression);
+  void MarkCStyleCast(const clang::CStyleCastExpr* cast);
+  void MarkInitList(const clang::InitListExpr* list);
+  void MarkDelete(const clang::CXXDeleteExpr* release);
   void MarkOperatorCall(const clang::CXXOperatorCallExpr* call);
   void MarkNamedCast(const clang::CXXNamedCastExpr* cast);
   void MarkSizeof(const clang::UnaryExprOrTypeTraitExpr* trait);

@@ -31,9 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/Random.hpp"
 #include "solver/ConstraintGraph.hpp"
 #include "solver/ConstraintSolver.hpp"
-#include "bench/Random.hpp"
 
 namespace {
 

@@ -21,13 +21,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "policies/MarkupTreePolicy.hpp"
 #include "solver/ConstraintGraph.hpp"
+#include "solver/ObjectTable.hpp"
 #include "wholeprogram/MarkupDeclarators.hpp"
 #include "wholeprogram/NamespacePath.hpp"
-#include "solver/ObjectTable.hpp"
 #include "wholeprogram/ProgramDeclarations.hpp"
 #include "wholeprogram/ProgramFacts.hpp"
-#include "policies/MarkupTreePolicy.hpp"
 
 namespace VantorAnalysis {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "wholeprogram/ProgramDeclarations.hpp"
 #include "policies/MarkupTree.hpp"
+#include "wholeprogram/ProgramDeclarations.hpp"
 
 namespace VantorAnalysis {
 

@@ -20,12 +20,12 @@
 #include <utility>
 #include <vector>
 
-#include "wholeprogram/ConstraintCollector.hpp"
 #include "solver/ConstraintGraph.hpp"
 #include "solver/ConstraintSolver.hpp"
+#include "solver/ObjectTable.hpp"
+#include "wholeprogram/ConstraintCollector.hpp"
 #include "wholeprogram/DeclarationReader.hpp"
 #include "wholeprogram/LibrarySummaries.hpp"
-#include "solver/ObjectTable.hpp"
 #include "wholeprogram/ProgramDeclarations.hpp"
 #include "wholeprogram/ProgramFacts.hpp"
 

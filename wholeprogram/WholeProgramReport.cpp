@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <ostream>
 #include <set>
 #include <tuple>
 
 #include "analysis/VantorAndersen.hpp"
+#include "model/JsonText.hpp"
 
 namespace VantorAnalysis {
 namespace {
@@ -64,38 +64,6 @@ std::string JsonNullable(const std::string& text) {
 }
 
 }  // namespace
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  return out + "\"";
-}
 
 std::vector<ReportedPointer> ReportedPointers(const WholeProgramAnalysis& analysis) {
   const ObjectTable& objects = analysis.Objects();

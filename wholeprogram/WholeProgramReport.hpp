@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/JsonText.hpp"
 #include "wholeprogram/WholeProgramAnalysis.hpp"
 
 class VantorAndersen;
@@ -53,9 +54,6 @@ std::size_t WriteChecks(const WholeProgramAnalysis& analysis, std::ostream& out)
 /// The result of Andersen's analysis (`-a`) as JSON, in the same schema;
 /// finalises it first.
 void WriteAndersenJson(VantorAndersen& result, std::ostream& out);
-
-/// `text` as a JSON string literal, quotes included.
-std::string JsonString(const std::string& text);
 
 }  // namespace VantorAnalysis
 

@@ -24,31 +24,13 @@
 #include "policies/MarkupTreePolicy.hpp"
 #include "solver/ConstraintGraph.hpp"
 #include "solver/ObjectTable.hpp"
+#include "wholeprogram/ExpressionValue.hpp"
 #include "wholeprogram/MarkupDeclarators.hpp"
 #include "wholeprogram/NamespacePath.hpp"
 #include "wholeprogram/ProgramDeclarations.hpp"
 #include "wholeprogram/ProgramFacts.hpp"
 
 namespace VantorAnalysis {
-
-/// What an expression designates and yields.
-struct Value {
-  enum class Place { None, Object, Deref };
-  /// Object: the cells of object `node`. Deref: the cells of every object
-  /// `node` points to (their field `field` when it is not kNoField).
-  Place place = Place::None;
-  NodeId node = kNoNode;
-  FieldId field = kNoField;
-  /// The node whose set is the value, once known.
-  NodeId value = kNoNode;
-  TypeInfo type;
-  bool isFunction = false;  ///< a function designator: its value is its address
-  std::string functionKey;
-  /// For `*e`: the value of e (a call through `(*fp)(..)` calls what fp holds).
-  NodeId derefOperand = kNoNode;
-  /// The call site whose result this is, for typing what an allocator makes.
-  std::size_t callSite = static_cast<std::size_t>(-1);
-};
 
 class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
  public:

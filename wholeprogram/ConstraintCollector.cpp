@@ -20,12 +20,9 @@ bool IsFunctionTag(Tag tag) {
 }  // namespace
 
 ConstraintCollector::ConstraintCollector(const ProgramDeclarations& declarations,
-                                         ConstraintGraph& graph, ObjectTable& objects,
+                                         MemoryModel& memory, ConstraintGraph& graph,
                                          ProgramFacts& facts)
-    : decls_(declarations), graph_(graph), objects_(objects), facts_(facts) {
-  // Objects whose type is unknown (heap blocks, void pointers' targets) meet
-  // the field names of every type they are used as: one level each.
-  graph_.SetUntypedFieldDepth(1);
+    : decls_(declarations), memory_(memory), graph_(graph), facts_(facts) {
   for (const auto& [key, function] : decls_.functions)
     if (!function.className.empty()) methodNames_.emplace(LastComponent(function.name), &function);
 }
@@ -49,6 +46,10 @@ void ConstraintCollector::Construct(const MarkupTree& tree) {
 
 // ---------------------------------------------------------------------------
 // Names and scopes
+
+NodeId ConstraintCollector::AddVariable(const std::string& name, const TypeInfo& type, int line) {
+  return memory_.AddVariable(name, type, file_, line);
+}
 
 std::string ConstraintCollector::LocalName(const std::string& name) const {
   if (function_.nodes == nullptr) return name;
@@ -150,7 +151,7 @@ void ConstraintCollector::VisitFunction(const MarkupTree& tree, NodeIndex node,
     key = decls_.Resolve(unit_, named.name);
   else
     key = named.name;
-  FunctionNodes& nodes = Function(key);
+  FunctionNodes& nodes = memory_.Function(key);
   const std::size_t index = facts_.functionIndex[key];
   function_ = FunctionContext();
   function_.nodes = &facts_.functions[index];
@@ -160,15 +161,16 @@ void ConstraintCollector::VisitFunction(const MarkupTree& tree, NodeIndex node,
   scopes_.clear();
   scopes_.emplace_back();
   for (std::size_t i = 0; i < head.parameterNames.size(); ++i) {
-    const NodeId parameter = Parameter(facts_.functions[index], i);
-    graph_.SetType(parameter, GraphType(head.parameterTypes[i]));
+    const NodeId parameter = memory_.Parameter(facts_.functions[index], i);
+    graph_.SetType(parameter, memory_.GraphType(head.parameterTypes[i]));
     if (head.parameterNames[i].empty()) continue;
     Symbol symbol;
     symbol.node = parameter;
     symbol.type = head.parameterTypes[i];
     scopes_.back()[head.parameterNames[i]] = symbol;
     AddPointer(parameter, LocalName(head.parameterNames[i]), symbol.type, head.line);
-    if (RecordOf(symbol.type) != nullptr && symbol.type.pointers == 0 && !symbol.type.reference)
+    if (memory_.RecordOf(symbol.type) != nullptr && symbol.type.pointers == 0 &&
+        !symbol.type.reference)
       facts_.objectClass[parameter] = symbol.type.base;
   }
   if (const NodeIndex inits = tree.Child(node, Tag::MemberInitList); inits != kNoIndex)
@@ -190,14 +192,14 @@ void ConstraintCollector::MemberInitializers(const MarkupTree& tree, NodeIndex l
       CallSite site;
       site.kind = CallSite::Kind::Direct;
       site.callee = member + "::" + member;
-      site.self = Self(*function_.nodes);
+      site.self = memory_.Self(*function_.nodes);
       site.arguments = Arguments(tree, arguments);
       if (decls_.Function(site.callee) != nullptr) RecordCall(std::move(site), TypeInfo(), false);
       continue;
     }
     Value target = Resolve(member);
     const std::string constructor = target.type.base + "::" + target.type.base;
-    if (IsRecordValue(target.type) && decls_.Function(constructor) != nullptr) {
+    if (memory_.IsRecordValue(target.type) && decls_.Function(constructor) != nullptr) {
       // A member object built by its own constructor.
       CallSite site;
       site.kind = CallSite::Kind::Direct;
@@ -207,7 +209,7 @@ void ConstraintCollector::MemberInitializers(const MarkupTree& tree, NodeIndex l
       RecordCall(std::move(site), TypeInfo(), false);
       continue;
     }
-    if (IsRecordValue(target.type)) {
+    if (memory_.IsRecordValue(target.type)) {
       const NodeIndex argument =
           arguments != kNoIndex ? tree.Child(arguments, Tag::Argument) : kNoIndex;
       if (argument != kNoIndex) {
@@ -338,11 +340,12 @@ void ConstraintCollector::Return(const MarkupTree& tree, NodeIndex node) {
   if (function_.nodes == nullptr) return;
   const bool reference =
       function_.declaration != nullptr && function_.declaration->returnType.reference;
-  if (function_.declaration != nullptr && IsRecordValue(function_.declaration->returnType)) {
+  if (function_.declaration != nullptr &&
+      memory_.IsRecordValue(function_.declaration->returnType)) {
     NodeId from = Address(value);
-    if (from == kNoNode && value.value != kNoNode) from = AddressOfObject(value.value);
-    CopyRecord(AddressOfObject(function_.nodes->result), from,
-               function_.declaration->returnType.base);
+    if (from == kNoNode && value.value != kNoNode) from = memory_.AddressOfObject(value.value);
+    memory_.CopyRecord(memory_.AddressOfObject(function_.nodes->result), from,
+                       function_.declaration->returnType.base);
   }
   const NodeId result = reference ? Address(value) : RValue(value);
   if (result != kNoNode) graph_.AddCopy(function_.nodes->result, result);
@@ -358,8 +361,8 @@ void ConstraintCollector::DeclareLocals(const MarkupTree& tree, NodeIndex statem
       const std::string key =
           declarator.isExtern ? decls_.Resolve(unit_, declarator.name)
                               : ProgramDeclarations::KeyInUnit(unit_, LocalName(declarator.name));
-      symbol.node = Global(key, declarator.isExtern ? declarator.name : LocalName(declarator.name),
-                           declarator.type);
+      symbol.node = memory_.Global(
+          key, declarator.isExtern ? declarator.name : LocalName(declarator.name), declarator.type);
       if (declarator.isStatic)
         AddPointer(symbol.node, LocalName(declarator.name), symbol.type, declarator.line);
       scopes_.back()[declarator.name] = symbol;
@@ -376,7 +379,8 @@ void ConstraintCollector::DeclareLocals(const MarkupTree& tree, NodeIndex statem
                               declarator.line != 0 ? declarator.line : line_);
     AddPointer(symbol.node, LocalName(declarator.name), symbol.type,
                declarator.line != 0 ? declarator.line : line_);
-    if (RecordOf(symbol.type) != nullptr && symbol.type.pointers == 0 && !symbol.type.reference)
+    if (memory_.RecordOf(symbol.type) != nullptr && symbol.type.pointers == 0 &&
+        !symbol.type.reference)
       facts_.objectClass[symbol.node] = symbol.type.base;
     // In scope from its own initialiser on (`struct node n = { &n }`).
     scopes_.back()[declarator.name] = symbol;
@@ -395,7 +399,7 @@ void ConstraintCollector::DeclareGlobals(const MarkupTree& tree, NodeIndex state
     const std::string key = decls_.Resolve(unit_, name);
     Value target;
     target.place = Value::Place::Object;
-    target.node = Global(key, name, declarator.type);
+    target.node = memory_.Global(key, name, declarator.type);
     target.type = declarator.type;
     Initialize(tree, declarator, target);
   }
@@ -406,7 +410,7 @@ void ConstraintCollector::Initialize(const MarkupTree& tree, const Declarator& d
   const TypeInfo& type = declarator.type;
   const std::string constructor = type.base + "::" + type.base;
   const bool constructed =
-      IsRecordValue(type) && !type.array && decls_.Function(constructor) != nullptr;
+      memory_.IsRecordValue(type) && !type.array && decls_.Function(constructor) != nullptr;
   if (declarator.braceList != kNoIndex && !constructed) {
     InitializeAggregate(tree, declarator.braceList, target, type);
     return;
@@ -418,12 +422,12 @@ void ConstraintCollector::Initialize(const MarkupTree& tree, const Declarator& d
       CallSite site;
       site.kind = CallSite::Kind::Direct;
       site.callee = constructor;
-      site.self = AddressOfObject(target.node);
+      site.self = memory_.AddressOfObject(target.node);
       site.arguments = Arguments(tree, arguments);
       RecordCall(std::move(site), TypeInfo(), false);
       return;
     }
-    if (IsRecordValue(type)) {
+    if (memory_.IsRecordValue(type)) {
       // The implicit copy constructor: `A b(a)`.
       const NodeIndex argument = tree.Child(arguments, Tag::Argument);
       if (argument != kNoIndex) {
@@ -473,7 +477,8 @@ void ConstraintCollector::InitializeAggregate(const MarkupTree& tree, NodeIndex 
                                               Value& target, const TypeInfo& type) {
   // Elements of an array all go to its one object; those of a record to
   // its fields in order, or to the field a designator names.
-  const RecordDeclaration* record = type.array || type.pointers > 0 ? nullptr : RecordOf(type);
+  const RecordDeclaration* record =
+      type.array || type.pointers > 0 ? nullptr : memory_.RecordOf(type);
   TypeInfo elementType = type;
   elementType.array = false;
   std::size_t position = 0;
@@ -494,7 +499,7 @@ void ConstraintCollector::InitializeAggregate(const MarkupTree& tree, NodeIndex 
         const NodeIndex name = tree.Child(valueStart, Tag::Name);
         if (name != kNoIndex) {
           const std::string field = tree.Spelling(name);
-          TypeInfo fieldType = FieldType(slot.type.base, field);
+          TypeInfo fieldType = memory_.FieldType(slot.type.base, field);
           slot = Member(slot, field, false);
           slot.type = fieldType;
           if (record != nullptr)

@@ -10,22 +10,22 @@
 // objects some node points to, optionally one field of them) and what it
 // yields (a node whose set is its value), each made only when needed. Calls
 // are recorded as CallSites, bound later by WholeProgramAnalysis, when every
-// function is known. Analysis layer; the collector borrows the declarations,
-// the graph, the object table and the facts it fills.
+// function is known. The nodes it needs come from the MemoryModel.
+// Analysis layer; the collector borrows the declarations, the memory model,
+// the graph and the facts it fills.
 #ifndef VANTOR_WHOLEPROGRAM_CONSTRAINTCOLLECTOR_HPP
 #define VANTOR_WHOLEPROGRAM_CONSTRAINTCOLLECTOR_HPP
 
 #include <cstddef>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "policies/MarkupTreePolicy.hpp"
 #include "solver/ConstraintGraph.hpp"
-#include "solver/ObjectTable.hpp"
 #include "wholeprogram/ExpressionValue.hpp"
 #include "wholeprogram/MarkupDeclarators.hpp"
+#include "wholeprogram/MemoryModel.hpp"
 #include "wholeprogram/NamespacePath.hpp"
 #include "wholeprogram/ProgramDeclarations.hpp"
 #include "wholeprogram/ProgramFacts.hpp"
@@ -34,31 +34,13 @@ namespace VantorAnalysis {
 
 class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
  public:
-  ConstraintCollector(const ProgramDeclarations& declarations, ConstraintGraph& graph,
-                      ObjectTable& objects, ProgramFacts& facts);
+  /// Makes its nodes through `memory` and adds its constraints to `graph`.
+  ConstraintCollector(const ProgramDeclarations& declarations, MemoryModel& memory,
+                      ConstraintGraph& graph, ProgramFacts& facts);
 
   void UnitBegins(const std::string& filename, const std::string& language) override;
   void Construct(const MarkupTree& tree) override;
   void UnitEnds() override;
-
-  /// The nodes of the function under `key`, made on first use.
-  FunctionNodes& Function(const std::string& key);
-  /// Parameter `index` of the function, made on first use.
-  NodeId Parameter(FunctionNodes& function, std::size_t index);
-  /// The variadic-argument object of the function, made on first use.
-  NodeId Varargs(FunctionNodes& function);
-  NodeId Self(FunctionNodes& function);
-  /// The node holding the address of `object`, made once per object.
-  NodeId AddressOfObject(NodeId object);
-  /// Copies the fields of the record (named `record`) that `source` points
-  /// to into those of the record `target` points to, nested records included.
-  void CopyRecord(NodeId target, NodeId source, const std::string& record, int depth = 0);
-  /// True when `type` is a record held by value.
-  bool IsRecordValue(const TypeInfo& type) const;
-  /// The graph's type for an object declared with `type`: its record's,
-  /// a scalar type for pointers and the like, kNoType when unknown.
-  TypeId GraphType(const TypeInfo& type);
-  TypeId RecordType(const std::string& name);
 
   /// @name The operations of expressions (used by ExpressionReader)
   /// @{
@@ -121,9 +103,7 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
   bool Assertion(const MarkupTree& tree, const std::string& callee, NodeIndex list, int line);
   Value RecordCall(CallSite site, const TypeInfo& resultType, bool returnsReference);
 
-  NodeId Global(const std::string& key, const std::string& name, const TypeInfo& type);
-  NodeId Temporary();
-  /// A variable object of the given declared type.
+  /// A variable object of the given declared type, in the unit under way.
   NodeId AddVariable(const std::string& name, const TypeInfo& type, int line);
   /// Notes the record an allocation's result is used as.
   void TypeAllocation(const Value& source, const TypeInfo& target);
@@ -131,17 +111,14 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
   void AddPointer(NodeId node, const std::string& name, const TypeInfo& type, int line);
   /// The reported name of a local of the current function.
   std::string LocalName(const std::string& name) const;
-  const RecordDeclaration* RecordOf(const TypeInfo& type) const;
-  /// The field's declared type in the record named by `base`, or its bases.
-  TypeInfo FieldType(const std::string& base, const std::string& field) const;
   bool IsMethodName(const std::string& name) const;
   /// The declarations' key of a file-scope name as written here: in the
   /// namespaces around first, innermost first, then as written.
   std::string LookupKey(const std::string& name) const;
 
   const ProgramDeclarations& decls_;
+  MemoryModel& memory_;
   ConstraintGraph& graph_;
-  ObjectTable& objects_;
   ProgramFacts& facts_;
 
   std::size_t unit_ = 0;
@@ -153,11 +130,7 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
 
   std::vector<std::map<std::string, Symbol>> scopes_;
   FunctionContext function_;
-  std::unordered_map<std::string, NodeId> globals_;
-  std::unordered_map<NodeId, NodeId> addressOf_;
   std::map<std::string, const FunctionDeclaration*> methodNames_;
-  std::map<std::string, TypeId> recordTypes_;
-  TypeId scalarType_ = kNoType;
   /// The namespaces under way, as in the declarations.
   NamespacePath namespaces_;
 };

@@ -43,14 +43,14 @@ TypeInfo PointeeType(TypeInfo type) {
 void ConstraintCollector::TypeAllocation(const Value& source, const TypeInfo& target) {
   if (source.callSite >= facts_.calls.size()) return;
   if (target.pointers != 1 || target.functionPointer || target.base.empty()) return;
-  if (RecordOf(target) == nullptr) return;
+  if (memory_.RecordOf(target) == nullptr) return;
   std::string& allocated = facts_.calls[source.callSite].allocatedType;
   if (allocated.empty()) allocated = target.base;
 }
 
 NodeId ConstraintCollector::StringObject() {
   if (unitString_ == kNoNode)
-    unitString_ = objects_.AddObject(ObjectKind::String, "string@" + file_, file_, 0);
+    unitString_ = memory_.AddObject(ObjectKind::String, "string@" + file_, file_, 0);
   return unitString_;
 }
 
@@ -63,7 +63,7 @@ Value ConstraintCollector::FromNode(NodeId node) {
 NodeId ConstraintCollector::RValue(Value& value) {
   if (value.value != kNoNode) return value.value;
   if (value.isFunction) {
-    value.value = AddressOfObject(Function(value.functionKey).object);
+    value.value = memory_.AddressOfObject(memory_.Function(value.functionKey).object);
     return value.value;
   }
   switch (value.place) {
@@ -71,14 +71,14 @@ NodeId ConstraintCollector::RValue(Value& value) {
       return kNoNode;
     case Value::Place::Object:
       // An array is used as the address of its (one) object.
-      value.value = value.type.array ? AddressOfObject(value.node) : value.node;
+      value.value = value.type.array ? memory_.AddressOfObject(value.node) : value.node;
       return value.value;
     case Value::Place::Deref: {
       if (value.type.array || (value.type.functionPointer && value.type.pointers == 0)) {
         value.value = Address(value);
         return value.value;
       }
-      const NodeId loaded = Temporary();
+      const NodeId loaded = memory_.Temporary();
       graph_.AddLoad(loaded, value.node, value.field);
       value.value = loaded;
       return loaded;
@@ -90,10 +90,10 @@ NodeId ConstraintCollector::RValue(Value& value) {
 NodeId ConstraintCollector::Address(Value& value) {
   switch (value.place) {
     case Value::Place::Object:
-      return AddressOfObject(value.node);
+      return memory_.AddressOfObject(value.node);
     case Value::Place::Deref: {
       if (value.field == kNoField) return value.node;
-      const NodeId address = Temporary();
+      const NodeId address = memory_.Temporary();
       graph_.AddFieldAddress(address, value.node, value.field);
       return address;
     }
@@ -120,10 +120,10 @@ void ConstraintCollector::Store(const Value& target, NodeId value) {
 
 void ConstraintCollector::Assign(Value& target, Value& source) {
   TypeAllocation(source, target.type);
-  if (IsRecordValue(target.type)) {
+  if (memory_.IsRecordValue(target.type)) {
     NodeId from = Address(source);
-    if (from == kNoNode && source.value != kNoNode) from = AddressOfObject(source.value);
-    CopyRecord(Address(target), from, target.type.base);
+    if (from == kNoNode && source.value != kNoNode) from = memory_.AddressOfObject(source.value);
+    memory_.CopyRecord(Address(target), from, target.type.base);
   }
   Store(target, RValue(source));
 }
@@ -149,8 +149,8 @@ Value ConstraintCollector::Deref(Value& pointer) {
 
 Value ConstraintCollector::Member(Value& base, const std::string& field, bool arrow) {
   Value out;
-  const FieldId id = objects_.InternField(field);
-  out.type = FieldType(base.type.base, field);
+  const FieldId id = memory_.FieldName(field);
+  out.type = memory_.FieldType(base.type.base, field);
   // The members of a union overlay one another: they are the union itself.
   if (const RecordDeclaration* record = decls_.Record(base.type.base);
       record != nullptr && record->isUnion && base.type.pointers <= (arrow ? 1 : 0)) {
@@ -170,14 +170,14 @@ Value ConstraintCollector::Member(Value& base, const std::string& field, bool ar
   switch (base.place) {
     case Value::Place::Object:
       out.place = Value::Place::Object;
-      out.node = objects_.Field(base.node, field);
+      out.node = memory_.Field(base.node, field);
       break;
     case Value::Place::Deref:
       out.place = Value::Place::Deref;
       if (base.field == kNoField) {
         out.node = base.node;
       } else {
-        out.node = Temporary();
+        out.node = memory_.Temporary();
         graph_.AddFieldAddress(out.node, base.node, base.field);
       }
       out.field = id;
@@ -187,7 +187,7 @@ Value ConstraintCollector::Member(Value& base, const std::string& field, bool ar
       // the fields of the node that holds it.
       if (base.value != kNoNode) {
         out.place = Value::Place::Object;
-        out.node = objects_.Field(base.value, field);
+        out.node = memory_.Field(base.value, field);
       }
       break;
   }
@@ -228,7 +228,7 @@ Value ConstraintCollector::Union(Value& a, Value& b) {
     if (a.type.array && first != kNoNode) ++out.type.pointers;
     return out;
   }
-  out.value = Temporary();
+  out.value = memory_.Temporary();
   graph_.AddCopy(out.value, first);
   graph_.AddCopy(out.value, second);
   return out;
@@ -240,7 +240,7 @@ Value ConstraintCollector::Resolve(const std::string& name) {
     return out;
   if (name == "this") {
     if (function_.nodes != nullptr && !function_.className.empty()) {
-      out.value = Self(*function_.nodes);
+      out.value = memory_.Self(*function_.nodes);
       out.type.base = function_.className;
       out.type.pointers = 1;
     }
@@ -263,7 +263,7 @@ Value ConstraintCollector::Resolve(const std::string& name) {
   }
   // A member of the class whose method this is, through `this`.
   if (!function_.className.empty() && name.find("::") == std::string::npos) {
-    const TypeInfo field = FieldType(function_.className, name);
+    const TypeInfo field = memory_.FieldType(function_.className, name);
     if (!field.base.empty() || field.MayHoldPointer() || field.array) {
       Value self = Resolve("this");
       return Member(self, name, true);
@@ -277,7 +277,7 @@ Value ConstraintCollector::Resolve(const std::string& name) {
     const std::string member = function_.className + "::" + name;
     if (const GlobalDeclaration* global = decls_.Global(member)) {
       out.place = Value::Place::Object;
-      out.node = Global(member, member, global->type);
+      out.node = memory_.Global(member, member, global->type);
       out.type = global->type;
       return out;
     }
@@ -291,7 +291,7 @@ Value ConstraintCollector::Resolve(const std::string& name) {
   }
   if (const GlobalDeclaration* global = decls_.Global(key)) {
     out.place = Value::Place::Object;
-    out.node = Global(key, name, global->type);
+    out.node = memory_.Global(key, name, global->type);
     out.type = global->type;
     return out;
   }
@@ -303,7 +303,7 @@ Value ConstraintCollector::Resolve(const std::string& name) {
   // Declared in a header the analysis did not read: one global per name,
   // shared by every unit that uses it.
   out.place = Value::Place::Object;
-  out.node = Global(name, name, TypeInfo());
+  out.node = memory_.Global(name, name, TypeInfo());
   return out;
 }
 
@@ -320,7 +320,7 @@ Value ConstraintCollector::Operand(const MarkupTree& tree, NodeIndex node) {
     case Tag::Name:
       return Name(tree, node);
     case Tag::Literal:
-      if (tree.Text(node) == "string") return FromNode(AddressOfObject(StringObject()));
+      if (tree.Text(node) == "string") return FromNode(memory_.AddressOfObject(StringObject()));
       return Value();
     case Tag::Call:
       return Call(tree, node);
@@ -341,7 +341,7 @@ Value ConstraintCollector::Operand(const MarkupTree& tree, NodeIndex node) {
       const NodeIndex name = tree.Child(node, Tag::Name);
       const std::string spelled = name != kNoIndex ? tree.Spelling(name) : std::string();
       if ((spelled == "va_arg" || spelled == "__builtin_va_arg") && function_.nodes != nullptr)
-        return FromNode(Varargs(*function_.nodes));
+        return FromNode(memory_.Varargs(*function_.nodes));
       return Value();
     }
     default:
@@ -464,11 +464,11 @@ std::vector<ArgumentValue> ConstraintCollector::Arguments(const MarkupTree& tree
     Value value = Expression(tree, child);
     ArgumentValue argument;
     argument.value = RValue(value);
-    const bool record = IsRecordValue(value.type);
+    const bool record = memory_.IsRecordValue(value.type);
     if (cplusplus_ || record) argument.address = Address(value);
     if (record && argument.address == kNoNode && argument.value != kNoNode)
-      argument.address = AddressOfObject(argument.value);
-    if (!value.type.base.empty() && RecordOf(value.type) != nullptr &&
+      argument.address = memory_.AddressOfObject(argument.value);
+    if (!value.type.base.empty() && memory_.RecordOf(value.type) != nullptr &&
         (record || value.type.pointers == 1 || (value.type.array && value.type.pointers == 0)))
       argument.record = value.type.base;
     out.push_back(std::move(argument));
@@ -509,8 +509,8 @@ bool ConstraintCollector::Assertion(const MarkupTree& tree, const std::string& c
 
 Value ConstraintCollector::RecordCall(CallSite site, const TypeInfo& resultType,
                                       bool returnsReference) {
-  site.resultValue = Temporary();
-  if (cplusplus_) site.resultAddress = Temporary();
+  site.resultValue = memory_.Temporary();
+  if (cplusplus_) site.resultAddress = memory_.Temporary();
   site.caller = function_.nodes != nullptr ? function_.reportName : std::string();
   site.file = file_;
   site.line = line_;
@@ -562,7 +562,7 @@ Value ConstraintCollector::Call(const MarkupTree& tree, NodeIndex call) {
       }
       if ((spelled == "va_arg" || spelled == "__builtin_va_arg") && function_.nodes != nullptr) {
         line_ = savedLine;
-        return FromNode(Varargs(*function_.nodes));
+        return FromNode(memory_.Varargs(*function_.nodes));
       }
       callee = Resolve(spelled);
       if (callee.isFunction) {
@@ -574,7 +574,7 @@ Value ConstraintCollector::Call(const MarkupTree& tree, NodeIndex call) {
           site.self = function_.nodes->self;
         if (declared != nullptr && !declared->className.empty() && function_.nodes != nullptr &&
             !function_.className.empty())
-          site.self = Self(*function_.nodes);
+          site.self = memory_.Self(*function_.nodes);
         resolved = true;
       }
       if (!resolved && callee.place == Value::Place::Object && callee.type.base.empty() &&
@@ -665,14 +665,14 @@ Value ConstraintCollector::NewExpression(const MarkupTree& tree, NodeIndex type,
                                          NodeIndex arguments, int line) {
   TypeInfo allocated;
   if (type != kNoIndex) allocated = ReadType(tree, type, nullptr, decls_.typedefs);
-  const NodeId heap = objects_.AddObject(ObjectKind::Heap,
-                                         "heap@" + file_ + ":" + std::to_string(line), file_, line);
+  const NodeId heap = memory_.AddObject(ObjectKind::Heap,
+                                        "heap@" + file_ + ":" + std::to_string(line), file_, line);
   const TypeInfo element = allocated;
-  graph_.SetType(heap, GraphType(element));
-  if (element.pointers == 0 && RecordOf(element) != nullptr)
+  graph_.SetType(heap, memory_.GraphType(element));
+  if (element.pointers == 0 && memory_.RecordOf(element) != nullptr)
     facts_.objectClass[heap] = element.base;
   Value out;
-  out.value = AddressOfObject(heap);
+  out.value = memory_.AddressOfObject(heap);
   out.type = allocated;
   ++out.type.pointers;
   if (arguments == kNoIndex) return out;

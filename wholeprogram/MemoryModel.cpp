@@ -1,33 +1,36 @@
-// MemoryModel.cpp - the nodes of the second walk: objects and their records.
-//
-// Variables, temporaries, globals, the nodes of functions and their
-// parameters, the graph's types of records and the field-by-field copies of
-// records.
-#include "wholeprogram/ConstraintCollector.hpp"
+// MemoryModel.cpp - the nodes of the whole-program analysis: objects and records.
+#include "wholeprogram/MemoryModel.hpp"
 
 #include <set>
 #include <utility>
+#include <vector>
+
+#include "wholeprogram/MarkupDeclarators.hpp"
 
 namespace VantorAnalysis {
-namespace {
 
-/// Record copies go this deep into nested records.
-constexpr int kMaxCopyDepth = 4;
+MemoryModel::MemoryModel(const ProgramDeclarations& declarations, ConstraintGraph& graph,
+                         ObjectTable& objects, ProgramFacts& facts)
+    : decls_(declarations), graph_(graph), objects_(objects), facts_(facts) {
+  graph_.SetMaxFieldDepth(kFieldDepth);
+  graph_.SetUntypedFieldDepth(kUntypedFieldDepth);
+}
 
-}  // namespace
+NodeId MemoryModel::Temporary() { return graph_.AddNode(ObjectKind::Temporary); }
 
-// ---------------------------------------------------------------------------
-// Nodes and names
+NodeId MemoryModel::AddObject(ObjectKind kind, const std::string& name, const std::string& file,
+                              int line) {
+  return objects_.AddObject(kind, name, file, line);
+}
 
-NodeId ConstraintCollector::Temporary() { return graph_.AddNode(ObjectKind::Temporary); }
-
-NodeId ConstraintCollector::AddVariable(const std::string& name, const TypeInfo& type, int line) {
-  const NodeId node = objects_.AddObject(ObjectKind::Variable, name, file_, line);
+NodeId MemoryModel::AddVariable(const std::string& name, const TypeInfo& type,
+                                const std::string& file, int line) {
+  const NodeId node = objects_.AddObject(ObjectKind::Variable, name, file, line);
   graph_.SetType(node, GraphType(type));
   return node;
 }
 
-TypeId ConstraintCollector::RecordType(const std::string& name) {
+TypeId MemoryModel::RecordType(const std::string& name) {
   const auto found = recordTypes_.find(name);
   if (found != recordTypes_.end()) return found->second;
   const TypeId type = graph_.AddType();
@@ -48,7 +51,7 @@ TypeId ConstraintCollector::RecordType(const std::string& name) {
   return type;
 }
 
-TypeId ConstraintCollector::GraphType(const TypeInfo& type) {
+TypeId MemoryModel::GraphType(const TypeInfo& type) {
   if (IsRecordValue(type)) {
     const RecordDeclaration* record = RecordOf(type);
     // A union's members are the union itself: it has no fields of its own.
@@ -62,7 +65,7 @@ TypeId ConstraintCollector::GraphType(const TypeInfo& type) {
   return kNoType;
 }
 
-NodeId ConstraintCollector::AddressOfObject(NodeId object) {
+NodeId MemoryModel::AddressOfObject(NodeId object) {
   auto [entry, inserted] = addressOf_.try_emplace(object, kNoNode);
   if (inserted) {
     entry->second = Temporary();
@@ -71,8 +74,7 @@ NodeId ConstraintCollector::AddressOfObject(NodeId object) {
   return entry->second;
 }
 
-NodeId ConstraintCollector::Global(const std::string& key, const std::string& name,
-                                   const TypeInfo& type) {
+NodeId MemoryModel::Global(const std::string& key, const std::string& name, const TypeInfo& type) {
   auto [entry, inserted] = globals_.try_emplace(key, kNoNode);
   if (!inserted) return entry->second;
   const GlobalDeclaration* declared = decls_.Global(key);
@@ -94,7 +96,7 @@ NodeId ConstraintCollector::Global(const std::string& key, const std::string& na
   return entry->second;
 }
 
-FunctionNodes& ConstraintCollector::Function(const std::string& key) {
+FunctionNodes& MemoryModel::Function(const std::string& key) {
   auto [entry, inserted] = facts_.functionIndex.try_emplace(key, facts_.functions.size());
   if (!inserted) return facts_.functions[entry->second];
   FunctionNodes nodes;
@@ -114,7 +116,7 @@ FunctionNodes& ConstraintCollector::Function(const std::string& key) {
   return facts_.functions.back();
 }
 
-NodeId ConstraintCollector::Parameter(FunctionNodes& function, std::size_t index) {
+NodeId MemoryModel::Parameter(FunctionNodes& function, std::size_t index) {
   const FunctionDeclaration* declared = decls_.Function(function.key);
   while (function.parameters.size() <= index) {
     const std::size_t next = function.parameters.size();
@@ -131,13 +133,13 @@ NodeId ConstraintCollector::Parameter(FunctionNodes& function, std::size_t index
   return function.parameters[index];
 }
 
-NodeId ConstraintCollector::Varargs(FunctionNodes& function) {
+NodeId MemoryModel::Varargs(FunctionNodes& function) {
   if (function.varargs == kNoNode)
     function.varargs = objects_.AddObject(ObjectKind::Varargs, function.name + ":...");
   return function.varargs;
 }
 
-NodeId ConstraintCollector::Self(FunctionNodes& function) {
+NodeId MemoryModel::Self(FunctionNodes& function) {
   if (function.self == kNoNode) {
     function.self = objects_.AddObject(ObjectKind::Variable, function.name + ":this");
     facts_.ownerFunction[function.self] = function.name;
@@ -145,12 +147,12 @@ NodeId ConstraintCollector::Self(FunctionNodes& function) {
   return function.self;
 }
 
-const RecordDeclaration* ConstraintCollector::RecordOf(const TypeInfo& type) const {
+const RecordDeclaration* MemoryModel::RecordOf(const TypeInfo& type) const {
   if (type.base.empty()) return nullptr;
   return decls_.Record(type.base);
 }
 
-TypeInfo ConstraintCollector::FieldType(const std::string& base, const std::string& field) const {
+TypeInfo MemoryModel::FieldType(const std::string& base, const std::string& field) const {
   std::vector<std::string> pending{base};
   for (std::size_t guard = 0; !pending.empty() && guard < 64; ++guard) {
     const std::string current = pending.back();
@@ -163,16 +165,25 @@ TypeInfo ConstraintCollector::FieldType(const std::string& base, const std::stri
   return TypeInfo();
 }
 
-bool ConstraintCollector::IsRecordValue(const TypeInfo& type) const {
+NodeId MemoryModel::Field(NodeId object, const std::string& name) {
+  return objects_.Field(object, name);
+}
+
+FieldId MemoryModel::FieldName(const std::string& name) { return objects_.InternField(name); }
+
+bool MemoryModel::IsRecordValue(const TypeInfo& type) const {
   return type.pointers == 0 && !type.reference && !type.functionPointer &&
          RecordOf(type) != nullptr;
 }
 
-void ConstraintCollector::CopyRecord(NodeId target, NodeId source, const std::string& record,
-                                     int depth) {
+void MemoryModel::CopyRecord(NodeId target, NodeId source, const std::string& record) {
+  CopyRecord(target, source, record, 0);
+}
+
+void MemoryModel::CopyRecord(NodeId target, NodeId source, const std::string& record,
+                             unsigned depth) {
   const RecordDeclaration* declared = decls_.Record(record);
-  if (declared == nullptr || target == kNoNode || source == kNoNode || depth >= kMaxCopyDepth)
-    return;
+  if (declared == nullptr || target == kNoNode || source == kNoNode || depth >= kFieldDepth) return;
   if (declared->isUnion) {
     // A union's members are the union itself.
     const NodeId moved = Temporary();

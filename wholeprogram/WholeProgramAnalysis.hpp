@@ -1,8 +1,8 @@
 // WholeProgramAnalysis.hpp - the whole-program points-to analysis, end to end.
 //
 // Owns everything one run of the analysis builds: the declarations of the
-// first walk, the constraint graph, object table and facts of the second,
-// and the solver. The walks feed it through the two consumers it hands out
+// first walk, the constraint graph, object table, memory model and facts of
+// the second, and the solver. The walks feed it through the two consumers it hands out
 // (DeclarationReader, then ConstraintCollector); Solve then binds every call
 // (direct calls now; calls through function pointers as the solver finds
 // their targets; method calls through the classes of the receiver's objects,
@@ -26,6 +26,7 @@
 #include "wholeprogram/ConstraintCollector.hpp"
 #include "wholeprogram/DeclarationReader.hpp"
 #include "wholeprogram/LibrarySummaries.hpp"
+#include "wholeprogram/MemoryModel.hpp"
 #include "wholeprogram/ProgramDeclarations.hpp"
 #include "wholeprogram/ProgramFacts.hpp"
 
@@ -95,6 +96,8 @@ class WholeProgramAnalysis {
   ConstraintGraph graph_;
   ObjectTable objects_{graph_};
   ProgramFacts facts_;
+  /// Makes the nodes of both the constraint walk and the call binder.
+  MemoryModel memory_{declarations_, graph_, objects_, facts_};
   DeclarationReader declarationReader_{declarations_};
   std::unique_ptr<ConstraintCollector> collector_;
   std::unique_ptr<ConstraintSolver> solver_;

@@ -4,8 +4,9 @@
 // ConstraintGraph, using what the first walk declared (ProgramDeclarations)
 // to tell functions from variables, arrays from pointers, references from
 // values and to find the fields of records. Expressions are flat in the
-// markup; ExpressionReader parses each one by precedence and calls back here
-// for the meaning of each operation, which is where the abstract values live:
+// markup; ExpressionReader parses each one by precedence and calls back here,
+// through ExpressionOperations, for the meaning of each operation, which is
+// where the abstract values live:
 // a Value is what an expression designates (a location: an object, or the
 // objects some node points to, optionally one field of them) and what it
 // yields (a node whose set is its value), each made only when needed. Calls
@@ -23,6 +24,7 @@
 
 #include "policies/MarkupTreePolicy.hpp"
 #include "solver/ConstraintGraph.hpp"
+#include "wholeprogram/ExpressionOperations.hpp"
 #include "wholeprogram/ExpressionValue.hpp"
 #include "wholeprogram/MarkupDeclarators.hpp"
 #include "wholeprogram/MemoryModel.hpp"
@@ -32,7 +34,8 @@
 
 namespace VantorAnalysis {
 
-class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
+class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
+                                  private ExpressionOperations {
  public:
   /// Makes its nodes through `memory` and adds its constraints to `graph`.
   ConstraintCollector(const ProgramDeclarations& declarations, MemoryModel& memory,
@@ -41,32 +44,6 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
   void UnitBegins(const std::string& filename, const std::string& language) override;
   void Construct(const MarkupTree& tree) override;
   void UnitEnds() override;
-
-  /// @name The operations of expressions (used by ExpressionReader)
-  /// @{
-  /// The node holding the expression's value; kNoNode for no pointer value.
-  NodeId RValue(Value& value);
-  /// The node holding the expression's address; kNoNode without a location.
-  NodeId Address(Value& value);
-  void Store(const Value& target, NodeId value);
-  /// Assignment, with field-by-field copies when a record is assigned.
-  void Assign(Value& target, Value& source);
-  Value Deref(Value& pointer);
-  Value Member(Value& base, const std::string& field, bool arrow);
-  Value Index(Value& base);
-  Value AddressOf(Value& operand);
-  /// A value that unites the values of a and b (`?:`, `+`, `|`).
-  Value Union(Value& a, Value& b);
-  Value Resolve(const std::string& name);
-  Value FromNode(NodeId node);
-  /// @}
-
-  /// @name The parts of expressions that ExpressionReader hands over whole
-  /// @{
-  Value Expression(const MarkupTree& tree, NodeIndex expr);
-  Value Operand(const MarkupTree& tree, NodeIndex node);
-  Value NewExpression(const MarkupTree& tree, NodeIndex type, NodeIndex arguments, int line);
-  /// @}
 
  private:
   struct Symbol {
@@ -79,6 +56,27 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
     std::string reportName;
     std::string className;
   };
+
+  /// @name The operations of expressions (for ExpressionReader)
+  /// @{
+  NodeId RValue(Value& value) override;
+  void Store(const Value& target, NodeId value) override;
+  void Assign(Value& target, Value& source) override;
+  Value Deref(Value& pointer) override;
+  Value Member(Value& base, const std::string& field, bool arrow) override;
+  Value Index(Value& base) override;
+  Value AddressOf(Value& operand) override;
+  Value Union(Value& a, Value& b) override;
+  Value Expression(const MarkupTree& tree, NodeIndex expr) override;
+  Value Operand(const MarkupTree& tree, NodeIndex node) override;
+  Value NewExpression(const MarkupTree& tree, NodeIndex type, NodeIndex arguments,
+                      int line) override;
+  /// @}
+
+  /// The node holding the expression's address; kNoNode without a location.
+  NodeId Address(Value& value);
+  Value Resolve(const std::string& name);
+  Value FromNode(NodeId node);
 
   void VisitTopLevel(const MarkupTree& tree, NodeIndex node, const std::string& className);
   void VisitFunction(const MarkupTree& tree, NodeIndex node, const std::string& className);

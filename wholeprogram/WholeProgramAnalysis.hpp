@@ -2,11 +2,12 @@
 //
 // Owns everything one run of the analysis builds: the declarations of the
 // first walk, the constraint graph, object table, memory model and facts of
-// the second, and the solver. The walks feed it through the two consumers it hands out
-// (DeclarationReader, then ConstraintCollector); Solve then binds every call
-// (direct calls now; calls through function pointers as the solver finds
-// their targets; method calls through the classes of the receiver's objects,
-// solving again until no call gains a target) and leaves the sets to read.
+// the second, and the solver. The walks feed it through the two consumers it
+// hands out (DeclarationReader, then ConstraintCollector); Solve then binds
+// every call (direct calls now; calls through function pointers as the
+// solver finds their targets; method calls through the classes of the
+// receiver's objects, solving again until no call gains a target) and leaves
+// the sets to read.
 // Functions without a body are bound by the C library summaries, or, when
 // they return a pointer, to one object of their own. Analysis layer.
 #ifndef VANTOR_WHOLEPROGRAM_WHOLEPROGRAMANALYSIS_HPP

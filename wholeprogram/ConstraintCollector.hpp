@@ -90,7 +90,38 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   void RangeFor(const MarkupTree& tree, NodeIndex control);
   void MemberInitializers(const MarkupTree& tree, NodeIndex list);
 
+  /// What the callee of a call turned out to be.
+  struct Callee {
+    enum class Kind {
+      Site,        ///< `site` holds the kind and target of a call to record
+      Unresolved,  ///< no target known: only the arguments are read
+      NoReceiver,  ///< a method call whose receiver has no location
+      Done,        ///< read whole (an alias assertion, va_arg): `value` is its value
+    };
+    Kind kind = Kind::Unresolved;
+    CallSite site;
+    Value value;
+  };
+
+  /// A call: its callee classified, then its site built and recorded.
   Value Call(const MarkupTree& tree, NodeIndex call);
+  /// @name The callee classifier
+  /// @{
+  /// The callee of `call`, whose argument list is `list` (kNoIndex: none).
+  Callee ClassifyCallee(const MarkupTree& tree, NodeIndex call, NodeIndex list, int line);
+  /// A callee spelled as a name: f(..), ns::f(..), obj.m(..), p->cb(..), tbl[i](..).
+  Callee NamedCallee(const MarkupTree& tree, NodeIndex name, NodeIndex list, int line);
+  /// A callee without members: a function, an assertion, va_arg, an
+  /// external function; leaves what the name resolved to in `callee`.
+  Callee PlainCallee(const MarkupTree& tree, NodeIndex name, NodeIndex list, int line,
+                     Value& callee);
+  /// obj.m(..) and p->m(..) where m is the name of some class's method.
+  Callee MethodCallee(const MarkupTree& tree, NodeIndex name, NodeIndex lastOperator);
+  /// A call through what `callee` holds.
+  Callee PointerCallee(Value& callee);
+  /// @}
+  /// The site builder: reads the arguments, types the result and records the site.
+  Value BuildCallSite(const MarkupTree& tree, CallSite site, NodeIndex list);
   Value Cast(const MarkupTree& tree, NodeIndex cast);
   Value Name(const MarkupTree& tree, NodeIndex name);
   /// A name with members and indexes, read from its first child up to `end`

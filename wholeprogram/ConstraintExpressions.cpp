@@ -535,130 +535,165 @@ Value ConstraintCollector::Call(const MarkupTree& tree, NodeIndex call) {
   const int line = tree.At(call).line != 0 ? tree.At(call).line : line_;
   const int savedLine = line_;
   line_ = line;
-  const NodeIndex first = tree.FirstChild(call);
-  CallSite site;
-  Value callee;
-  bool resolved = false;
-
-  if (first != kNoIndex && tree.TagAt(first) == Tag::Name && tree.Next(first) == list) {
-    const NodeIndex name = first;
-    const bool compound = tree.Child(name, Tag::Name) != kNoIndex;
-    // The last member of a compound name: obj.m(..), p->cb(..).
-    NodeIndex lastOperator = kNoIndex;
-    for (NodeIndex child = tree.FirstChild(name); child != kNoIndex; child = tree.Next(child))
-      if (tree.TagAt(child) == Tag::Operator) {
-        const std::string op = tree.Spelling(child);
-        if (op == "." || op == "->") lastOperator = child;
-      }
-    const bool indexed = tree.Child(name, Tag::Index) != kNoIndex;
-    if (indexed && lastOperator == kNoIndex) {
-      // tbl[i](..): the callee is whatever the element holds.
-      callee = Name(tree, name);
-    } else if (!compound || lastOperator == kNoIndex) {
-      const std::string spelled = QualifiedSpelling(tree, name);
-      if (Assertion(tree, spelled, list, line)) {
-        line_ = savedLine;
-        return Value();
-      }
-      if ((spelled == "va_arg" || spelled == "__builtin_va_arg") && function_.nodes != nullptr) {
-        line_ = savedLine;
-        return FromNode(memory_.Varargs(*function_.nodes));
-      }
-      callee = Resolve(spelled);
-      if (callee.isFunction) {
-        site.kind = CallSite::Kind::Direct;
-        site.callee = callee.functionKey;
-        const FunctionDeclaration* declared = decls_.Function(site.callee);
-        if (declared != nullptr && !declared->className.empty() && function_.nodes != nullptr &&
-            function_.nodes->self != kNoNode)
-          site.self = function_.nodes->self;
-        if (declared != nullptr && !declared->className.empty() && function_.nodes != nullptr &&
-            !function_.className.empty())
-          site.self = memory_.Self(*function_.nodes);
-        resolved = true;
-      }
-      if (!resolved && callee.place == Value::Place::Object && callee.type.base.empty() &&
-          !callee.type.MayHoldPointer() &&
-          decls_.Global(decls_.Resolve(unit_, spelled)) == nullptr) {
-        // Neither declared nor local: an external function.
-        bool local = false;
-        for (const auto& scope : scopes_) local = local || scope.count(spelled) != 0;
-        if (!local) {
-          site.kind = CallSite::Kind::Direct;
-          site.callee = decls_.Resolve(unit_, spelled);
-          resolved = true;
-        }
-      }
-    } else if (cplusplus_) {
-      // obj.m(..) or p->m(..) where m is a method of some class.
-      NodeIndex member = tree.Next(lastOperator);
-      while (member != kNoIndex && tree.TagAt(member) == Tag::Text) member = tree.Next(member);
-      const std::string method =
-          member != kNoIndex ? LastComponent(QualifiedSpelling(tree, member)) : std::string();
-      if (!method.empty() && IsMethodName(method)) {
-        // The receiver: the name without its last member.
-        Value receiver = CompoundName(tree, name, lastOperator);
-        const bool arrow = tree.Spelling(lastOperator) == "->";
-        site.kind = CallSite::Kind::Method;
-        site.callee = method;
-        site.pointer = arrow ? RValue(receiver) : Address(receiver);
-        site.receiverType = receiver.type.base;
-        resolved = site.pointer != kNoNode;
-        if (!resolved) {
-          line_ = savedLine;
-          Arguments(tree, list);
-          return Value();
-        }
-      }
-    }
-    if (!resolved) {
-      if (!callee.isFunction && callee.place == Value::Place::None && callee.value == kNoNode)
-        callee = Name(tree, name);
-      const NodeId pointer = callee.derefOperand != kNoNode ? callee.derefOperand : RValue(callee);
-      site.kind = CallSite::Kind::Indirect;
-      site.pointer = pointer;
-      resolved = pointer != kNoNode;
-    }
-  } else {
-    // (*fp)(..), f()(..), tbl[i](..): the callee is an expression.
-    ExpressionReader reader(*this, tree, line_);
-    std::vector<ExpressionReader::Token> tokens;
-    for (ExpressionReader::Token& token : ExpressionReader::Tokens(tree, call))
-      if (token.node != list || list == kNoIndex) tokens.push_back(std::move(token));
-    callee = reader.Parse(std::move(tokens));
-    if (callee.isFunction) {
-      site.kind = CallSite::Kind::Direct;
-      site.callee = callee.functionKey;
-      resolved = true;
-    } else {
-      const NodeId pointer = callee.derefOperand != kNoNode ? callee.derefOperand : RValue(callee);
-      site.kind = CallSite::Kind::Indirect;
-      site.pointer = pointer;
-      resolved = pointer != kNoNode;
-    }
-  }
-
-  site.arguments = Arguments(tree, list);
+  Callee callee = ClassifyCallee(tree, call, list, line);
   Value out;
-  if (resolved) {
-    TypeInfo resultType;
-    bool returnsReference = false;
-    if (site.kind == CallSite::Kind::Direct) {
-      if (const FunctionDeclaration* declared = decls_.Function(site.callee)) {
-        resultType = declared->returnType;
-        returnsReference = declared->returnType.reference;
-      }
-    } else if (site.kind == CallSite::Kind::Method) {
-      const auto found = methodNames_.find(site.callee);
-      if (found != methodNames_.end()) {
-        resultType = found->second->returnType;
-        returnsReference = resultType.reference;
-      }
-    }
-    out = RecordCall(std::move(site), resultType, returnsReference);
+  switch (callee.kind) {
+    case Callee::Kind::Site:
+      out = BuildCallSite(tree, std::move(callee.site), list);
+      break;
+    case Callee::Kind::Unresolved:
+      Arguments(tree, list);
+      break;
+    case Callee::Kind::NoReceiver:
+      line_ = savedLine;
+      Arguments(tree, list);
+      break;
+    case Callee::Kind::Done:
+      out = std::move(callee.value);
+      break;
   }
   line_ = savedLine;
   return out;
+}
+
+ConstraintCollector::Callee ConstraintCollector::ClassifyCallee(const MarkupTree& tree,
+                                                                NodeIndex call, NodeIndex list,
+                                                                int line) {
+  const NodeIndex first = tree.FirstChild(call);
+  if (first != kNoIndex && tree.TagAt(first) == Tag::Name && tree.Next(first) == list)
+    return NamedCallee(tree, first, list, line);
+  // (*fp)(..), f()(..), tbl[i](..): the callee is an expression.
+  ExpressionReader reader(*this, tree, line_);
+  std::vector<ExpressionReader::Token> tokens;
+  for (ExpressionReader::Token& token : ExpressionReader::Tokens(tree, call))
+    if (token.node != list || list == kNoIndex) tokens.push_back(std::move(token));
+  Value callee = reader.Parse(std::move(tokens));
+  if (!callee.isFunction) return PointerCallee(callee);
+  Callee out;
+  out.kind = Callee::Kind::Site;
+  out.site.kind = CallSite::Kind::Direct;
+  out.site.callee = callee.functionKey;
+  return out;
+}
+
+ConstraintCollector::Callee ConstraintCollector::NamedCallee(const MarkupTree& tree, NodeIndex name,
+                                                             NodeIndex list, int line) {
+  const bool compound = tree.Child(name, Tag::Name) != kNoIndex;
+  // The last member of a compound name: obj.m(..), p->cb(..).
+  NodeIndex lastOperator = kNoIndex;
+  for (NodeIndex child = tree.FirstChild(name); child != kNoIndex; child = tree.Next(child))
+    if (tree.TagAt(child) == Tag::Operator) {
+      const std::string op = tree.Spelling(child);
+      if (op == "." || op == "->") lastOperator = child;
+    }
+  const bool indexed = tree.Child(name, Tag::Index) != kNoIndex;
+  Value callee;
+  if (indexed && lastOperator == kNoIndex) {
+    // tbl[i](..): the callee is whatever the element holds.
+    callee = Name(tree, name);
+  } else if (!compound || lastOperator == kNoIndex) {
+    Callee plain = PlainCallee(tree, name, list, line, callee);
+    if (plain.kind != Callee::Kind::Unresolved) return plain;
+  } else if (cplusplus_) {
+    Callee method = MethodCallee(tree, name, lastOperator);
+    if (method.kind != Callee::Kind::Unresolved) return method;
+  }
+  if (!callee.isFunction && callee.place == Value::Place::None && callee.value == kNoNode)
+    callee = Name(tree, name);
+  return PointerCallee(callee);
+}
+
+ConstraintCollector::Callee ConstraintCollector::PlainCallee(const MarkupTree& tree, NodeIndex name,
+                                                             NodeIndex list, int line,
+                                                             Value& callee) {
+  Callee out;
+  CallSite& site = out.site;
+  const std::string spelled = QualifiedSpelling(tree, name);
+  if (Assertion(tree, spelled, list, line)) {
+    out.kind = Callee::Kind::Done;
+    return out;
+  }
+  if ((spelled == "va_arg" || spelled == "__builtin_va_arg") && function_.nodes != nullptr) {
+    out.kind = Callee::Kind::Done;
+    out.value = FromNode(memory_.Varargs(*function_.nodes));
+    return out;
+  }
+  callee = Resolve(spelled);
+  if (callee.isFunction) {
+    site.kind = CallSite::Kind::Direct;
+    site.callee = callee.functionKey;
+    const FunctionDeclaration* declared = decls_.Function(site.callee);
+    if (declared != nullptr && !declared->className.empty() && function_.nodes != nullptr &&
+        function_.nodes->self != kNoNode)
+      site.self = function_.nodes->self;
+    if (declared != nullptr && !declared->className.empty() && function_.nodes != nullptr &&
+        !function_.className.empty())
+      site.self = memory_.Self(*function_.nodes);
+    out.kind = Callee::Kind::Site;
+    return out;
+  }
+  if (callee.place == Value::Place::Object && callee.type.base.empty() &&
+      !callee.type.MayHoldPointer() && decls_.Global(decls_.Resolve(unit_, spelled)) == nullptr) {
+    // Neither declared nor local: an external function.
+    bool local = false;
+    for (const auto& scope : scopes_) local = local || scope.count(spelled) != 0;
+    if (!local) {
+      site.kind = CallSite::Kind::Direct;
+      site.callee = decls_.Resolve(unit_, spelled);
+      out.kind = Callee::Kind::Site;
+    }
+  }
+  return out;
+}
+
+ConstraintCollector::Callee ConstraintCollector::MethodCallee(const MarkupTree& tree,
+                                                              NodeIndex name,
+                                                              NodeIndex lastOperator) {
+  // obj.m(..) or p->m(..) where m is a method of some class.
+  Callee out;
+  NodeIndex member = tree.Next(lastOperator);
+  while (member != kNoIndex && tree.TagAt(member) == Tag::Text) member = tree.Next(member);
+  const std::string method =
+      member != kNoIndex ? LastComponent(QualifiedSpelling(tree, member)) : std::string();
+  if (method.empty() || !IsMethodName(method)) return out;
+  // The receiver: the name without its last member.
+  Value receiver = CompoundName(tree, name, lastOperator);
+  const bool arrow = tree.Spelling(lastOperator) == "->";
+  CallSite& site = out.site;
+  site.kind = CallSite::Kind::Method;
+  site.callee = method;
+  site.pointer = arrow ? RValue(receiver) : Address(receiver);
+  site.receiverType = receiver.type.base;
+  out.kind = site.pointer != kNoNode ? Callee::Kind::Site : Callee::Kind::NoReceiver;
+  return out;
+}
+
+ConstraintCollector::Callee ConstraintCollector::PointerCallee(Value& callee) {
+  Callee out;
+  const NodeId pointer = callee.derefOperand != kNoNode ? callee.derefOperand : RValue(callee);
+  out.site.kind = CallSite::Kind::Indirect;
+  out.site.pointer = pointer;
+  out.kind = pointer != kNoNode ? Callee::Kind::Site : Callee::Kind::Unresolved;
+  return out;
+}
+
+Value ConstraintCollector::BuildCallSite(const MarkupTree& tree, CallSite site, NodeIndex list) {
+  site.arguments = Arguments(tree, list);
+  TypeInfo resultType;
+  bool returnsReference = false;
+  if (site.kind == CallSite::Kind::Direct) {
+    if (const FunctionDeclaration* declared = decls_.Function(site.callee)) {
+      resultType = declared->returnType;
+      returnsReference = declared->returnType.reference;
+    }
+  } else if (site.kind == CallSite::Kind::Method) {
+    const auto found = methodNames_.find(site.callee);
+    if (found != methodNames_.end()) {
+      resultType = found->second->returnType;
+      returnsReference = resultType.reference;
+    }
+  }
+  return RecordCall(std::move(site), resultType, returnsReference);
 }
 
 Value ConstraintCollector::NewExpression(const MarkupTree& tree, NodeIndex type,

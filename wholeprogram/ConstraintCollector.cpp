@@ -9,15 +9,6 @@
 #include "wholeprogram/ExpressionReader.hpp"
 
 namespace VantorAnalysis {
-namespace {
-
-bool IsRecordTag(Tag tag) { return tag == Tag::Struct || tag == Tag::Class || tag == Tag::Union; }
-
-bool IsFunctionTag(Tag tag) {
-  return tag == Tag::Function || tag == Tag::Constructor || tag == Tag::Destructor;
-}
-
-}  // namespace
 
 ConstraintCollector::ConstraintCollector(const ProgramDeclarations& declarations,
                                          MemoryModel& memory, ConstraintGraph& graph,

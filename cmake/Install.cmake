@@ -135,7 +135,7 @@ vantor_pkg_config(vantor-solver vantor_solver ""
   "Vantor inclusion-constraint solver for points-to analysis")
 vantor_pkg_config(vantor-analysis vantor_analysis "vantor-policies, vantor-model, vantor-solver"
   "Vantor pointer analysis passes and algorithms")
-vantor_pkg_config(vantor-wholeprogram vantor_wholeprogram "vantor-analysis, vantor-policies, vantor-solver"
+vantor_pkg_config(vantor-wholeprogram vantor_wholeprogram "vantor-policies, vantor-model, vantor-solver"
   "Vantor whole-program points-to analysis over Tessel markup")
 vantor_pkg_config(vantor "" "varsel, vantor-dispatch, vantor-model, vantor-policies, vantor-angleset, vantor-shapeset, vantor-solver, vantor-analysis, vantor-wholeprogram"
   "Vantor: Varsel reader, event-dispatch framework, policies and pointer analysis")

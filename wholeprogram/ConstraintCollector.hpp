@@ -4,105 +4,46 @@
 // ConstraintGraph, using what the first walk declared (ProgramDeclarations)
 // to tell functions from variables, arrays from pointers, references from
 // values and to find the fields of records. Expressions are flat in the
-// markup; ExpressionReader parses each one by precedence and calls back here
-// for the meaning of each operation, which is where the abstract values live:
+// markup; ExpressionReader parses each one by precedence and calls back here,
+// through ExpressionOperations, for the meaning of each operation, which is
+// where the abstract values live:
 // a Value is what an expression designates (a location: an object, or the
 // objects some node points to, optionally one field of them) and what it
 // yields (a node whose set is its value), each made only when needed. Calls
 // are recorded as CallSites, bound later by WholeProgramAnalysis, when every
-// function is known. Analysis layer; the collector borrows the declarations,
-// the graph, the object table and the facts it fills.
+// function is known. The nodes it needs come from the MemoryModel.
+// Analysis layer; the collector borrows the declarations, the memory model,
+// the graph and the facts it fills.
 #ifndef VANTOR_WHOLEPROGRAM_CONSTRAINTCOLLECTOR_HPP
 #define VANTOR_WHOLEPROGRAM_CONSTRAINTCOLLECTOR_HPP
 
 #include <cstddef>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "policies/MarkupTreePolicy.hpp"
 #include "solver/ConstraintGraph.hpp"
+#include "wholeprogram/ExpressionOperations.hpp"
+#include "wholeprogram/ExpressionValue.hpp"
 #include "wholeprogram/MarkupDeclarators.hpp"
+#include "wholeprogram/MemoryModel.hpp"
 #include "wholeprogram/NamespacePath.hpp"
-#include "solver/ObjectTable.hpp"
 #include "wholeprogram/ProgramDeclarations.hpp"
 #include "wholeprogram/ProgramFacts.hpp"
-#include "policies/MarkupTreePolicy.hpp"
 
 namespace VantorAnalysis {
 
-/// What an expression designates and yields.
-struct Value {
-  enum class Place { None, Object, Deref };
-  /// Object: the cells of object `node`. Deref: the cells of every object
-  /// `node` points to (their field `field` when it is not kNoField).
-  Place place = Place::None;
-  NodeId node = kNoNode;
-  FieldId field = kNoField;
-  /// The node whose set is the value, once known.
-  NodeId value = kNoNode;
-  TypeInfo type;
-  bool isFunction = false;  ///< a function designator: its value is its address
-  std::string functionKey;
-  /// For `*e`: the value of e (a call through `(*fp)(..)` calls what fp holds).
-  NodeId derefOperand = kNoNode;
-  /// The call site whose result this is, for typing what an allocator makes.
-  std::size_t callSite = static_cast<std::size_t>(-1);
-};
-
-class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
+class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
+                                  private ExpressionOperations {
  public:
-  ConstraintCollector(const ProgramDeclarations& declarations, ConstraintGraph& graph,
-                      ObjectTable& objects, ProgramFacts& facts);
+  /// Makes its nodes through `memory` and adds its constraints to `graph`.
+  ConstraintCollector(const ProgramDeclarations& declarations, MemoryModel& memory,
+                      ConstraintGraph& graph, ProgramFacts& facts);
 
   void UnitBegins(const std::string& filename, const std::string& language) override;
   void Construct(const MarkupTree& tree) override;
   void UnitEnds() override;
-
-  /// The nodes of the function under `key`, made on first use.
-  FunctionNodes& Function(const std::string& key);
-  /// Parameter `index` of the function, made on first use.
-  NodeId Parameter(FunctionNodes& function, std::size_t index);
-  /// The variadic-argument object of the function, made on first use.
-  NodeId Varargs(FunctionNodes& function);
-  NodeId Self(FunctionNodes& function);
-  /// The node holding the address of `object`, made once per object.
-  NodeId AddressOfObject(NodeId object);
-  /// Copies the fields of the record (named `record`) that `source` points
-  /// to into those of the record `target` points to, nested records included.
-  void CopyRecord(NodeId target, NodeId source, const std::string& record, int depth = 0);
-  /// True when `type` is a record held by value.
-  bool IsRecordValue(const TypeInfo& type) const;
-  /// The graph's type for an object declared with `type`: its record's,
-  /// a scalar type for pointers and the like, kNoType when unknown.
-  TypeId GraphType(const TypeInfo& type);
-  TypeId RecordType(const std::string& name);
-
-  /// @name The operations of expressions (used by ExpressionReader)
-  /// @{
-  /// The node holding the expression's value; kNoNode for no pointer value.
-  NodeId RValue(Value& value);
-  /// The node holding the expression's address; kNoNode without a location.
-  NodeId Address(Value& value);
-  void Store(const Value& target, NodeId value);
-  /// Assignment, with field-by-field copies when a record is assigned.
-  void Assign(Value& target, Value& source);
-  Value Deref(Value& pointer);
-  Value Member(Value& base, const std::string& field, bool arrow);
-  Value Index(Value& base);
-  Value AddressOf(Value& operand);
-  /// A value that unites the values of a and b (`?:`, `+`, `|`).
-  Value Union(Value& a, Value& b);
-  Value Resolve(const std::string& name);
-  Value FromNode(NodeId node);
-  /// @}
-
-  /// @name The parts of expressions that ExpressionReader hands over whole
-  /// @{
-  Value Expression(const MarkupTree& tree, NodeIndex expr);
-  Value Operand(const MarkupTree& tree, NodeIndex node);
-  Value NewExpression(const MarkupTree& tree, NodeIndex type, NodeIndex arguments, int line);
-  /// @}
 
  private:
   struct Symbol {
@@ -116,6 +57,27 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
     std::string className;
   };
 
+  /// @name The operations of expressions (for ExpressionReader)
+  /// @{
+  NodeId RValue(Value& value) override;
+  void Store(const Value& target, NodeId value) override;
+  void Assign(Value& target, Value& source) override;
+  Value Deref(Value& pointer) override;
+  Value Member(Value& base, const std::string& field, bool arrow) override;
+  Value Index(Value& base) override;
+  Value AddressOf(Value& operand) override;
+  Value Union(Value& a, Value& b) override;
+  Value Expression(const MarkupTree& tree, NodeIndex expr) override;
+  Value Operand(const MarkupTree& tree, NodeIndex node) override;
+  Value NewExpression(const MarkupTree& tree, NodeIndex type, NodeIndex arguments,
+                      int line) override;
+  /// @}
+
+  /// The node holding the expression's address; kNoNode without a location.
+  NodeId Address(Value& value);
+  Value Resolve(const std::string& name);
+  Value FromNode(NodeId node);
+
   void VisitTopLevel(const MarkupTree& tree, NodeIndex node, const std::string& className);
   void VisitFunction(const MarkupTree& tree, NodeIndex node, const std::string& className);
   void VisitStatements(const MarkupTree& tree, NodeIndex node);
@@ -128,7 +90,38 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
   void RangeFor(const MarkupTree& tree, NodeIndex control);
   void MemberInitializers(const MarkupTree& tree, NodeIndex list);
 
+  /// What the callee of a call turned out to be.
+  struct Callee {
+    enum class Kind {
+      Site,        ///< `site` holds the kind and target of a call to record
+      Unresolved,  ///< no target known: only the arguments are read
+      NoReceiver,  ///< a method call whose receiver has no location
+      Done,        ///< read whole (an alias assertion, va_arg): `value` is its value
+    };
+    Kind kind = Kind::Unresolved;
+    CallSite site;
+    Value value;
+  };
+
+  /// A call: its callee classified, then its site built and recorded.
   Value Call(const MarkupTree& tree, NodeIndex call);
+  /// @name The callee classifier
+  /// @{
+  /// The callee of `call`, whose argument list is `list` (kNoIndex: none).
+  Callee ClassifyCallee(const MarkupTree& tree, NodeIndex call, NodeIndex list, int line);
+  /// A callee spelled as a name: f(..), ns::f(..), obj.m(..), p->cb(..), tbl[i](..).
+  Callee NamedCallee(const MarkupTree& tree, NodeIndex name, NodeIndex list, int line);
+  /// A callee without members: a function, an assertion, va_arg, an
+  /// external function; leaves what the name resolved to in `callee`.
+  Callee PlainCallee(const MarkupTree& tree, NodeIndex name, NodeIndex list, int line,
+                     Value& callee);
+  /// obj.m(..) and p->m(..) where m is the name of some class's method.
+  Callee MethodCallee(const MarkupTree& tree, NodeIndex name, NodeIndex lastOperator);
+  /// A call through what `callee` holds.
+  Callee PointerCallee(Value& callee);
+  /// @}
+  /// The site builder: reads the arguments, types the result and records the site.
+  Value BuildCallSite(const MarkupTree& tree, CallSite site, NodeIndex list);
   Value Cast(const MarkupTree& tree, NodeIndex cast);
   Value Name(const MarkupTree& tree, NodeIndex name);
   /// A name with members and indexes, read from its first child up to `end`
@@ -139,9 +132,7 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
   bool Assertion(const MarkupTree& tree, const std::string& callee, NodeIndex list, int line);
   Value RecordCall(CallSite site, const TypeInfo& resultType, bool returnsReference);
 
-  NodeId Global(const std::string& key, const std::string& name, const TypeInfo& type);
-  NodeId Temporary();
-  /// A variable object of the given declared type.
+  /// A variable object of the given declared type, in the unit under way.
   NodeId AddVariable(const std::string& name, const TypeInfo& type, int line);
   /// Notes the record an allocation's result is used as.
   void TypeAllocation(const Value& source, const TypeInfo& target);
@@ -149,17 +140,14 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
   void AddPointer(NodeId node, const std::string& name, const TypeInfo& type, int line);
   /// The reported name of a local of the current function.
   std::string LocalName(const std::string& name) const;
-  const RecordDeclaration* RecordOf(const TypeInfo& type) const;
-  /// The field's declared type in the record named by `base`, or its bases.
-  TypeInfo FieldType(const std::string& base, const std::string& field) const;
   bool IsMethodName(const std::string& name) const;
   /// The declarations' key of a file-scope name as written here: in the
   /// namespaces around first, innermost first, then as written.
   std::string LookupKey(const std::string& name) const;
 
   const ProgramDeclarations& decls_;
+  MemoryModel& memory_;
   ConstraintGraph& graph_;
-  ObjectTable& objects_;
   ProgramFacts& facts_;
 
   std::size_t unit_ = 0;
@@ -171,11 +159,7 @@ class ConstraintCollector : public VantorPolicies::MarkupTreeConsumer {
 
   std::vector<std::map<std::string, Symbol>> scopes_;
   FunctionContext function_;
-  std::unordered_map<std::string, NodeId> globals_;
-  std::unordered_map<NodeId, NodeId> addressOf_;
   std::map<std::string, const FunctionDeclaration*> methodNames_;
-  std::map<std::string, TypeId> recordTypes_;
-  TypeId scalarType_ = kNoType;
   /// The namespaces under way, as in the declarations.
   NamespacePath namespaces_;
 };

@@ -4,16 +4,6 @@
 #include <utility>
 
 namespace VantorAnalysis {
-namespace {
-
-bool IsRecord(Tag tag) { return tag == Tag::Struct || tag == Tag::Class || tag == Tag::Union; }
-
-bool IsFunction(Tag tag) {
-  return tag == Tag::Function || tag == Tag::FunctionDecl || tag == Tag::Constructor ||
-         tag == Tag::ConstructorDecl || tag == Tag::Destructor || tag == Tag::DestructorDecl;
-}
-
-}  // namespace
 
 void DeclarationReader::UnitBegins(const std::string& filename, const std::string&) {
   if (started_) ++unit_;
@@ -28,11 +18,11 @@ void DeclarationReader::Construct(const MarkupTree& tree) { Visit(tree, 0, std::
 void DeclarationReader::Visit(const MarkupTree& tree, NodeIndex node,
                               const std::string& className) {
   const Tag tag = tree.TagAt(node);
-  if (IsRecord(tag)) {
+  if (IsRecordTag(tag)) {
     ReadRecord(tree, node, className);
     return;
   }
-  if (IsFunction(tag)) {
+  if (IsFunctionTag(tag) || IsFunctionDeclTag(tag)) {
     ReadFunction(tree, node, className);
     return;
   }
@@ -142,9 +132,9 @@ void DeclarationReader::ReadRecord(const MarkupTree& tree, NodeIndex record,
           }
           record.fields.push_back({field.name, field.type});
         }
-      } else if (IsFunction(tag)) {
+      } else if (IsFunctionTag(tag) || IsFunctionDeclTag(tag)) {
         ReadFunction(tree, member, name);
-      } else if (IsRecord(tag)) {
+      } else if (IsRecordTag(tag)) {
         ReadRecord(tree, member, name);
       } else if (tag == Tag::Template) {
         Visit(tree, member, name);

@@ -12,10 +12,10 @@
 #include <cstddef>
 #include <string>
 
+#include "policies/MarkupTreePolicy.hpp"
 #include "wholeprogram/MarkupDeclarators.hpp"
 #include "wholeprogram/NamespacePath.hpp"
 #include "wholeprogram/ProgramDeclarations.hpp"
-#include "policies/MarkupTreePolicy.hpp"
 
 namespace VantorAnalysis {
 

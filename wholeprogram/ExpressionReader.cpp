@@ -109,11 +109,11 @@ Value ExpressionReader::Assignment() {
   ++position_;
   Value right = Assignment();
   if (op == "=") {
-    collector_.Assign(left, right);
+    operations_.Assign(left, right);
   } else if (KeepsPointer(op.substr(0, op.size() - 1))) {
     // p += n keeps p's objects; a pointer on the right (n += p) is kept too.
-    const NodeId value = collector_.RValue(right);
-    if (value != kNoNode) collector_.Store(left, value);
+    const NodeId value = operations_.RValue(right);
+    if (value != kNoNode) operations_.Store(left, value);
   }
   return left;
 }
@@ -125,7 +125,7 @@ Value ExpressionReader::Conditional() {
   Value yes = Comma();
   if (PeekOperator(":")) ++position_;
   Value no = Assignment();
-  return collector_.Union(yes, no);
+  return operations_.Union(yes, no);
 }
 
 Value ExpressionReader::Binary(int precedence) {
@@ -139,7 +139,7 @@ Value ExpressionReader::Binary(int precedence) {
     ++position_;
     Value right = Binary(level + 1);
     if (KeepsPointer(op))
-      left = collector_.Union(left, right);
+      left = operations_.Union(left, right);
     else
       left = Value();
   }
@@ -159,10 +159,10 @@ Value ExpressionReader::Unary() {
     ++position_;
     if (op == "*") {
       Value operand = Unary();
-      result = collector_.Deref(operand);
+      result = operations_.Deref(operand);
     } else if (op == "&") {
       Value operand = Unary();
-      result = collector_.AddressOf(operand);
+      result = operations_.AddressOf(operand);
     } else if (op == "++" || op == "--" || op == "+" || op == "-" || op == "(") {
       result = Unary();
     } else if (op == "new") {
@@ -175,7 +175,7 @@ Value ExpressionReader::Unary() {
         if (tag == Tag::Type && type == kNoIndex) {
           type = next->node;
         } else if (tag == Tag::Index && type != kNoIndex) {
-          collector_.Expression(tree_, next->node);  // new T[n]: n is read for its effects
+          operations_.Expression(tree_, next->node);  // new T[n]: n is read for its effects
         } else if (tag == Tag::ArgumentList || tag == Tag::Block) {
           if (type != kNoIndex) arguments = next->node;
         } else {
@@ -184,7 +184,7 @@ Value ExpressionReader::Unary() {
         ++position_;
         if (arguments != kNoIndex) break;
       }
-      result = collector_.NewExpression(tree_, type, arguments, line_);
+      result = operations_.NewExpression(tree_, type, arguments, line_);
     } else if (op == "delete") {
       if (Peek() != nullptr && Peek()->kind == Token::Kind::Open && Peek()->text == "[") {
         ++position_;
@@ -214,7 +214,7 @@ Value ExpressionReader::Primary() {
   }
   if (token->kind == Token::Kind::Operand) {
     ++position_;
-    return collector_.Operand(tree_, token->node);
+    return operations_.Operand(tree_, token->node);
   }
   if (token->kind == Token::Kind::Close) return Value();
   ++position_;
@@ -234,11 +234,11 @@ Value ExpressionReader::Postfix(Value value) {
       std::string field = tree_.Spelling(member->node);
       if (tree_.TagAt(member->node) == Tag::Call) {
         // (*p).f(..) as one call element: the member called is a method.
-        collector_.Operand(tree_, member->node);
+        operations_.Operand(tree_, member->node);
         value = Value();
         continue;
       }
-      value = collector_.Member(value, field, arrow);
+      value = operations_.Member(value, field, arrow);
       continue;
     }
     if (token->kind == Token::Kind::Operator && (token->text == "++" || token->text == "--")) {
@@ -249,13 +249,13 @@ Value ExpressionReader::Postfix(Value value) {
       ++position_;
       Comma();
       if (Peek() != nullptr && Peek()->kind == Token::Kind::Close) ++position_;
-      value = collector_.Index(value);
+      value = operations_.Index(value);
       continue;
     }
     if (token->kind == Token::Kind::Operand && tree_.TagAt(token->node) == Tag::Index) {
       ++position_;
-      collector_.Expression(tree_, token->node);
-      value = collector_.Index(value);
+      operations_.Expression(tree_, token->node);
+      value = operations_.Index(value);
       continue;
     }
     return value;

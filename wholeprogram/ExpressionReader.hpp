@@ -3,10 +3,10 @@
 // Inside an `expr` element operators, names, literals and calls stand side by
 // side, with parentheses as text. The reader turns those children into a
 // token sequence and parses it with the precedence and associativity of C
-// and C++, asking the ConstraintCollector for the meaning of each operation
-// as it goes (syntax-directed: no expression tree is built). Unknown text is
-// skipped; a sequence that does not parse yields what was read so far, never
-// an error. Analysis layer; the reader borrows the tree and the collector.
+// and C++, asking its ExpressionOperations (the ConstraintCollector) for the
+// meaning of each operation as it goes (syntax-directed: no expression tree is built). Unknown text
+// is skipped; a sequence that does not parse yields what was read so far, never an error. Analysis
+// layer; the reader borrows the tree and the operations.
 #ifndef VANTOR_WHOLEPROGRAM_EXPRESSIONREADER_HPP
 #define VANTOR_WHOLEPROGRAM_EXPRESSIONREADER_HPP
 
@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "wholeprogram/ConstraintCollector.hpp"
+#include "wholeprogram/ExpressionOperations.hpp"
+#include "wholeprogram/MarkupDeclarators.hpp"
 
 namespace VantorAnalysis {
 
@@ -27,8 +28,8 @@ class ExpressionReader {
     std::string text;  ///< the operator's spelling
   };
 
-  ExpressionReader(ConstraintCollector& collector, const MarkupTree& tree, int line)
-      : collector_(collector), tree_(tree), line_(line) {}
+  ExpressionReader(ExpressionOperations& operations, const MarkupTree& tree, int line)
+      : operations_(operations), tree_(tree), line_(line) {}
 
   /// The children of `node` from `first` on (all when kNoIndex) as tokens.
   static std::vector<Token> Tokens(const MarkupTree& tree, NodeIndex node,
@@ -50,7 +51,7 @@ class ExpressionReader {
   bool PeekOperator(const char* text) const;
   bool AtOperator() const;
 
-  ConstraintCollector& collector_;
+  ExpressionOperations& operations_;
   const MarkupTree& tree_;
   int line_;
   std::vector<Token> tokens_;

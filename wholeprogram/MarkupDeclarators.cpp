@@ -4,14 +4,20 @@
 namespace VantorAnalysis {
 namespace {
 
-bool IsRecordTag(Tag tag) {
-  return tag == Tag::Struct || tag == Tag::Class || tag == Tag::Union || tag == Tag::Enum;
-}
-
 /// Whether the text holds a character other than blanks and `c`.
 bool HasChar(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
 }  // namespace
+
+bool IsRecordTag(Tag tag) { return tag == Tag::Struct || tag == Tag::Class || tag == Tag::Union; }
+
+bool IsFunctionTag(Tag tag) {
+  return tag == Tag::Function || tag == Tag::Constructor || tag == Tag::Destructor;
+}
+
+bool IsFunctionDeclTag(Tag tag) {
+  return tag == Tag::FunctionDecl || tag == Tag::ConstructorDecl || tag == Tag::DestructorDecl;
+}
 
 std::string LastComponent(const std::string& qualified) {
   const std::size_t at = qualified.rfind("::");
@@ -87,7 +93,8 @@ TypeInfo ReadType(const MarkupTree& tree, NodeIndex type, const TypeInfo* previo
         if (HasChar(tree.Text(child), '(')) parenthesis = true;
         break;
       default:
-        if (IsRecordTag(tree.TagAt(child))) {
+        // A type defined in place: `struct s { .. } x;`, `enum e { .. } y;`.
+        if (IsRecordTag(tree.TagAt(child)) || tree.TagAt(child) == Tag::Enum) {
           const NodeIndex name = RecordName(tree, child);
           if (name != kNoIndex) info.base = tree.Spelling(name);
           if (storage != nullptr) storage->recordDefinition = child;

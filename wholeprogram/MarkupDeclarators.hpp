@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "wholeprogram/ProgramDeclarations.hpp"
 #include "policies/MarkupTree.hpp"
+#include "wholeprogram/ProgramDeclarations.hpp"
 
 namespace VantorAnalysis {
 
@@ -66,6 +66,16 @@ std::string QualifiedSpelling(const MarkupTree& tree, NodeIndex name);
 std::string LastComponent(const std::string& qualified);
 /// All but the last component: "ns::A" for "ns::A::f"; "" without "::".
 std::string Qualifier(const std::string& qualified);
+
+/// @name Kinds of element
+/// @{
+/// A struct, class or union.
+bool IsRecordTag(Tag tag);
+/// A function, constructor or destructor with its body.
+bool IsFunctionTag(Tag tag);
+/// A function, constructor or destructor declared without a body.
+bool IsFunctionDeclTag(Tag tag);
+/// @}
 
 /// The name element of a struct, union or class element; kNoIndex if anonymous.
 NodeIndex RecordName(const MarkupTree& tree, NodeIndex record);

@@ -12,7 +12,7 @@ WholeProgramAnalysis::WholeProgramAnalysis() = default;
 
 VantorPolicies::MarkupTreeConsumer& WholeProgramAnalysis::ConstraintWalk() {
   if (!collector_)
-    collector_ = std::make_unique<ConstraintCollector>(declarations_, graph_, objects_, facts_);
+    collector_ = std::make_unique<ConstraintCollector>(declarations_, memory_, graph_, facts_);
   return *collector_;
 }
 
@@ -28,7 +28,7 @@ void WholeProgramAnalysis::Solve() {
   for (std::size_t i = 0; i < sites; ++i) {
     CallSite& site = facts_.calls[i];
     if (site.kind == CallSite::Kind::Direct) {
-      collector_->Function(site.callee);
+      memory_.Function(site.callee);
       Bind(i, facts_.functionIndex.at(site.callee), false);
     } else if (site.kind == CallSite::Kind::Indirect) {
       indirectSites_[graph_.AddIndirectCall(site.pointer)] = i;
@@ -74,30 +74,29 @@ void WholeProgramAnalysis::BindDefined(CallSite& site, FunctionNodes& function,
   for (std::size_t i = 0; i < site.arguments.size(); ++i) {
     const ArgumentValue& argument = site.arguments[i];
     if (i >= named) {
-      if (argument.value != kNoNode) graph_.AddCopy(collector_->Varargs(function), argument.value);
+      if (argument.value != kNoNode) graph_.AddCopy(memory_.Varargs(function), argument.value);
       continue;
     }
-    const NodeId parameter = collector_->Parameter(function, i);
+    const NodeId parameter = memory_.Parameter(function, i);
     const TypeInfo& type = declared->parameterTypes[i];
-    if (collector_->IsRecordValue(type) && argument.address != kNoNode)
-      collector_->CopyRecord(collector_->AddressOfObject(parameter), argument.address, type.base);
+    if (memory_.IsRecordValue(type) && argument.address != kNoNode)
+      memory_.CopyRecord(memory_.AddressOfObject(parameter), argument.address, type.base);
     const bool reference = type.reference;
     const NodeId value =
         reference && argument.address != kNoNode ? argument.address : argument.value;
     if (value != kNoNode) graph_.AddCopy(parameter, value);
   }
-  if (site.self != kNoNode) graph_.AddCopy(collector_->Self(function), site.self);
+  if (site.self != kNoNode) graph_.AddCopy(memory_.Self(function), site.self);
   if (site.kind == CallSite::Kind::Method && site.pointer != kNoNode)
-    graph_.AddCopy(collector_->Self(function), site.pointer);
+    graph_.AddCopy(memory_.Self(function), site.pointer);
   if (declared->returnType.reference && site.resultAddress != kNoNode) {
     graph_.AddCopy(site.resultAddress, function.result);
     graph_.AddLoad(site.resultValue, function.result);
   } else if (site.resultValue != kNoNode) {
     graph_.AddCopy(site.resultValue, function.result);
-    if (collector_->IsRecordValue(declared->returnType))
-      collector_->CopyRecord(collector_->AddressOfObject(site.resultValue),
-                             collector_->AddressOfObject(function.result),
-                             declared->returnType.base);
+    if (memory_.IsRecordValue(declared->returnType))
+      memory_.CopyRecord(memory_.AddressOfObject(site.resultValue),
+                         memory_.AddressOfObject(function.result), declared->returnType.base);
   }
 }
 
@@ -117,13 +116,13 @@ void WholeProgramAnalysis::BindLibrary(CallSite& site, FunctionNodes& function,
       return;
     case LibraryEffect::CopiesMemory: {
       if (argument(0) != kNoNode && argument(1) != kNoNode) {
-        const NodeId moved = graph_.AddNode(ObjectKind::Temporary);
+        const NodeId moved = memory_.Temporary();
         graph_.AddLoad(moved, argument(1));
         graph_.AddStore(argument(0), moved);
         // Records are copied field by field, as the source's type gives them.
         const std::string& record =
             !site.arguments[1].record.empty() ? site.arguments[1].record : site.arguments[0].record;
-        if (!record.empty()) collector_->CopyRecord(argument(0), argument(1), record);
+        if (!record.empty()) memory_.CopyRecord(argument(0), argument(1), record);
       }
       if (argument(0) != kNoNode) graph_.AddCopy(site.resultValue, argument(0));
       return;
@@ -141,8 +140,8 @@ void WholeProgramAnalysis::BindLibrary(CallSite& site, FunctionNodes& function,
   if (declared == nullptr || !declared->returnType.MayHoldPointer()) return;
   auto [entry, inserted] = externalObjects_.try_emplace(function.key, kNoNode);
   if (inserted) {
-    entry->second = objects_.AddObject(ObjectKind::Heap, "extern@" + function.name, declared->file,
-                                       declared->line);
+    entry->second = memory_.AddObject(ObjectKind::Heap, "extern@" + function.name, declared->file,
+                                      declared->line);
     assumed_.insert(function.name);
   }
   graph_.AddAddressOf(site.resultValue, entry->second);
@@ -154,10 +153,10 @@ NodeId WholeProgramAnalysis::HeapOf(std::size_t siteIndex) {
   if (inserted) {
     const CallSite& site = facts_.calls[siteIndex];
     entry->second =
-        objects_.AddObject(ObjectKind::Heap, "heap@" + site.file + ":" + std::to_string(site.line),
-                           site.file, site.line);
+        memory_.AddObject(ObjectKind::Heap, "heap@" + site.file + ":" + std::to_string(site.line),
+                          site.file, site.line);
     if (!site.allocatedType.empty())
-      graph_.SetType(entry->second, collector_->RecordType(site.allocatedType));
+      graph_.SetType(entry->second, memory_.RecordType(site.allocatedType));
   }
   return entry->second;
 }
@@ -204,7 +203,7 @@ bool WholeProgramAnalysis::IsVirtual(const std::string& className,
 bool WholeProgramAnalysis::BindMethods() {
   bool grew = false;
   auto bind = [&](std::size_t site, const std::string& key, bool indirect) {
-    collector_->Function(key);
+    memory_.Function(key);
     const std::size_t function = facts_.functionIndex.at(key);
     if (bound_.count({site, function}) != 0) return;
     Bind(site, function, indirect);

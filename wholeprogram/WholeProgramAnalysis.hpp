@@ -1,12 +1,13 @@
 // WholeProgramAnalysis.hpp - the whole-program points-to analysis, end to end.
 //
 // Owns everything one run of the analysis builds: the declarations of the
-// first walk, the constraint graph, object table and facts of the second,
-// and the solver. The walks feed it through the two consumers it hands out
-// (DeclarationReader, then ConstraintCollector); Solve then binds every call
-// (direct calls now; calls through function pointers as the solver finds
-// their targets; method calls through the classes of the receiver's objects,
-// solving again until no call gains a target) and leaves the sets to read.
+// first walk, the constraint graph, object table, memory model and facts of
+// the second, and the solver. The walks feed it through the two consumers it
+// hands out (DeclarationReader, then ConstraintCollector); Solve then binds
+// every call (direct calls now; calls through function pointers as the
+// solver finds their targets; method calls through the classes of the
+// receiver's objects, solving again until no call gains a target) and leaves
+// the sets to read.
 // Functions without a body are bound by the C library summaries, or, when
 // they return a pointer, to one object of their own. Analysis layer.
 #ifndef VANTOR_WHOLEPROGRAM_WHOLEPROGRAMANALYSIS_HPP
@@ -20,12 +21,13 @@
 #include <utility>
 #include <vector>
 
-#include "wholeprogram/ConstraintCollector.hpp"
 #include "solver/ConstraintGraph.hpp"
 #include "solver/ConstraintSolver.hpp"
+#include "solver/ObjectTable.hpp"
+#include "wholeprogram/ConstraintCollector.hpp"
 #include "wholeprogram/DeclarationReader.hpp"
 #include "wholeprogram/LibrarySummaries.hpp"
-#include "solver/ObjectTable.hpp"
+#include "wholeprogram/MemoryModel.hpp"
 #include "wholeprogram/ProgramDeclarations.hpp"
 #include "wholeprogram/ProgramFacts.hpp"
 
@@ -95,6 +97,8 @@ class WholeProgramAnalysis {
   ConstraintGraph graph_;
   ObjectTable objects_{graph_};
   ProgramFacts facts_;
+  /// Makes the nodes of both the constraint walk and the call binder.
+  MemoryModel memory_{declarations_, graph_, objects_, facts_};
   DeclarationReader declarationReader_{declarations_};
   std::unique_ptr<ConstraintCollector> collector_;
   std::unique_ptr<ConstraintSolver> solver_;

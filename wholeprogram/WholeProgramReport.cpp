@@ -3,13 +3,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <ostream>
 #include <set>
 #include <tuple>
 
-#include "analysis/VantorAndersen.hpp"
+#include "model/JsonText.hpp"
 
 namespace VantorAnalysis {
 namespace {
@@ -64,38 +63,6 @@ std::string JsonNullable(const std::string& text) {
 }
 
 }  // namespace
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  return out + "\"";
-}
 
 std::vector<ReportedPointer> ReportedPointers(const WholeProgramAnalysis& analysis) {
   const ObjectTable& objects = analysis.Objects();
@@ -294,42 +261,6 @@ std::size_t WriteChecks(const WholeProgramAnalysis& analysis, std::ostream& out)
       << assertions.size() - failed << " passed, " << failed << " failed\n";
   out.flush();
   return failed;
-}
-
-void WriteAndersenJson(VantorAndersen& result, std::ostream& out) {
-  result.Finalize();
-  // Objects are the variables named anywhere in the result, by name.
-  std::map<std::string, const Variable*> objects;
-  for (const auto& [pointer, targets] : result.pointsTo) {
-    objects.emplace(pointer.name, &pointer);
-    for (const Variable& target : targets) objects.emplace(target.name, &target);
-  }
-  std::map<std::string, std::size_t> ids;
-  for (const auto& entry : objects) ids.emplace(entry.first, ids.size());
-  out << "{\n  \"analysis\": \"andersen\",\n  \"pointers\": [";
-  bool first = true;
-  for (const auto& [pointer, targets] : result.pointsTo) {
-    out << (first ? "\n" : ",\n") << "    {\"name\": " << JsonString(pointer.name)
-        << ", \"function\": null, \"file\": null, \"line\": " << pointer.lineNumber
-        << ", \"object\": " << ids[pointer.name] << ", \"targets\": [";
-    bool firstTarget = true;
-    for (const Variable& target : targets) {
-      out << (firstTarget ? "" : ", ") << ids[target.name];
-      firstTarget = false;
-    }
-    out << "]}";
-    first = false;
-  }
-  out << (first ? "],\n" : "\n  ],\n") << "  \"objects\": [";
-  first = true;
-  for (const auto& [name, variable] : objects) {
-    out << (first ? "\n" : ",\n") << "    {\"id\": " << ids[name]
-        << ", \"kind\": \"variable\", \"name\": " << JsonString(name)
-        << ", \"file\": null, \"line\": " << variable->lineNumber << "}";
-    first = false;
-  }
-  out << (first ? "]\n" : "\n  ]\n") << "}\n";
-  out.flush();
 }
 
 }  // namespace VantorAnalysis

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/JsonText.hpp"
 #include "wholeprogram/WholeProgramAnalysis.hpp"
 
 class VantorAndersen;
@@ -51,11 +52,10 @@ bool MayAliasByName(const WholeProgramAnalysis& analysis, const std::vector<Node
 std::size_t WriteChecks(const WholeProgramAnalysis& analysis, std::ostream& out);
 
 /// The result of Andersen's analysis (`-a`) as JSON, in the same schema;
-/// finalises it first.
+/// finalises it first. Defined in analysis/AndersenJson.cpp (vantor_analysis),
+/// which declares it too; declared here as well so that code which found it
+/// through this header still compiles. Using it links vantor_analysis.
 void WriteAndersenJson(VantorAndersen& result, std::ostream& out);
-
-/// `text` as a JSON string literal, quotes included.
-std::string JsonString(const std::string& text);
 
 }  // namespace VantorAnalysis
 

@@ -1,0 +1,739 @@
+// ConstraintExpressions.cpp - the meaning of expressions in the second walk.
+//
+// The operations ExpressionReader calls back for (values, loads, stores,
+// members, indexes, assignments), the names they resolve and the parts of
+// expressions read whole: calls, casts, lambdas and `new`.
+#include "wholeprogram/ConstraintCollector.hpp"
+
+#include <utility>
+
+#include "wholeprogram/ExpressionReader.hpp"
+
+namespace VantorAnalysis {
+namespace {
+
+std::string Trim(std::string text) {
+  const char* blanks = " \t\r\n";
+  const std::size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string::npos) return std::string();
+  const std::size_t end = text.find_last_not_of(blanks);
+  return text.substr(begin, end - begin + 1);
+}
+
+/// The type of what a value of `type` points to (or of its array's
+/// elements): one level of pointer or array taken off.
+TypeInfo PointeeType(TypeInfo type) {
+  if (type.pointerToArray) {
+    type.pointerToArray = false;
+    type.array = true;
+    if (type.pointers > 0) --type.pointers;
+  } else if (type.array) {
+    type.array = false;
+  } else if (type.pointers > 0) {
+    --type.pointers;
+  }
+  return type;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Values
+
+void ConstraintCollector::TypeAllocation(const Value& source, const TypeInfo& target) {
+  if (source.callSite >= facts_.calls.size()) return;
+  if (target.pointers != 1 || target.functionPointer || target.base.empty()) return;
+  if (memory_.RecordOf(target) == nullptr) return;
+  std::string& allocated = facts_.calls[source.callSite].allocatedType;
+  if (allocated.empty()) allocated = target.base;
+}
+
+NodeId ConstraintCollector::StringObject() {
+  if (unitString_ == kNoNode)
+    unitString_ = memory_.AddObject(ObjectKind::String, "string@" + file_, file_, 0);
+  return unitString_;
+}
+
+Value ConstraintCollector::FromNode(NodeId node) {
+  Value value;
+  value.value = node;
+  return value;
+}
+
+NodeId ConstraintCollector::RValue(Value& value) {
+  if (value.value != kNoNode) return value.value;
+  if (value.isFunction) {
+    value.value = memory_.AddressOfObject(memory_.Function(value.functionKey).object);
+    return value.value;
+  }
+  switch (value.place) {
+    case Value::Place::None:
+      return kNoNode;
+    case Value::Place::Object:
+      // An array is used as the address of its (one) object.
+      value.value = value.type.array ? memory_.AddressOfObject(value.node) : value.node;
+      return value.value;
+    case Value::Place::Deref: {
+      if (value.type.array || (value.type.functionPointer && value.type.pointers == 0)) {
+        value.value = Address(value);
+        return value.value;
+      }
+      const NodeId loaded = memory_.Temporary();
+      graph_.AddLoad(loaded, value.node, value.field);
+      value.value = loaded;
+      return loaded;
+    }
+  }
+  return kNoNode;
+}
+
+NodeId ConstraintCollector::Address(Value& value) {
+  switch (value.place) {
+    case Value::Place::Object:
+      return memory_.AddressOfObject(value.node);
+    case Value::Place::Deref: {
+      if (value.field == kNoField) return value.node;
+      const NodeId address = memory_.Temporary();
+      graph_.AddFieldAddress(address, value.node, value.field);
+      return address;
+    }
+    case Value::Place::None:
+      break;
+  }
+  if (value.isFunction) return RValue(value);
+  return kNoNode;
+}
+
+void ConstraintCollector::Store(const Value& target, NodeId value) {
+  if (value == kNoNode) return;
+  switch (target.place) {
+    case Value::Place::Object:
+      graph_.AddCopy(target.node, value);
+      break;
+    case Value::Place::Deref:
+      graph_.AddStore(target.node, value, target.field);
+      break;
+    case Value::Place::None:
+      break;
+  }
+}
+
+void ConstraintCollector::Assign(Value& target, Value& source) {
+  TypeAllocation(source, target.type);
+  if (memory_.IsRecordValue(target.type)) {
+    NodeId from = Address(source);
+    if (from == kNoNode && source.value != kNoNode) from = memory_.AddressOfObject(source.value);
+    memory_.CopyRecord(Address(target), from, target.type.base);
+  }
+  Store(target, RValue(source));
+}
+
+Value ConstraintCollector::Deref(Value& pointer) {
+  Value out;
+  const NodeId node = RValue(pointer);
+  // *fp where fp holds functions designates those functions again.
+  if (pointer.isFunction || (pointer.type.functionPointer && pointer.type.pointers <= 1)) {
+    out = pointer;
+    out.value = node;
+    out.derefOperand = node;
+    return out;
+  }
+  out.derefOperand = node;
+  if (node == kNoNode) return out;
+  out.place = Value::Place::Deref;
+  out.node = node;
+  out.type = PointeeType(pointer.type);
+  out.type.reference = false;
+  return out;
+}
+
+Value ConstraintCollector::Member(Value& base, const std::string& field, bool arrow) {
+  Value out;
+  const FieldId id = memory_.FieldName(field);
+  out.type = memory_.FieldType(base.type.base, field);
+  // The members of a union overlay one another: they are the union itself.
+  if (const RecordDeclaration* record = decls_.Record(base.type.base);
+      record != nullptr && record->isUnion && base.type.pointers <= (arrow ? 1 : 0)) {
+    Value whole = arrow ? Deref(base) : base;
+    whole.type = out.type;
+    whole.value = kNoNode;
+    return whole;
+  }
+  if (arrow) {
+    const NodeId pointer = RValue(base);
+    if (pointer == kNoNode) return out;
+    out.place = Value::Place::Deref;
+    out.node = pointer;
+    out.field = id;
+    return out;
+  }
+  switch (base.place) {
+    case Value::Place::Object:
+      out.place = Value::Place::Object;
+      out.node = memory_.Field(base.node, field);
+      break;
+    case Value::Place::Deref:
+      out.place = Value::Place::Deref;
+      if (base.field == kNoField) {
+        out.node = base.node;
+      } else {
+        out.node = memory_.Temporary();
+        graph_.AddFieldAddress(out.node, base.node, base.field);
+      }
+      out.field = id;
+      break;
+    case Value::Place::None:
+      // A record value without a place (a call's result): its fields are
+      // the fields of the node that holds it.
+      if (base.value != kNoNode) {
+        out.place = Value::Place::Object;
+        out.node = memory_.Field(base.value, field);
+      }
+      break;
+  }
+  return out;
+}
+
+Value ConstraintCollector::Index(Value& base) {
+  Value out;
+  const NodeId pointer = RValue(base);
+  if (pointer == kNoNode) return out;
+  out.place = Value::Place::Deref;
+  out.node = pointer;
+  out.type = PointeeType(base.type);
+  return out;
+}
+
+Value ConstraintCollector::AddressOf(Value& operand) {
+  Value out;
+  out.value = Address(operand);
+  out.type = operand.type;
+  if (operand.isFunction) {
+    out.type.functionPointer = true;
+  } else {
+    ++out.type.pointers;
+    out.type.array = false;
+  }
+  return out;
+}
+
+Value ConstraintCollector::Union(Value& a, Value& b) {
+  const NodeId first = RValue(a);
+  const NodeId second = RValue(b);
+  Value out;
+  out.type = first != kNoNode ? a.type : b.type;
+  out.type.array = false;
+  if (first == kNoNode || second == kNoNode) {
+    out.value = first != kNoNode ? first : second;
+    if (a.type.array && first != kNoNode) ++out.type.pointers;
+    return out;
+  }
+  out.value = memory_.Temporary();
+  graph_.AddCopy(out.value, first);
+  graph_.AddCopy(out.value, second);
+  return out;
+}
+
+Value ConstraintCollector::Resolve(const std::string& name) {
+  Value out;
+  if (name.empty() || name == "NULL" || name == "nullptr" || name == "true" || name == "false")
+    return out;
+  if (name == "this") {
+    if (function_.nodes != nullptr && !function_.className.empty()) {
+      out.value = memory_.Self(*function_.nodes);
+      out.type.base = function_.className;
+      out.type.pointers = 1;
+    }
+    return out;
+  }
+  for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
+    const auto found = scope->find(name);
+    if (found == scope->end()) continue;
+    const Symbol& symbol = found->second;
+    out.type = symbol.type;
+    if (symbol.type.reference) {
+      out.place = Value::Place::Deref;
+      out.node = symbol.node;
+      out.type.reference = false;
+    } else {
+      out.place = Value::Place::Object;
+      out.node = symbol.node;
+    }
+    return out;
+  }
+  // A member of the class whose method this is, through `this`.
+  if (!function_.className.empty() && name.find("::") == std::string::npos) {
+    const TypeInfo field = memory_.FieldType(function_.className, name);
+    if (!field.base.empty() || field.MayHoldPointer() || field.array) {
+      Value self = Resolve("this");
+      return Member(self, name, true);
+    }
+    const std::string method = function_.className + "::" + name;
+    if (decls_.Function(method) != nullptr) {
+      out.isFunction = true;
+      out.functionKey = method;
+      return out;
+    }
+    const std::string member = function_.className + "::" + name;
+    if (const GlobalDeclaration* global = decls_.Global(member)) {
+      out.place = Value::Place::Object;
+      out.node = memory_.Global(member, member, global->type);
+      out.type = global->type;
+      return out;
+    }
+  }
+  const std::string key = LookupKey(name);
+  if (const FunctionDeclaration* function = decls_.Function(key);
+      function != nullptr && decls_.Global(key) == nullptr) {
+    out.isFunction = true;
+    out.functionKey = key;
+    return out;
+  }
+  if (const GlobalDeclaration* global = decls_.Global(key)) {
+    out.place = Value::Place::Object;
+    out.node = memory_.Global(key, name, global->type);
+    out.type = global->type;
+    return out;
+  }
+  // A qualified name the walk did not see declared: try its last component.
+  if (name.find("::") != std::string::npos) {
+    const std::string last = LastComponent(name);
+    if (last != name) return Resolve(last);
+  }
+  // Declared in a header the analysis did not read: one global per name,
+  // shared by every unit that uses it.
+  out.place = Value::Place::Object;
+  out.node = memory_.Global(name, name, TypeInfo());
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Expressions
+
+Value ConstraintCollector::Expression(const MarkupTree& tree, NodeIndex expr) {
+  ExpressionReader reader(*this, tree, line_);
+  return reader.Parse(ExpressionReader::Tokens(tree, expr));
+}
+
+Value ConstraintCollector::Operand(const MarkupTree& tree, NodeIndex node) {
+  switch (tree.TagAt(node)) {
+    case Tag::Name:
+      return Name(tree, node);
+    case Tag::Literal:
+      if (tree.Text(node) == "string") return FromNode(memory_.AddressOfObject(StringObject()));
+      return Value();
+    case Tag::Call:
+      return Call(tree, node);
+    case Tag::Cast:
+      return Cast(tree, node);
+    case Tag::Lambda:
+      return Lambda(tree, node);
+    case Tag::Expr:
+    case Tag::Argument:
+      return Expression(tree, node);
+    case Tag::Block: {
+      // An initialiser list outside a declaration: read for its effects.
+      for (NodeIndex child = tree.FirstChild(node); child != kNoIndex; child = tree.Next(child))
+        if (tree.TagAt(child) == Tag::Expr) Expression(tree, child);
+      return Value();
+    }
+    case Tag::Macro: {
+      const NodeIndex name = tree.Child(node, Tag::Name);
+      const std::string spelled = name != kNoIndex ? tree.Spelling(name) : std::string();
+      if ((spelled == "va_arg" || spelled == "__builtin_va_arg") && function_.nodes != nullptr)
+        return FromNode(memory_.Varargs(*function_.nodes));
+      return Value();
+    }
+    default:
+      return Value();
+  }
+}
+
+Value ConstraintCollector::Name(const MarkupTree& tree, NodeIndex name) {
+  if (tree.Child(name, Tag::Name) == kNoIndex) return Resolve(tree.Spelling(name));
+  return CompoundName(tree, name, kNoIndex);
+}
+
+Value ConstraintCollector::CompoundName(const MarkupTree& tree, NodeIndex name, NodeIndex end) {
+  // A qualified identifier, then members and indexes.
+  Value value;
+  std::string qualified;
+  bool haveValue = false;
+  auto settle = [&] {
+    if (!haveValue) {
+      value = Resolve(qualified);
+      haveValue = true;
+    }
+  };
+  for (NodeIndex child = tree.FirstChild(name); child != end; child = tree.Next(child)) {
+    const Tag tag = tree.TagAt(child);
+    if (tag == Tag::Name) {
+      if (!haveValue) qualified += QualifiedSpelling(tree, child);
+    } else if (tag == Tag::Operator) {
+      const std::string op = tree.Spelling(child);
+      if (op == "::") {
+        if (!haveValue) qualified += "::";
+        continue;
+      }
+      if (op != "." && op != "->") continue;
+      settle();
+      NodeIndex member = tree.Next(child);
+      while (member != kNoIndex && tree.TagAt(member) == Tag::Text) member = tree.Next(member);
+      if (member == kNoIndex || tree.TagAt(member) != Tag::Name) continue;
+      value = Member(value, LastComponent(QualifiedSpelling(tree, member)), op == "->");
+      child = member;
+    } else if (tag == Tag::Index) {
+      settle();
+      Expression(tree, child);
+      value = Index(value);
+    }
+  }
+  settle();
+  return value;
+}
+
+Value ConstraintCollector::Cast(const MarkupTree& tree, NodeIndex cast) {
+  TypeInfo type;
+  Value operand;
+  const NodeIndex typeNode = tree.Child(cast, Tag::Type);
+  if (typeNode != kNoIndex) type = ReadType(tree, typeNode, nullptr, decls_.typedefs);
+  // static_cast<T>(e) and its kind: the operand is the argument.
+  NodeIndex arguments = kNoIndex;
+  for (NodeIndex child = tree.FirstChild(cast); child != kNoIndex; child = tree.Next(child))
+    if (tree.TagAt(child) == Tag::ArgumentList && tree.Text(child) != "generic") arguments = child;
+  if (arguments != kNoIndex) {
+    const NodeIndex generic = tree.Child(cast, Tag::ArgumentList);
+    if (generic != kNoIndex && generic != arguments) {
+      const NodeIndex argument = tree.Child(generic, Tag::Argument);
+      const NodeIndex expr = argument != kNoIndex ? tree.Child(argument, Tag::Expr) : kNoIndex;
+      const NodeIndex typeName = expr != kNoIndex ? tree.Child(expr, Tag::Name) : kNoIndex;
+      if (typeName != kNoIndex) type.base = LastComponent(QualifiedSpelling(tree, typeName));
+      // The modifiers of T are text or operators inside the argument.
+      if (argument != kNoIndex)
+        for (char c : tree.SourceText(argument)) type.pointers += c == '*' ? 1 : 0;
+    }
+    const NodeIndex argument = tree.Child(arguments, Tag::Argument);
+    if (argument != kNoIndex) operand = Expression(tree, argument);
+  } else {
+    // (T)e: the operand follows the type's closing parenthesis.
+    NodeIndex first = typeNode != kNoIndex ? tree.Next(typeNode) : tree.FirstChild(cast);
+    std::vector<ExpressionReader::Token> tokens = ExpressionReader::Tokens(tree, cast, first);
+    if (!tokens.empty() && tokens.front().kind == ExpressionReader::Token::Kind::Close)
+      tokens.erase(tokens.begin());
+    ExpressionReader reader(*this, tree, line_);
+    operand = reader.Parse(std::move(tokens));
+  }
+  Value out;
+  out.value = RValue(operand);
+  out.type = type;
+  out.callSite = operand.callSite;
+  TypeAllocation(operand, type);
+  if (out.value == kNoNode && operand.place != Value::Place::None) out.value = Address(operand);
+  return out;
+}
+
+Value ConstraintCollector::Lambda(const MarkupTree& tree, NodeIndex lambda) {
+  // The body runs with the enclosing function's variables (captures by
+  // reference and by copy alike: the sets are the same either way).
+  scopes_.emplace_back();
+  if (const NodeIndex list = tree.Child(lambda, Tag::ParameterList); list != kNoIndex) {
+    for (NodeIndex parameter = tree.FirstChild(list); parameter != kNoIndex;
+         parameter = tree.Next(parameter)) {
+      if (tree.TagAt(parameter) != Tag::Parameter) continue;
+      const NodeIndex decl = tree.Child(parameter, Tag::Decl);
+      if (decl == kNoIndex) continue;
+      const Declarator declarator = ReadDeclarator(tree, decl, nullptr, decls_.typedefs);
+      if (declarator.name.empty()) continue;
+      Symbol symbol;
+      symbol.type = declarator.type;
+      symbol.node = AddVariable(LocalName(declarator.name), declarator.type, declarator.line);
+      scopes_.back()[declarator.name] = symbol;
+    }
+  }
+  if (const NodeIndex block = tree.Child(lambda, Tag::Block); block != kNoIndex)
+    VisitStatements(tree, block);
+  scopes_.pop_back();
+  return Value();
+}
+
+std::vector<ArgumentValue> ConstraintCollector::Arguments(const MarkupTree& tree, NodeIndex list) {
+  std::vector<ArgumentValue> out;
+  if (list == kNoIndex) return out;
+  for (NodeIndex child = tree.FirstChild(list); child != kNoIndex; child = tree.Next(child)) {
+    if (tree.TagAt(child) != Tag::Argument) continue;
+    Value value = Expression(tree, child);
+    ArgumentValue argument;
+    argument.value = RValue(value);
+    const bool record = memory_.IsRecordValue(value.type);
+    if (cplusplus_ || record) argument.address = Address(value);
+    if (record && argument.address == kNoNode && argument.value != kNoNode)
+      argument.address = memory_.AddressOfObject(argument.value);
+    if (!value.type.base.empty() && memory_.RecordOf(value.type) != nullptr &&
+        (record || value.type.pointers == 1 || (value.type.array && value.type.pointers == 0)))
+      argument.record = value.type.base;
+    out.push_back(std::move(argument));
+  }
+  return out;
+}
+
+bool ConstraintCollector::Assertion(const MarkupTree& tree, const std::string& callee,
+                                    NodeIndex list, int line) {
+  AliasAssertion assertion;
+  if (callee == "MAYALIAS")
+    assertion.kind = AliasAssertion::Kind::May;
+  else if (callee == "NOALIAS")
+    assertion.kind = AliasAssertion::Kind::No;
+  else if (callee == "MUSTALIAS")
+    assertion.kind = AliasAssertion::Kind::Must;
+  else
+    return false;
+  std::vector<std::string> texts;
+  std::vector<NodeId> values;
+  if (list != kNoIndex)
+    for (NodeIndex child = tree.FirstChild(list); child != kNoIndex; child = tree.Next(child)) {
+      if (tree.TagAt(child) != Tag::Argument) continue;
+      texts.push_back(Trim(tree.SourceText(child)));
+      Value value = Expression(tree, child);
+      values.push_back(RValue(value));
+    }
+  assertion.text = callee + "(";
+  for (std::size_t i = 0; i < texts.size(); ++i) assertion.text += (i ? ", " : "") + texts[i];
+  assertion.text += ")";
+  assertion.file = file_;
+  assertion.line = line;
+  assertion.first = values.size() > 0 ? values[0] : kNoNode;
+  assertion.second = values.size() > 1 ? values[1] : kNoNode;
+  facts_.assertions.push_back(std::move(assertion));
+  return true;
+}
+
+Value ConstraintCollector::RecordCall(CallSite site, const TypeInfo& resultType,
+                                      bool returnsReference) {
+  site.resultValue = memory_.Temporary();
+  if (cplusplus_) site.resultAddress = memory_.Temporary();
+  site.caller = function_.nodes != nullptr ? function_.reportName : std::string();
+  site.file = file_;
+  site.line = line_;
+  Value out;
+  out.type = resultType;
+  if (returnsReference && site.resultAddress != kNoNode) {
+    out.place = Value::Place::Deref;
+    out.node = site.resultAddress;
+    out.type.reference = false;
+  }
+  // A returned reference is bound (loaded) into resultValue as well.
+  out.value = site.resultValue;
+  out.callSite = facts_.calls.size();
+  facts_.calls.push_back(std::move(site));
+  return out;
+}
+
+Value ConstraintCollector::Call(const MarkupTree& tree, NodeIndex call) {
+  NodeIndex list = kNoIndex;
+  for (NodeIndex child = tree.FirstChild(call); child != kNoIndex; child = tree.Next(child))
+    if (tree.TagAt(child) == Tag::ArgumentList && tree.Text(child) != "generic") list = child;
+  const int line = tree.At(call).line != 0 ? tree.At(call).line : line_;
+  const int savedLine = line_;
+  line_ = line;
+  Callee callee = ClassifyCallee(tree, call, list, line);
+  Value out;
+  switch (callee.kind) {
+    case Callee::Kind::Site:
+      out = BuildCallSite(tree, std::move(callee.site), list);
+      break;
+    case Callee::Kind::Unresolved:
+      Arguments(tree, list);
+      break;
+    case Callee::Kind::NoReceiver:
+      line_ = savedLine;
+      Arguments(tree, list);
+      break;
+    case Callee::Kind::Done:
+      out = std::move(callee.value);
+      break;
+  }
+  line_ = savedLine;
+  return out;
+}
+
+ConstraintCollector::Callee ConstraintCollector::ClassifyCallee(const MarkupTree& tree,
+                                                                NodeIndex call, NodeIndex list,
+                                                                int line) {
+  const NodeIndex first = tree.FirstChild(call);
+  if (first != kNoIndex && tree.TagAt(first) == Tag::Name && tree.Next(first) == list)
+    return NamedCallee(tree, first, list, line);
+  // (*fp)(..), f()(..), tbl[i](..): the callee is an expression.
+  ExpressionReader reader(*this, tree, line_);
+  std::vector<ExpressionReader::Token> tokens;
+  for (ExpressionReader::Token& token : ExpressionReader::Tokens(tree, call))
+    if (token.node != list || list == kNoIndex) tokens.push_back(std::move(token));
+  Value callee = reader.Parse(std::move(tokens));
+  if (!callee.isFunction) return PointerCallee(callee);
+  Callee out;
+  out.kind = Callee::Kind::Site;
+  out.site.kind = CallSite::Kind::Direct;
+  out.site.callee = callee.functionKey;
+  return out;
+}
+
+ConstraintCollector::Callee ConstraintCollector::NamedCallee(const MarkupTree& tree, NodeIndex name,
+                                                             NodeIndex list, int line) {
+  const bool compound = tree.Child(name, Tag::Name) != kNoIndex;
+  // The last member of a compound name: obj.m(..), p->cb(..).
+  NodeIndex lastOperator = kNoIndex;
+  for (NodeIndex child = tree.FirstChild(name); child != kNoIndex; child = tree.Next(child))
+    if (tree.TagAt(child) == Tag::Operator) {
+      const std::string op = tree.Spelling(child);
+      if (op == "." || op == "->") lastOperator = child;
+    }
+  const bool indexed = tree.Child(name, Tag::Index) != kNoIndex;
+  Value callee;
+  if (indexed && lastOperator == kNoIndex) {
+    // tbl[i](..): the callee is whatever the element holds.
+    callee = Name(tree, name);
+  } else if (!compound || lastOperator == kNoIndex) {
+    Callee plain = PlainCallee(tree, name, list, line, callee);
+    if (plain.kind != Callee::Kind::Unresolved) return plain;
+  } else if (cplusplus_) {
+    Callee method = MethodCallee(tree, name, lastOperator);
+    if (method.kind != Callee::Kind::Unresolved) return method;
+  }
+  if (!callee.isFunction && callee.place == Value::Place::None && callee.value == kNoNode)
+    callee = Name(tree, name);
+  return PointerCallee(callee);
+}
+
+ConstraintCollector::Callee ConstraintCollector::PlainCallee(const MarkupTree& tree, NodeIndex name,
+                                                             NodeIndex list, int line,
+                                                             Value& callee) {
+  Callee out;
+  CallSite& site = out.site;
+  const std::string spelled = QualifiedSpelling(tree, name);
+  if (Assertion(tree, spelled, list, line)) {
+    out.kind = Callee::Kind::Done;
+    return out;
+  }
+  if ((spelled == "va_arg" || spelled == "__builtin_va_arg") && function_.nodes != nullptr) {
+    out.kind = Callee::Kind::Done;
+    out.value = FromNode(memory_.Varargs(*function_.nodes));
+    return out;
+  }
+  callee = Resolve(spelled);
+  if (callee.isFunction) {
+    site.kind = CallSite::Kind::Direct;
+    site.callee = callee.functionKey;
+    const FunctionDeclaration* declared = decls_.Function(site.callee);
+    if (declared != nullptr && !declared->className.empty() && function_.nodes != nullptr &&
+        function_.nodes->self != kNoNode)
+      site.self = function_.nodes->self;
+    if (declared != nullptr && !declared->className.empty() && function_.nodes != nullptr &&
+        !function_.className.empty())
+      site.self = memory_.Self(*function_.nodes);
+    out.kind = Callee::Kind::Site;
+    return out;
+  }
+  if (callee.place == Value::Place::Object && callee.type.base.empty() &&
+      !callee.type.MayHoldPointer() && decls_.Global(decls_.Resolve(unit_, spelled)) == nullptr) {
+    // Neither declared nor local: an external function.
+    bool local = false;
+    for (const auto& scope : scopes_) local = local || scope.count(spelled) != 0;
+    if (!local) {
+      site.kind = CallSite::Kind::Direct;
+      site.callee = decls_.Resolve(unit_, spelled);
+      out.kind = Callee::Kind::Site;
+    }
+  }
+  return out;
+}
+
+ConstraintCollector::Callee ConstraintCollector::MethodCallee(const MarkupTree& tree,
+                                                              NodeIndex name,
+                                                              NodeIndex lastOperator) {
+  // obj.m(..) or p->m(..) where m is a method of some class.
+  Callee out;
+  NodeIndex member = tree.Next(lastOperator);
+  while (member != kNoIndex && tree.TagAt(member) == Tag::Text) member = tree.Next(member);
+  const std::string method =
+      member != kNoIndex ? LastComponent(QualifiedSpelling(tree, member)) : std::string();
+  if (method.empty() || !IsMethodName(method)) return out;
+  // The receiver: the name without its last member.
+  Value receiver = CompoundName(tree, name, lastOperator);
+  const bool arrow = tree.Spelling(lastOperator) == "->";
+  CallSite& site = out.site;
+  site.kind = CallSite::Kind::Method;
+  site.callee = method;
+  site.pointer = arrow ? RValue(receiver) : Address(receiver);
+  site.receiverType = receiver.type.base;
+  out.kind = site.pointer != kNoNode ? Callee::Kind::Site : Callee::Kind::NoReceiver;
+  return out;
+}
+
+ConstraintCollector::Callee ConstraintCollector::PointerCallee(Value& callee) {
+  Callee out;
+  const NodeId pointer = callee.derefOperand != kNoNode ? callee.derefOperand : RValue(callee);
+  out.site.kind = CallSite::Kind::Indirect;
+  out.site.pointer = pointer;
+  out.kind = pointer != kNoNode ? Callee::Kind::Site : Callee::Kind::Unresolved;
+  return out;
+}
+
+Value ConstraintCollector::BuildCallSite(const MarkupTree& tree, CallSite site, NodeIndex list) {
+  site.arguments = Arguments(tree, list);
+  TypeInfo resultType;
+  bool returnsReference = false;
+  if (site.kind == CallSite::Kind::Direct) {
+    if (const FunctionDeclaration* declared = decls_.Function(site.callee)) {
+      resultType = declared->returnType;
+      returnsReference = declared->returnType.reference;
+    }
+  } else if (site.kind == CallSite::Kind::Method) {
+    const auto found = methodNames_.find(site.callee);
+    if (found != methodNames_.end()) {
+      resultType = found->second->returnType;
+      returnsReference = resultType.reference;
+    }
+  }
+  return RecordCall(std::move(site), resultType, returnsReference);
+}
+
+Value ConstraintCollector::NewExpression(const MarkupTree& tree, NodeIndex type,
+                                         NodeIndex arguments, int line) {
+  TypeInfo allocated;
+  if (type != kNoIndex) allocated = ReadType(tree, type, nullptr, decls_.typedefs);
+  const NodeId heap = memory_.AddObject(ObjectKind::Heap,
+                                        "heap@" + file_ + ":" + std::to_string(line), file_, line);
+  const TypeInfo element = allocated;
+  graph_.SetType(heap, memory_.GraphType(element));
+  if (element.pointers == 0 && memory_.RecordOf(element) != nullptr)
+    facts_.objectClass[heap] = element.base;
+  Value out;
+  out.value = memory_.AddressOfObject(heap);
+  out.type = allocated;
+  ++out.type.pointers;
+  if (arguments == kNoIndex) return out;
+  if (tree.TagAt(arguments) == Tag::Block) {
+    Value target;
+    target.place = Value::Place::Object;
+    target.node = heap;
+    target.type = allocated;
+    InitializeAggregate(tree, arguments, target, allocated);
+    return out;
+  }
+  const std::string constructor = allocated.base + "::" + allocated.base;
+  if (element.pointers == 0 && decls_.Function(constructor) != nullptr) {
+    CallSite site;
+    site.kind = CallSite::Kind::Direct;
+    site.callee = constructor;
+    site.self = out.value;
+    site.arguments = Arguments(tree, arguments);
+    RecordCall(std::move(site), TypeInfo(), false);
+  } else {
+    // new T*(p), new int(5): the object holds the first argument.
+    std::vector<ArgumentValue> values = Arguments(tree, arguments);
+    if (!values.empty() && values.front().value != kNoNode)
+      graph_.AddCopy(heap, values.front().value);
+  }
+  return out;
+}
+
+}  // namespace VantorAnalysis

@@ -1,0 +1,211 @@
+// MemoryModel.cpp - the nodes of the whole-program analysis: objects and records.
+#include "wholeprogram/MemoryModel.hpp"
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "wholeprogram/MarkupDeclarators.hpp"
+
+namespace VantorAnalysis {
+
+MemoryModel::MemoryModel(const ProgramDeclarations& declarations, ConstraintGraph& graph,
+                         ObjectTable& objects, ProgramFacts& facts)
+    : decls_(declarations), graph_(graph), objects_(objects), facts_(facts) {
+  graph_.SetMaxFieldDepth(kFieldDepth);
+  graph_.SetUntypedFieldDepth(kUntypedFieldDepth);
+}
+
+NodeId MemoryModel::Temporary() { return graph_.AddNode(ObjectKind::Temporary); }
+
+NodeId MemoryModel::AddObject(ObjectKind kind, const std::string& name, const std::string& file,
+                              int line) {
+  return objects_.AddObject(kind, name, file, line);
+}
+
+NodeId MemoryModel::AddVariable(const std::string& name, const TypeInfo& type,
+                                const std::string& file, int line) {
+  const NodeId node = objects_.AddObject(ObjectKind::Variable, name, file, line);
+  graph_.SetType(node, GraphType(type));
+  return node;
+}
+
+TypeId MemoryModel::RecordType(const std::string& name) {
+  const auto found = recordTypes_.find(name);
+  if (found != recordTypes_.end()) return found->second;
+  const TypeId type = graph_.AddType();
+  recordTypes_.emplace(name, type);
+  // The record's own fields and those of its bases, which its objects hold.
+  std::vector<std::string> pending{name};
+  std::set<std::string> seen;
+  while (!pending.empty()) {
+    const std::string current = pending.back();
+    pending.pop_back();
+    if (!seen.insert(current).second) continue;
+    const RecordDeclaration* record = decls_.Record(current);
+    if (record == nullptr) continue;
+    for (const FieldDeclaration& field : record->fields)
+      graph_.AddTypeField(type, objects_.InternField(field.name), GraphType(field.type));
+    pending.insert(pending.end(), record->bases.begin(), record->bases.end());
+  }
+  return type;
+}
+
+TypeId MemoryModel::GraphType(const TypeInfo& type) {
+  if (IsRecordValue(type)) {
+    const RecordDeclaration* record = RecordOf(type);
+    // A union's members are the union itself: it has no fields of its own.
+    if (record->isUnion) return kNoType;
+    return RecordType(type.base);
+  }
+  if (type.pointers > 0 || type.functionPointer || type.reference) {
+    if (scalarType_ == kNoType) scalarType_ = graph_.AddType();
+    return scalarType_;
+  }
+  return kNoType;
+}
+
+NodeId MemoryModel::AddressOfObject(NodeId object) {
+  auto [entry, inserted] = addressOf_.try_emplace(object, kNoNode);
+  if (inserted) {
+    entry->second = Temporary();
+    graph_.AddAddressOf(entry->second, object);
+  }
+  return entry->second;
+}
+
+NodeId MemoryModel::Global(const std::string& key, const std::string& name, const TypeInfo& type) {
+  auto [entry, inserted] = globals_.try_emplace(key, kNoNode);
+  if (!inserted) return entry->second;
+  const GlobalDeclaration* declared = decls_.Global(key);
+  const std::string file = declared != nullptr ? declared->file : std::string();
+  const int line = declared != nullptr ? declared->line : 0;
+  entry->second = objects_.AddObject(ObjectKind::Variable, name, file, line);
+  const TypeInfo& known = declared != nullptr ? declared->type : type;
+  graph_.SetType(entry->second, GraphType(known));
+  if (declared != nullptr && known.MayHoldPointer()) {
+    PointerEntry pointer;
+    pointer.node = entry->second;
+    pointer.name = name;
+    pointer.file = file;
+    pointer.line = line;
+    facts_.pointers.push_back(std::move(pointer));
+  }
+  if (const RecordDeclaration* record = RecordOf(known); record != nullptr && known.pointers == 0)
+    facts_.objectClass[entry->second] = known.base;
+  return entry->second;
+}
+
+FunctionNodes& MemoryModel::Function(const std::string& key) {
+  auto [entry, inserted] = facts_.functionIndex.try_emplace(key, facts_.functions.size());
+  if (!inserted) return facts_.functions[entry->second];
+  FunctionNodes nodes;
+  nodes.key = key;
+  const FunctionDeclaration* declared = decls_.Function(key);
+  nodes.name = declared != nullptr ? declared->name : LastComponent(key);
+  const std::size_t colon = nodes.name.find(':');
+  if (declared == nullptr && colon != std::string::npos && colon > 0 &&
+      nodes.name.compare(colon, 2, "::") != 0)
+    nodes.name = nodes.name.substr(colon + 1);  // a static's key carries its unit
+  nodes.object = objects_.AddObject(ObjectKind::Function, nodes.name,
+                                    declared != nullptr ? declared->file : std::string(),
+                                    declared != nullptr ? declared->line : 0);
+  nodes.result = objects_.AddObject(ObjectKind::Temporary, nodes.name + ":return");
+  facts_.functionOfObject[nodes.object] = facts_.functions.size();
+  facts_.functions.push_back(std::move(nodes));
+  return facts_.functions.back();
+}
+
+NodeId MemoryModel::Parameter(FunctionNodes& function, std::size_t index) {
+  const FunctionDeclaration* declared = decls_.Function(function.key);
+  while (function.parameters.size() <= index) {
+    const std::size_t next = function.parameters.size();
+    std::string name = declared != nullptr && next < declared->parameterNames.size() &&
+                               !declared->parameterNames[next].empty()
+                           ? declared->parameterNames[next]
+                           : "#" + std::to_string(next + 1);
+    function.parameters.push_back(
+        objects_.AddObject(ObjectKind::Variable, function.name + ":" + name,
+                           declared != nullptr ? declared->file : std::string(),
+                           declared != nullptr ? declared->line : 0));
+    facts_.ownerFunction[function.parameters.back()] = function.name;
+  }
+  return function.parameters[index];
+}
+
+NodeId MemoryModel::Varargs(FunctionNodes& function) {
+  if (function.varargs == kNoNode)
+    function.varargs = objects_.AddObject(ObjectKind::Varargs, function.name + ":...");
+  return function.varargs;
+}
+
+NodeId MemoryModel::Self(FunctionNodes& function) {
+  if (function.self == kNoNode) {
+    function.self = objects_.AddObject(ObjectKind::Variable, function.name + ":this");
+    facts_.ownerFunction[function.self] = function.name;
+  }
+  return function.self;
+}
+
+const RecordDeclaration* MemoryModel::RecordOf(const TypeInfo& type) const {
+  if (type.base.empty()) return nullptr;
+  return decls_.Record(type.base);
+}
+
+TypeInfo MemoryModel::FieldType(const std::string& base, const std::string& field) const {
+  std::vector<std::string> pending{base};
+  for (std::size_t guard = 0; !pending.empty() && guard < 64; ++guard) {
+    const std::string current = pending.back();
+    pending.pop_back();
+    const RecordDeclaration* record = decls_.Record(current);
+    if (record == nullptr) continue;
+    if (const FieldDeclaration* found = record->Field(field)) return found->type;
+    pending.insert(pending.end(), record->bases.begin(), record->bases.end());
+  }
+  return TypeInfo();
+}
+
+NodeId MemoryModel::Field(NodeId object, const std::string& name) {
+  return objects_.Field(object, name);
+}
+
+FieldId MemoryModel::FieldName(const std::string& name) { return objects_.InternField(name); }
+
+bool MemoryModel::IsRecordValue(const TypeInfo& type) const {
+  return type.pointers == 0 && !type.reference && !type.functionPointer &&
+         RecordOf(type) != nullptr;
+}
+
+void MemoryModel::CopyRecord(NodeId target, NodeId source, const std::string& record) {
+  CopyRecord(target, source, record, 0);
+}
+
+void MemoryModel::CopyRecord(NodeId target, NodeId source, const std::string& record,
+                             unsigned depth) {
+  const RecordDeclaration* declared = decls_.Record(record);
+  if (declared == nullptr || target == kNoNode || source == kNoNode || depth >= kFieldDepth) return;
+  if (declared->isUnion) {
+    // A union's members are the union itself.
+    const NodeId moved = Temporary();
+    graph_.AddLoad(moved, source);
+    graph_.AddStore(target, moved);
+    return;
+  }
+  for (const FieldDeclaration& field : declared->fields) {
+    const FieldId id = objects_.InternField(field.name);
+    if (IsRecordValue(field.type) && field.type.base != record) {
+      const NodeId to = Temporary();
+      const NodeId from = Temporary();
+      graph_.AddFieldAddress(to, target, id);
+      graph_.AddFieldAddress(from, source, id);
+      CopyRecord(to, from, field.type.base, depth + 1);
+    }
+    if (field.type.MayHoldPointer() || field.type.array) {
+      const NodeId moved = Temporary();
+      graph_.AddLoad(moved, source, id);
+      graph_.AddStore(target, moved, id);
+    }
+  }
+}
+
+}  // namespace VantorAnalysis

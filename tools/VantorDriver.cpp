@@ -1,10 +1,8 @@
-// VantorDriver.cpp - the run logic of the vantor program.
+// VantorDriver.cpp - the command line of the vantor program.
 #include "tools/VantorDriver.hpp"
 
 #include <boost/program_options.hpp>
 
-#include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -14,14 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/VantorAndersen.hpp"
-#include "analysis/VantorDeclPolicy.hpp"
-#include "analysis/VantorEmptyAlgorithm.hpp"
-#include "analysis/VantorPolicy.hpp"
-#include "wholeprogram/WholeProgramReport.hpp"
-#include "tools/DocumentWalk.hpp"
 #include "tools/InputSource.hpp"
-#include "tools/JoiningDispatcher.hpp"
 #include "tools/ProgressMeter.hpp"
 #include "tools/ReaderThreads.hpp"
 #include "tools/SourceCommandLine.hpp"
@@ -37,10 +28,6 @@ namespace {
 
 namespace po = boost::program_options;
 
-// Elapsed times come from a clock that never jumps with the wall clock.
-using Clock = std::chrono::steady_clock;
-using Dispatcher = JoiningDispatcher;
-
 const char kProgramName[] = "vantor";
 
 /// The reason as one line: libxml2 puts line breaks inside some messages
@@ -50,74 +37,6 @@ std::string OneLine(std::string reason) {
     if (c == '\n' || c == '\r') c = ' ';
   while (!reason.empty() && (reason.back() == ' ' || reason.back() == '\t')) reason.pop_back();
   return reason;
-}
-
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-/// The line the reader recorded for the failure that raised error, or 0 when
-/// it recorded no position (or a different failure).
-int FailureLine(const VarselController& controller, const SAXError& error) {
-  const varsel_context* context = controller.getContext();
-  if (context == nullptr) return 0;
-  const varsel_failure_record* failure = varsel_last_failure(context);
-  return failure->code == error.error_code ? failure->line : 0;
-}
-
-/// Runs one parse, turning a SAXError into a DocumentError that carries the
-/// failure's line.
-void Parse(VarselController& controller, VarselHandler* handler) {
-  try {
-    controller.parse(handler);
-  } catch (const SAXError& error) {
-    throw DocumentError(error, FailureLine(controller, error));
-  }
-}
-
-/// Writes what the second pass found: Andersen's result in the chosen form.
-void Report(VantorAndersen& result, const RunOptions& options, std::ostream& out) {
-  if (options.json)
-    VantorAnalysis::WriteAndersenJson(result, out);
-  else if (options.graphviz)
-    result.PrintGraphViz(out);
-  else
-    result.Print(out);
-}
-
-/// Without an algorithm nothing was collected; the graphviz switch has no effect.
-void Report(VantorEmptyAlgorithm&, const RunOptions&, std::ostream& out) {
-  out << "You specified no algorithm so no pointer data was collected. Please specify an "
-         "algorithm as defined in --help."
-      << std::endl;
-}
-
-/// Builds a dispatcher whose only listener is policy and hands the policy to
-/// it; the policy is freed even when the dispatcher cannot be made.
-template <typename Policy>
-std::unique_ptr<Dispatcher> DispatcherOwning(std::unique_ptr<Policy> policy) {
-  std::unique_ptr<Dispatcher> dispatcher(new Dispatcher({policy.get()}, false));
-  policy.release();
-  return dispatcher;
-}
-
-/// The second pass with one algorithm, then its report. The dispatcher
-/// (which owns the policy) is destroyed before the controllers, right after
-/// the report.
-template <typename Algorithm>
-void RunSecondPass(const std::vector<ControllerFactory>& inputs,
-                   VantorDeclPolicy::VantorDeclData decls, const RunOptions& options,
-                   std::ostream& out, RunObserver& observer) {
-  std::vector<std::unique_ptr<VarselController>> controllers;
-  // The trackers move on into the policy: one copy of them fewer in memory.
-  std::unique_ptr<VantorPolicy<Algorithm>> owned(new VantorPolicy<Algorithm>(std::move(decls), {}));
-  VantorPolicy<Algorithm>* policy = owned.get();
-  std::unique_ptr<Dispatcher> dispatcher = DispatcherOwning(std::move(owned));
-  observer.WalkStarts(2);
-  WalkInputs(inputs, *dispatcher, controllers, observer);
-  observer.WalkEnds(2);
-  Report(*policy->GetData(), options, out);
-  dispatcher.reset();
 }
 
 /// Names the input under way, and draws the progress line when there is a
@@ -192,56 +111,6 @@ po::options_description DescribeOptions() {
 }
 
 }  // namespace
-
-void WalkInputs(const std::vector<ControllerFactory>& inputs, JoiningDispatcher& dispatcher,
-                std::vector<std::unique_ptr<VarselController>>& controllers,
-                RunObserver& observer) {
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    observer.InputStarts(i);
-    controllers.push_back(inputs[i]());
-    dispatcher.SetPosition(i == 0, i + 1 == inputs.size());
-    Parse(*controllers.back(), &dispatcher);
-  }
-}
-
-void RunPasses(const ControllerFactory& open, const RunOptions& options, std::ostream& out,
-               std::ostream& err) {
-  RunPasses(std::vector<ControllerFactory>{open}, options, out, err);
-}
-
-void RunPasses(const std::vector<ControllerFactory>& inputs, const RunOptions& options,
-               std::ostream& out, std::ostream& err, RunObserver* observer) {
-  RunObserver silent;
-  RunObserver& watch = observer != nullptr ? *observer : silent;
-  Clock::time_point start = Clock::now();
-
-  // The first pass's controllers and dispatcher (which owns the policy) live
-  // to the end of the run.
-  std::vector<std::unique_ptr<VarselController>> firstControllers;
-  std::unique_ptr<VantorDeclPolicy> owned(new VantorDeclPolicy({}));
-  VantorDeclPolicy* declPolicy = owned.get();
-  std::unique_ptr<Dispatcher> firstDispatcher = DispatcherOwning(std::move(owned));
-  watch.WalkStarts(1);
-  WalkInputs(inputs, *firstDispatcher, firstControllers, watch);
-  watch.WalkEnds(1);
-
-  if (options.timer) {
-    err << "\n\n"
-        << MillisecondsSince(start) << "ms passed from the first policy's execution." << std::endl;
-    start = Clock::now();
-  }
-
-  VantorDeclPolicy::VantorDeclData decls = declPolicy->GetData();
-  if (options.andersen)
-    RunSecondPass<VantorAndersen>(inputs, std::move(decls), options, out, watch);
-  else
-    RunSecondPass<VantorEmptyAlgorithm>(inputs, std::move(decls), options, out, watch);
-
-  if (options.timer)
-    err << "\n\n"
-        << MillisecondsSince(start) << "ms passed from the second policy's execution." << std::endl;
-  firstDispatcher.reset();
-}
 
 int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::ostream& err,
                    bool errIsTerminal) {

@@ -5,13 +5,14 @@
 #include <memory>
 #include <ostream>
 
-#include "wholeprogram/LibrarySummaries.hpp"
-#include "wholeprogram/WholeProgramAnalysis.hpp"
-#include "wholeprogram/WholeProgramReport.hpp"
 #include "policies/MarkupTree.hpp"
 #include "policies/MarkupTreePolicy.hpp"
 #include "tools/DocumentWalk.hpp"
+#include "tools/ExitStatus.hpp"
 #include "tools/JoiningDispatcher.hpp"
+#include "wholeprogram/LibrarySummaries.hpp"
+#include "wholeprogram/WholeProgramAnalysis.hpp"
+#include "wholeprogram/WholeProgramReport.hpp"
 
 namespace VantorDriver {
 namespace {

@@ -1,7 +1,6 @@
 // PassesRun.cpp - the two passes of `vantor -a` as the vantor program runs them.
 #include "tools/PassesRun.hpp"
 
-#include <chrono>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -11,18 +10,13 @@
 #include "analysis/VantorEmptyAlgorithm.hpp"
 #include "analysis/VantorPolicy.hpp"
 #include "tools/JoiningDispatcher.hpp"
+#include "tools/Stopwatch.hpp"
 #include "wholeprogram/WholeProgramReport.hpp"
 
 namespace VantorDriver {
 namespace {
 
-// Elapsed times come from a clock that never jumps with the wall clock.
-using Clock = std::chrono::steady_clock;
 using Dispatcher = JoiningDispatcher;
-
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 /// Writes what the second pass found: Andersen's result in the chosen form.
 void Report(VantorAndersen& result, const RunOptions& options, std::ostream& out) {
@@ -80,7 +74,7 @@ void RunPasses(const std::vector<ControllerFactory>& inputs, const RunOptions& o
                std::ostream& out, std::ostream& err, RunObserver* observer) {
   RunObserver silent;
   RunObserver& watch = observer != nullptr ? *observer : silent;
-  Clock::time_point start = Clock::now();
+  Stopwatch pass;
 
   // The first pass's controllers and dispatcher (which owns the policy) live
   // to the end of the run.
@@ -93,9 +87,8 @@ void RunPasses(const std::vector<ControllerFactory>& inputs, const RunOptions& o
   watch.WalkEnds(1);
 
   if (options.timer) {
-    err << "\n\n"
-        << MillisecondsSince(start) << "ms passed from the first policy's execution." << std::endl;
-    start = Clock::now();
+    WriteTimingLine(err, "first", pass);
+    pass.Restart();
   }
 
   VantorDeclPolicy::VantorDeclData decls = declPolicy->GetData();
@@ -104,9 +97,7 @@ void RunPasses(const std::vector<ControllerFactory>& inputs, const RunOptions& o
   else
     RunSecondPass<VantorEmptyAlgorithm>(inputs, std::move(decls), options, out, watch);
 
-  if (options.timer)
-    err << "\n\n"
-        << MillisecondsSince(start) << "ms passed from the second policy's execution." << std::endl;
+  if (options.timer) WriteTimingLine(err, "second", pass);
   firstDispatcher.reset();
 }
 

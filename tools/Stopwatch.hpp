@@ -22,9 +22,14 @@ class Stopwatch {
   /// Starts again now.
   void Restart() { start = Clock::now(); }
 
+  /// When it started.
+  Clock::time_point Started() const { return start; }
+
   /// The time since the start, in milliseconds and in seconds.
   double Milliseconds() const { return Since<std::milli>(Clock::now()); }
-  double Seconds() const { return Since<std::ratio<1>>(Clock::now()); }
+  double Seconds() const { return SecondsAt(Clock::now()); }
+  /// The seconds from the start to `now`.
+  double SecondsAt(Clock::time_point now) const { return Since<std::ratio<1>>(now); }
 
  private:
   template <typename Unit>

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/InputSource.hpp"
+#include "tools/OptionChecks.hpp"
 #include "tools/ProgressMeter.hpp"
 #include "tools/ReaderThreads.hpp"
 #include "tools/SourceCommandLine.hpp"
@@ -83,12 +84,12 @@ po::options_description DescribeOptions() {
 
   po::options_description source("C and C++ source input (compiler flags go after --)", lineLength,
                                  descriptionLength);
-  source.add_options()("language", po::value<std::string>(),
+  source.add_options()("language", LanguageValue(),
                        "C or C++: every input not named .xml is source in this language")(
       "build-dir,p", po::value<std::string>(),
       "take each source file's flags from BUILD_DIR/compile_commands.json; without inputs, "
       "analyse every file it names")(
-      "jobs,j", po::value<unsigned>(),
+      "jobs,j", JobsValue(),
       "convert N source files at a time and read each input with N threads (default: the "
       "cores)");
 
@@ -191,13 +192,11 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
   SourceOptions sourceOptions;
   sourceOptions.buildDir = buildDir;
   sourceOptions.compilerFlags = split.compilerFlags;
-  if (options.count("language")) {
-    sourceOptions.language = options["language"].as<std::string>();
-    if (!ParseLanguage(sourceOptions.language)) return usage("--language must be C or C++");
-  }
-  if (options.count("jobs")) {
-    sourceOptions.threads = options["jobs"].as<unsigned>();
-    if (sourceOptions.threads == 0) return usage("-j must be at least 1");
+  try {
+    sourceOptions.language = LanguageOption(options);
+    sourceOptions.threads = JobsOption(options);
+  } catch (const UsageError& e) {
+    return usage(e.what());
   }
   const bool languageGiven = !sourceOptions.language.empty();
 

@@ -30,6 +30,7 @@
 #include "frontend/SourceMarker.hpp"
 #include "frontend/TesselDocument.hpp"
 #include "tools/FileProgress.hpp"
+#include "tools/OptionChecks.hpp"
 #include "tools/SourceCommandLine.hpp"
 
 namespace po = boost::program_options;
@@ -50,11 +51,11 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
   visible.add_options()("help,h", "show this help")("output,o", po::value<std::string>(),
                                                     "write the document to FILE")(
       "archive", "write an archive even for one file")(
-      "language", po::value<std::string>(), "C or C++: overrides the choice by extension")(
+      "language", VantorDriver::LanguageValue(), "C or C++: overrides the choice by extension")(
       "no-position", "write no position marks")(
       "build-dir,p", po::value<std::string>(),
       "take each file's flags from BUILD_DIR/compile_commands.json; without files, convert "
-      "every file it names")("jobs,j", po::value<unsigned>(),
+      "every file it names")("jobs,j", VantorDriver::JobsValue(),
                              "convert N files at a time (default: the number of cores)")(
       "no-progress", "never show the progress line, even on a terminal")(
       "macro", po::value<std::vector<std::string>>()->composing(),
@@ -87,21 +88,16 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
     err << program << ": no input files\n";
     return 2;
   }
-  if (values.count("language")) {
-    options.language = VantorDriver::ParseLanguage(values["language"].as<std::string>());
-    if (!options.language) {
-      err << program << ": --language must be C or C++\n";
-      return 2;
-    }
+  unsigned threads = 0;
+  try {
+    const std::string language = VantorDriver::LanguageOption(values);
+    if (!language.empty()) options.language = VantorDriver::ParseLanguage(language);
+    threads = VantorDriver::JobsOption(values);
+  } catch (const VantorDriver::UsageError& error) {
+    err << program << ": " << error.what() << "\n";
+    return 2;
   }
-  unsigned threads = VantorFrontend::DefaultThreadCount();
-  if (values.count("jobs")) {
-    threads = values["jobs"].as<unsigned>();
-    if (threads == 0) {
-      err << program << ": -j must be at least 1\n";
-      return 2;
-    }
-  }
+  if (threads == 0) threads = VantorFrontend::DefaultThreadCount();
   options.positions = !values.count("no-position");
   if (values.count("macro")) {
     options.macros = values["macro"].as<std::vector<std::string>>();

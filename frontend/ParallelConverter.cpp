@@ -111,8 +111,6 @@ class OrderedRun {
 
 }  // namespace
 
-unsigned DefaultThreadCount() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 void ConvertInOrder(const std::vector<ConversionJob>& jobs, unsigned threads, std::size_t window,
                     const ConvertedFileSink& sink) {
   const std::size_t workers = std::min<std::size_t>(std::max(1u, threads), jobs.size());

@@ -23,6 +23,7 @@
 
 #include "frontend/CompilationDatabase.hpp"
 #include "frontend/SourceMarker.hpp"
+#include "frontend/ThreadCount.hpp"
 
 namespace VantorFrontend {
 
@@ -35,9 +36,6 @@ struct ConvertedFile {
 
 /// Called once per job, in order, on the calling thread.
 using ConvertedFileSink = std::function<void(std::size_t index, ConvertedFile& file)>;
-
-/// The number of threads the machine runs at once (at least 1).
-unsigned DefaultThreadCount();
 
 /// Converts every job with `threads` threads (1: on the calling thread only)
 /// and hands the results to `sink` in order; `window` (at least `threads`)

@@ -56,7 +56,7 @@ struct context_record {
   char* message_copy;             // libxml2's message without its line feed, when in use
   char* encoding_copy;            // the encoding a parallel parse found, when in use
   bool named_encoding;            // an encoding was named at creation
-  int threads;                    // threads of the next parse; 0 and 1 both mean one
+  int threads;                    // threads of the next parse, at least 1
   size_t piece_bytes;             // tuning of the parallel parse; 0 for the default
   size_t pieces;
   varsel_parse_observer* observer;  // the recording parse's hooks, or null
@@ -199,6 +199,7 @@ varsel_context* make_context(xmlParserInputBufferPtr buffer, int owns_input,
   }
   record->failure = stopped_failure;
   record->named_encoding = named_encoding;
+  record->threads = 1;
   varsel_context* context = &record->context;
   context->input = buffer;
   context->owns_input = owns_input;
@@ -393,14 +394,13 @@ void varsel_record_failure(varsel_context* context, const char* message, int cod
       varsel_failure_record{message, code, line > 0 ? line : 0, column > 0 ? column : 0};
 }
 
+// The one place a thread count is brought to at least 1: the record holds
+// no other count.
 void varsel_set_threads(varsel_context* context, int threads) {
   if (context != nullptr) record_of(context).threads = threads > 1 ? threads : 1;
 }
 
-int varsel_threads(const varsel_context* context) {
-  const int threads = record_of(context).threads;
-  return threads > 1 ? threads : 1;
-}
+int varsel_threads(const varsel_context* context) { return record_of(context).threads; }
 
 void varsel_stop_parser(varsel_context* context) {
   if (context == nullptr) return;

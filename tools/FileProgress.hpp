@@ -2,19 +2,21 @@
 //
 // vantor-mark shows, while it converts many files, one line on the error
 // stream: the files done out of the total and the rate in MB of source per
-// second. The line is rewritten in place (carriage return, erase to the end
-// of the line) at most a few times a second, erased before any other message
-// goes to the stream and at the end, so nothing of it stays behind. Whether
-// a line is kept at all (the stream is a terminal, there are many files) is
-// decided when the object is made. Tools layer; borrows the stream.
+// second. The line (a ProgressLine) is rewritten in place at most a few
+// times a second, erased before any other message goes to the stream and at
+// the end, so nothing of it stays behind. Whether a line is kept at all (the
+// stream is a terminal, there are many files) is decided when the object is
+// made. Tools layer; borrows the stream.
 #ifndef VANTOR_TOOLS_FILEPROGRESS_HPP
 #define VANTOR_TOOLS_FILEPROGRESS_HPP
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+
+#include "tools/ProgressLine.hpp"
+#include "tools/Stopwatch.hpp"
 
 namespace VantorDriver {
 
@@ -26,7 +28,6 @@ class FileProgress {
   /// A line, which begins with `program`, is drawn only when `enabled` and
   /// `total` is at least kManyFiles.
   FileProgress(std::ostream& err, std::string program, std::size_t total, bool enabled);
-  ~FileProgress() { Erase(); }
 
   FileProgress(const FileProgress&) = delete;
   FileProgress& operator=(const FileProgress&) = delete;
@@ -34,20 +35,16 @@ class FileProgress {
   /// One more file is done, of `bytes` bytes; redraws the line when it is due.
   void FileDone(std::uint64_t bytes);
   /// Takes the line away (before another message); the next FileDone draws it again.
-  void Erase();
+  void Erase() { line_.Erase(); }
 
  private:
-  using Clock = std::chrono::steady_clock;
-
-  std::ostream& err_;
+  ProgressLine line_;
   const std::string program_;
   const std::size_t total_;
   const bool enabled_;
   std::size_t done_ = 0;
   std::uint64_t bytes_ = 0;
-  bool drawn_ = false;
-  Clock::time_point start_;
-  Clock::time_point lastDraw_;
+  const Stopwatch run_;
 };
 
 }  // namespace VantorDriver

@@ -2,16 +2,12 @@
 #include "tools/ProgressMeter.hpp"
 
 #include <cstdio>
-#include <ostream>
 
 namespace VantorDriver {
 namespace {
 
-/// Redraws are at least this far apart.
-constexpr std::chrono::milliseconds kRedrawInterval(250);
-
-/// Returns to the start of the line and erases it.
-const char kEraseLine[] = "\r\033[K";
+/// The line's width, its terminating null included.
+constexpr std::size_t kWidth = 160;
 
 /// "m:ss" or "h:mm:ss".
 std::string Duration(double seconds) {
@@ -32,58 +28,47 @@ void ProgressMeter::Begin(const std::string& name, std::uint64_t bytes) {
   expected = bytes;
   count = 0;
   active = true;
-  start = lastDraw = Clock::now();
+  phase.Restart();
   // A large input shows its line from the first byte on.
-  if (expected > kThreshold) Draw(start);
+  if (expected > kThreshold) Draw(phase.Started());
 }
 
 void ProgressMeter::Add(std::uint64_t bytes) {
   if (!active) return;
-  const bool wasBelow = count <= kThreshold;
   count += bytes;
   if (expected <= kThreshold && count <= kThreshold) return;
-  const Clock::time_point now = Clock::now();
+  const ProgressLine::Clock::time_point now = ProgressLine::Clock::now();
   // An input of unknown size is drawn as soon as it turns out to be large.
-  if ((!drawn && wasBelow) || now - lastDraw >= kRedrawInterval) Draw(now);
+  if (line.Due(now)) Draw(now);
 }
 
 void ProgressMeter::End() {
-  if (drawn) err << kEraseLine << std::flush;
-  drawn = false;
+  line.Erase();
   active = false;
 }
 
-void ProgressMeter::Draw(Clock::time_point now) {
-  lastDraw = now;
-  drawn = true;
-  const double seconds = std::chrono::duration<double>(now - start).count();
+void ProgressMeter::Draw(ProgressLine::Clock::time_point now) {
+  const double seconds = phase.SecondsAt(now);
   const double megabytes = static_cast<double>(count) / 1e6;
   // The rate is shown once there is something to measure it on.
   const bool measured = seconds >= 0.2 && count > 0;
   const double rate = measured ? megabytes / seconds : 0;
 
-  char line[160];
-  int length;
   if (expected > 0) {
     const std::uint64_t shown = count < expected ? count : expected;
     const unsigned percent = static_cast<unsigned>(shown * 100 / expected);
     if (measured) {
       const double left = static_cast<double>(expected - shown) / 1e6 / rate;
-      length = std::snprintf(line, sizeof line, "vantor: %s %3u%%  %.1f MB/s  %s left",
-                             label.c_str(), percent, rate, Duration(left).c_str());
+      line.Draw(now, kWidth, "vantor: %s %3u%%  %.1f MB/s  %s left", label.c_str(), percent, rate,
+                Duration(left).c_str());
     } else {
-      length = std::snprintf(line, sizeof line, "vantor: %s %3u%%", label.c_str(), percent);
+      line.Draw(now, kWidth, "vantor: %s %3u%%", label.c_str(), percent);
     }
   } else if (measured) {
-    length = std::snprintf(line, sizeof line, "vantor: %s %.0f MB  %.1f MB/s", label.c_str(),
-                           megabytes, rate);
+    line.Draw(now, kWidth, "vantor: %s %.0f MB  %.1f MB/s", label.c_str(), megabytes, rate);
   } else {
-    length = std::snprintf(line, sizeof line, "vantor: %s %.0f MB", label.c_str(), megabytes);
+    line.Draw(now, kWidth, "vantor: %s %.0f MB", label.c_str(), megabytes);
   }
-  if (length < 0) return;
-  err << kEraseLine;
-  err.write(line, length < static_cast<int>(sizeof line) ? length : sizeof line - 1);
-  err.flush();
 }
 
 }  // namespace VantorDriver

@@ -3,21 +3,23 @@
 // A ProgressMeter counts the bytes the parser reads during one phase of the
 // run (copying standard input, the first walk, the second walk) and keeps one
 // line on the error stream up to date: the phase, the share of the expected
-// bytes read, the rate in MB/s and the time left. The line is rewritten in
-// place (carriage return, erase to the end of the line) at most a few times a
-// second and erased when the phase ends, so nothing of it stays behind. It is
-// drawn only for large inputs: an expected size above the threshold, or, when
-// the size is not known beforehand (compressed input, a stream being copied),
-// once that many bytes have been read. Whether a meter is made at all (the
-// error stream is a terminal, no --no-progress) is the driver's decision.
-// Tools layer; borrows the stream it writes to.
+// bytes read, the rate in MB/s and the time left. The line (a ProgressLine)
+// is rewritten in place at most a few times a second and erased when the
+// phase ends, so nothing of it stays behind. It is drawn only for large
+// inputs: an expected size above the threshold, or, when the size is not
+// known beforehand (compressed input, a stream being copied), once that many
+// bytes have been read. Whether a meter is made at all (the error stream is
+// a terminal, no --no-progress) is the driver's decision. Tools layer;
+// borrows the stream it writes to.
 #ifndef VANTOR_TOOLS_PROGRESSMETER_HPP
 #define VANTOR_TOOLS_PROGRESSMETER_HPP
 
-#include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+
+#include "tools/ProgressLine.hpp"
+#include "tools/Stopwatch.hpp"
 
 namespace VantorDriver {
 
@@ -26,8 +28,7 @@ class ProgressMeter {
   /// Inputs above this size (in bytes) get a progress line: 50 MB.
   static constexpr std::uint64_t kThreshold = 50 * 1000 * 1000;
 
-  explicit ProgressMeter(std::ostream& err) : err(err) {}
-  ~ProgressMeter() { End(); }
+  explicit ProgressMeter(std::ostream& err) : line(err) {}
 
   ProgressMeter(const ProgressMeter&) = delete;
   ProgressMeter& operator=(const ProgressMeter&) = delete;
@@ -44,18 +45,14 @@ class ProgressMeter {
   std::uint64_t Count() const { return count; }
 
  private:
-  using Clock = std::chrono::steady_clock;
+  void Draw(ProgressLine::Clock::time_point now);
 
-  void Draw(Clock::time_point now);
-
-  std::ostream& err;
+  ProgressLine line;
   std::string label;
   std::uint64_t expected = 0;
   std::uint64_t count = 0;
   bool active = false;
-  bool drawn = false;
-  Clock::time_point start;
-  Clock::time_point lastDraw;
+  Stopwatch phase;
 };
 
 }  // namespace VantorDriver

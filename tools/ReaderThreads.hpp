@@ -2,22 +2,23 @@
 //
 // One `-j N` sets both the number of source files converted at a time and
 // the threads the reader parses a Tessel input with; without it both take
-// the number of cores. Tools layer; nothing here owns anything.
+// the number of cores (the front end's DefaultThreadCount, the one default of
+// both programs). The count is handed to the reader as it is: the reader
+// alone makes a count below 1 one thread. Tools layer; nothing here owns
+// anything.
 #ifndef VANTOR_TOOLS_READERTHREADS_HPP
 #define VANTOR_TOOLS_READERTHREADS_HPP
 
 #include <memory>
-#include <thread>
 
+#include "frontend/ThreadCount.hpp"
 #include "reader/VarselController.hpp"
 
 namespace VantorDriver {
 
 /// `requested` when it is given (not 0), else the number of cores (at least 1).
 inline unsigned ReaderThreads(unsigned requested) {
-  if (requested != 0) return requested;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores != 0 ? cores : 1;
+  return requested != 0 ? requested : VantorFrontend::DefaultThreadCount();
 }
 
 /// `controller`, set to read with `threads` threads.

@@ -1,10 +1,8 @@
-// VantorDriver.cpp - the run logic of the vantor program.
+// VantorDriver.cpp - the command line of the vantor program.
 #include "tools/VantorDriver.hpp"
 
 #include <boost/program_options.hpp>
 
-#include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -14,14 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/VantorAndersen.hpp"
-#include "analysis/VantorDeclPolicy.hpp"
-#include "analysis/VantorEmptyAlgorithm.hpp"
-#include "analysis/VantorPolicy.hpp"
-#include "wholeprogram/WholeProgramReport.hpp"
-#include "tools/DocumentWalk.hpp"
 #include "tools/InputSource.hpp"
-#include "tools/JoiningDispatcher.hpp"
+#include "tools/OptionChecks.hpp"
 #include "tools/ProgressMeter.hpp"
 #include "tools/ReaderThreads.hpp"
 #include "tools/SourceCommandLine.hpp"
@@ -37,10 +29,6 @@ namespace {
 
 namespace po = boost::program_options;
 
-// Elapsed times come from a clock that never jumps with the wall clock.
-using Clock = std::chrono::steady_clock;
-using Dispatcher = JoiningDispatcher;
-
 const char kProgramName[] = "vantor";
 
 /// The reason as one line: libxml2 puts line breaks inside some messages
@@ -50,74 +38,6 @@ std::string OneLine(std::string reason) {
     if (c == '\n' || c == '\r') c = ' ';
   while (!reason.empty() && (reason.back() == ' ' || reason.back() == '\t')) reason.pop_back();
   return reason;
-}
-
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-/// The line the reader recorded for the failure that raised error, or 0 when
-/// it recorded no position (or a different failure).
-int FailureLine(const VarselController& controller, const SAXError& error) {
-  const varsel_context* context = controller.getContext();
-  if (context == nullptr) return 0;
-  const varsel_failure_record* failure = varsel_last_failure(context);
-  return failure->code == error.error_code ? failure->line : 0;
-}
-
-/// Runs one parse, turning a SAXError into a DocumentError that carries the
-/// failure's line.
-void Parse(VarselController& controller, VarselHandler* handler) {
-  try {
-    controller.parse(handler);
-  } catch (const SAXError& error) {
-    throw DocumentError(error, FailureLine(controller, error));
-  }
-}
-
-/// Writes what the second pass found: Andersen's result in the chosen form.
-void Report(VantorAndersen& result, const RunOptions& options, std::ostream& out) {
-  if (options.json)
-    VantorAnalysis::WriteAndersenJson(result, out);
-  else if (options.graphviz)
-    result.PrintGraphViz(out);
-  else
-    result.Print(out);
-}
-
-/// Without an algorithm nothing was collected; the graphviz switch has no effect.
-void Report(VantorEmptyAlgorithm&, const RunOptions&, std::ostream& out) {
-  out << "You specified no algorithm so no pointer data was collected. Please specify an "
-         "algorithm as defined in --help."
-      << std::endl;
-}
-
-/// Builds a dispatcher whose only listener is policy and hands the policy to
-/// it; the policy is freed even when the dispatcher cannot be made.
-template <typename Policy>
-std::unique_ptr<Dispatcher> DispatcherOwning(std::unique_ptr<Policy> policy) {
-  std::unique_ptr<Dispatcher> dispatcher(new Dispatcher({policy.get()}, false));
-  policy.release();
-  return dispatcher;
-}
-
-/// The second pass with one algorithm, then its report. The dispatcher
-/// (which owns the policy) is destroyed before the controllers, right after
-/// the report.
-template <typename Algorithm>
-void RunSecondPass(const std::vector<ControllerFactory>& inputs,
-                   VantorDeclPolicy::VantorDeclData decls, const RunOptions& options,
-                   std::ostream& out, RunObserver& observer) {
-  std::vector<std::unique_ptr<VarselController>> controllers;
-  // The trackers move on into the policy: one copy of them fewer in memory.
-  std::unique_ptr<VantorPolicy<Algorithm>> owned(new VantorPolicy<Algorithm>(std::move(decls), {}));
-  VantorPolicy<Algorithm>* policy = owned.get();
-  std::unique_ptr<Dispatcher> dispatcher = DispatcherOwning(std::move(owned));
-  observer.WalkStarts(2);
-  WalkInputs(inputs, *dispatcher, controllers, observer);
-  observer.WalkEnds(2);
-  Report(*policy->GetData(), options, out);
-  dispatcher.reset();
 }
 
 /// Names the input under way, and draws the progress line when there is a
@@ -164,12 +84,12 @@ po::options_description DescribeOptions() {
 
   po::options_description source("C and C++ source input (compiler flags go after --)", lineLength,
                                  descriptionLength);
-  source.add_options()("language", po::value<std::string>(),
+  source.add_options()("language", LanguageValue(),
                        "C or C++: every input not named .xml is source in this language")(
       "build-dir,p", po::value<std::string>(),
       "take each source file's flags from BUILD_DIR/compile_commands.json; without inputs, "
       "analyse every file it names")(
-      "jobs,j", po::value<unsigned>(),
+      "jobs,j", JobsValue(),
       "convert N source files at a time and read each input with N threads (default: the "
       "cores)");
 
@@ -191,234 +111,250 @@ po::options_description DescribeOptions() {
   return all;
 }
 
-}  // namespace
+/// What a command line of vantor asks for: one struct that the parse fills
+/// and the run reads.
+struct VantorCommand {
+  enum class Action { kRun, kHelp, kVersion, kNothing };
+  Action action = Action::kRun;
+  /// The inputs in the order given: analysed as one archive of all their units.
+  std::vector<std::string> inputs;
+  bool wholeProgram = false;  ///< -w, or an option only -w takes
+  RunOptions passes;          ///< the two passes of -a, or without an algorithm
+  WholeProgramOptions whole;  ///< the whole-program analysis of -w
+  SourceOptions source;       ///< how source inputs are converted; progress is the run's
+  bool progress = true;       ///< no --no-progress
+};
 
-void WalkInputs(const std::vector<ControllerFactory>& inputs, JoiningDispatcher& dispatcher,
-                std::vector<std::unique_ptr<VarselController>>& controllers,
-                RunObserver& observer) {
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    observer.InputStarts(i);
-    controllers.push_back(inputs[i]());
-    dispatcher.SetPosition(i == 0, i + 1 == inputs.size());
-    Parse(*controllers.back(), &dispatcher);
-  }
-}
-
-void RunPasses(const ControllerFactory& open, const RunOptions& options, std::ostream& out,
-               std::ostream& err) {
-  RunPasses(std::vector<ControllerFactory>{open}, options, out, err);
-}
-
-void RunPasses(const std::vector<ControllerFactory>& inputs, const RunOptions& options,
-               std::ostream& out, std::ostream& err, RunObserver* observer) {
-  RunObserver silent;
-  RunObserver& watch = observer != nullptr ? *observer : silent;
-  Clock::time_point start = Clock::now();
-
-  // The first pass's controllers and dispatcher (which owns the policy) live
-  // to the end of the run.
-  std::vector<std::unique_ptr<VarselController>> firstControllers;
-  std::unique_ptr<VantorDeclPolicy> owned(new VantorDeclPolicy({}));
-  VantorDeclPolicy* declPolicy = owned.get();
-  std::unique_ptr<Dispatcher> firstDispatcher = DispatcherOwning(std::move(owned));
-  watch.WalkStarts(1);
-  WalkInputs(inputs, *firstDispatcher, firstControllers, watch);
-  watch.WalkEnds(1);
-
-  if (options.timer) {
-    err << "\n\n"
-        << MillisecondsSince(start) << "ms passed from the first policy's execution." << std::endl;
-    start = Clock::now();
-  }
-
-  VantorDeclPolicy::VantorDeclData decls = declPolicy->GetData();
-  if (options.andersen)
-    RunSecondPass<VantorAndersen>(inputs, std::move(decls), options, out, watch);
-  else
-    RunSecondPass<VantorEmptyAlgorithm>(inputs, std::move(decls), options, out, watch);
-
-  if (options.timer)
-    err << "\n\n"
-        << MillisecondsSince(start) << "ms passed from the second policy's execution." << std::endl;
-  firstDispatcher.reset();
-}
-
-int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::ostream& err,
-                   bool errIsTerminal) {
-  // Everything after `--` is handed to clang for the source inputs.
-  const SplitArguments split = SplitAtCompilerFlags(argc, argv);
-  // `--alias A B` takes two values, which Boost's parser cannot bound: take
-  // them out first.
-  std::vector<std::string> alias;
-  std::vector<const char*> own;
-  for (std::size_t i = 0; i < split.own.size(); ++i) {
-    if (i > 0 && split.own[i] == "--alias") {
-      if (i + 2 >= split.own.size()) {
-        err << kProgramName << ": --alias needs two pointer names"
-            << " (run 'vantor --help' for the list of options)" << std::endl;
-        return kExitUsage;
-      }
-      alias = {split.own[i + 1], split.own[i + 2]};
+/// The program's own arguments (argv[0] included) without `--alias A B`,
+/// whose two names go to `alias`: Boost's parser cannot bound an option to
+/// two values. The pointers point into `own`. Throws UsageError when the
+/// names are missing.
+std::vector<const char*> TakeOutAlias(const std::vector<std::string>& own,
+                                      std::vector<std::string>& alias) {
+  std::vector<const char*> rest;
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    if (i > 0 && own[i] == "--alias") {
+      if (i + 2 >= own.size()) throw UsageError("--alias needs two pointer names");
+      alias = {own[i + 1], own[i + 2]};
       i += 2;
       continue;
     }
-    own.push_back(split.own[i].c_str());
+    rest.push_back(own[i].c_str());
   }
-  po::variables_map options;
+  return rest;
+}
+
+/// Boost's reading of the arguments; throws UsageError with its reason.
+po::variables_map StoreOptions(const std::vector<const char*>& arguments) {
   const po::options_description description = DescribeOptions();
-  auto usage = [&err](const std::string& reason) {
-    err << kProgramName << ": " << OneLine(reason)
-        << " (run 'vantor --help' for the list of options)" << std::endl;
-    return kExitUsage;
-  };
+  po::variables_map options;
   try {
     po::positional_options_description positional;
     positional.add("input", -1);
-    po::store(po::command_line_parser(static_cast<int>(own.size()), own.data())
+    po::store(po::command_line_parser(static_cast<int>(arguments.size()), arguments.data())
                   .options(description)
                   .positional(positional)
                   .run(),
               options);
   } catch (const po::error& e) {
-    return usage(e.what());
+    throw UsageError(e.what());
+  }
+  return options;
+}
+
+/// Parses and checks the command line, in this order: `--alias`, the
+/// options, the help, the version, whether there is any input, the options
+/// that cannot go together, --language, -j. Throws UsageError with the
+/// reason of the first check that fails.
+VantorCommand ParseCommand(int argc, const char* const argv[]) {
+  // Everything after `--` is handed to clang for the source inputs.
+  const SplitArguments split = SplitAtCompilerFlags(argc, argv);
+  VantorCommand command;
+  const po::variables_map options = StoreOptions(TakeOutAlias(split.own, command.whole.alias));
+  if (options.count("help"))
+    command.action = VantorCommand::Action::kHelp;
+  else if (options.count("version"))
+    command.action = VantorCommand::Action::kVersion;
+  if (command.action != VantorCommand::Action::kRun) return command;
+
+  SourceOptions& source = command.source;
+  if (options.count("build-dir")) source.buildDir = options["build-dir"].as<std::string>();
+  if (options.count("input")) command.inputs = options["input"].as<std::vector<std::string>>();
+  if (command.inputs.empty() && source.buildDir.empty()) {
+    command.action = VantorCommand::Action::kNothing;
+    return command;
   }
 
-  if (options.count("help")) {
-    out << description << std::endl;
-    return kExitSuccess;
-  }
-  if (options.count("version")) {
-    out << kProgramName << " " << VANTOR_VERSION << std::endl;
-    return kExitSuccess;
-  }
-  const std::string buildDir =
-      options.count("build-dir") ? options["build-dir"].as<std::string>() : "";
-  if (!options.count("input") && buildDir.empty()) return kExitSuccess;
-
-  // Every input is analysed, in the order given, as one archive of all their units.
-  const std::vector<std::string> inputs = options.count("input")
-                                              ? options["input"].as<std::vector<std::string>>()
-                                              : std::vector<std::string>();
-  RunOptions run;
-  run.andersen = options.count("andersen") != 0;
-  run.graphviz = options.count("graphviz") != 0;
-  run.timer = options.count("timer") != 0;
-  run.json = options.count("json") != 0;
-  WholeProgramOptions whole;
-  whole.graphviz = run.graphviz;
-  whole.json = run.json;
-  whole.timer = run.timer;
+  RunOptions& passes = command.passes;
+  passes.andersen = options.count("andersen") != 0;
+  passes.graphviz = options.count("graphviz") != 0;
+  passes.timer = options.count("timer") != 0;
+  passes.json = options.count("json") != 0;
+  WholeProgramOptions& whole = command.whole;
+  whole.graphviz = passes.graphviz;
+  whole.json = passes.json;
+  whole.timer = passes.timer;
   whole.callGraph = options.count("callgraph") != 0;
   whole.check = options.count("check") != 0;
   whole.stats = options.count("stats") != 0;
-  whole.alias = alias;
   if (options.count("summary")) whole.summaries = options["summary"].as<std::vector<std::string>>();
-  const bool wholeProgram =
+  command.wholeProgram =
       options.count("whole-program") != 0 || whole.callGraph || whole.check || !whole.alias.empty();
-  if (wholeProgram && run.andersen) return usage("-a and -w cannot be combined");
-  if (run.json && !wholeProgram && !run.andersen) return usage("--json needs -a or -w");
-  int status = kExitSuccess;
+  if (command.wholeProgram && passes.andersen) throw UsageError("-a and -w cannot be combined");
+  if (passes.json && !command.wholeProgram && !passes.andersen)
+    throw UsageError("--json needs -a or -w");
 
-  SourceOptions sourceOptions;
-  sourceOptions.buildDir = buildDir;
-  sourceOptions.compilerFlags = split.compilerFlags;
-  if (options.count("language")) {
-    sourceOptions.language = options["language"].as<std::string>();
-    if (!ParseLanguage(sourceOptions.language)) return usage("--language must be C or C++");
-  }
-  if (options.count("jobs")) {
-    sourceOptions.threads = options["jobs"].as<unsigned>();
-    if (sourceOptions.threads == 0) return usage("-j must be at least 1");
-  }
-  const bool languageGiven = !sourceOptions.language.empty();
+  source.compilerFlags = split.compilerFlags;
+  source.language = LanguageOption(options);
+  source.threads = JobsOption(options);
+  command.progress = options.count("no-progress") == 0;
+  return command;
+}
 
-  ProgressMeter meter(err);
-  ProgressMeter* progress = errIsTerminal && !options.count("no-progress") ? &meter : nullptr;
-  sourceOptions.progress = progress != nullptr;
-  // The name of each prepared source, for messages: a run of source files is
-  // named by its first file.
+/// The inputs of a run, ready for both walks.
+struct PreparedInputs {
+  std::vector<std::unique_ptr<InputSource>> sources;
+  std::vector<ControllerFactory> factories;  ///< one per source, in order
+  /// The name of each source, for messages: a run of source files is named
+  /// by its first file.
   std::vector<std::string> names;
-  std::string failing;
-  auto fail = [&](const std::string& reason, int line) {
-    meter.End();  // the progress line goes before the message does
-    err << kProgramName << ": " << failing;
-    if (line > 0) err << ":" << line;
-    err << ": " << OneLine(reason) << std::endl;
-    return kExitInputFailure;
+  std::uint64_t expected = 0;  ///< the bytes of every source, 0 when one is not known
+};
+
+/// Checks every input, copies every stream and converts all source, before
+/// anything is analysed: consecutive source inputs form one document, and a
+/// build folder without inputs stands for every file of its database. The
+/// input under way is kept in `failing`, for the message when one cannot be
+/// prepared; what cannot be prepared throws (ConversionFailed, a
+/// std::string reason, memory exhaustion).
+void PrepareInputs(const VantorCommand& command, ProgressMeter* progress, std::ostream& err,
+                   PreparedInputs& prepared, std::string& failing) {
+  SourceOptions source = command.source;
+  source.progress = progress != nullptr;
+  const unsigned readers = ReaderThreads(source.threads);
+  bool sizesKnown = true;
+  auto add = [&](std::unique_ptr<InputSource> made) {
+    const InputSource* input = made.get();
+    prepared.sources.push_back(std::move(made));
+    prepared.names.push_back(input->Name());
+    prepared.expected += input->ExpectedBytes();
+    sizesKnown = sizesKnown && input->ExpectedBytes() > 0;
+    prepared.factories.push_back(
+        [input, progress, readers] { return ReadingWith(input->Open(progress), readers); });
   };
+  auto convert = [&](const std::vector<std::string>& files, const std::string& name) {
+    err << std::flush;  // the converter writes to the same standard error
+    add(std::unique_ptr<InputSource>(new InputSource(name, ConvertSources(files, source))));
+  };
+
+  const std::vector<std::string>& inputs = command.inputs;
+  const bool languageGiven = !source.language.empty();
+  if (inputs.empty()) {
+    failing = source.buildDir;
+    convert({}, source.buildDir);
+  }
+  bool standardInputRead = false;
+  for (std::size_t current = 0; current < inputs.size();) {
+    failing = inputs[current];
+    if (IsSourceInput(inputs[current], languageGiven)) {
+      std::size_t end = current;
+      while (end < inputs.size() && IsSourceInput(inputs[end], languageGiven)) ++end;
+      convert(std::vector<std::string>(inputs.begin() + static_cast<std::ptrdiff_t>(current),
+                                       inputs.begin() + static_cast<std::ptrdiff_t>(end)),
+              inputs[current]);
+      current = end;
+      continue;
+    }
+    if (inputs[current] == "-") {
+      if (standardInputRead) throw std::string("standard input can be read only once");
+      standardInputRead = true;
+    }
+    add(std::unique_ptr<InputSource>(new InputSource(inputs[current], progress)));
+    ++current;
+  }
+  if (!sizesKnown) prepared.expected = 0;
+}
+
+/// Runs the analysis the command chose over the prepared inputs; the input
+/// under way is kept in `failing`. Returns the analysis's exit status.
+int Analyse(const VantorCommand& command, const PreparedInputs& inputs, ProgressMeter* progress,
+            std::ostream& out, std::ostream& err, std::string& failing) {
+  failing = inputs.names.empty() ? std::string() : inputs.names.front();
+  InputTracker tracker(inputs.expected, progress);
   try {
-    // Every input is checked, every stream copied and all source converted
-    // before anything is analysed.
-    std::vector<std::unique_ptr<InputSource>> sources;
-    std::vector<ControllerFactory> factories;
-    std::uint64_t expected = 0;
-    bool sizesKnown = true;
-    bool standardInputRead = false;
-    auto add = [&](std::unique_ptr<InputSource> prepared) {
-      const InputSource* source = prepared.get();
-      sources.push_back(std::move(prepared));
-      names.push_back(source->Name());
-      expected += source->ExpectedBytes();
-      sizesKnown = sizesKnown && source->ExpectedBytes() > 0;
-      const unsigned readers = ReaderThreads(sourceOptions.threads);
-      factories.push_back(
-          [source, progress, readers] { return ReadingWith(source->Open(progress), readers); });
-    };
-    // Consecutive source inputs form one document; a build folder without
-    // inputs stands for every file of its database.
-    auto convert = [&](const std::vector<std::string>& files, const std::string& name) {
-      err << std::flush;  // the converter writes to the same standard error
-      add(std::unique_ptr<InputSource>(
-          new InputSource(name, ConvertSources(files, sourceOptions))));
-    };
-    if (inputs.empty()) {
-      failing = buildDir;
-      convert({}, buildDir);
-    }
-    for (std::size_t current = 0; current < inputs.size();) {
-      failing = inputs[current];
-      if (IsSourceInput(inputs[current], languageGiven)) {
-        std::size_t end = current;
-        while (end < inputs.size() && IsSourceInput(inputs[end], languageGiven)) ++end;
-        convert(std::vector<std::string>(inputs.begin() + static_cast<std::ptrdiff_t>(current),
-                                         inputs.begin() + static_cast<std::ptrdiff_t>(end)),
-                inputs[current]);
-        current = end;
-        continue;
-      }
-      if (inputs[current] == "-") {
-        if (standardInputRead) throw std::string("standard input can be read only once");
-        standardInputRead = true;
-      }
-      add(std::unique_ptr<InputSource>(new InputSource(inputs[current], progress)));
-      ++current;
-    }
-    failing = names.empty() ? std::string() : names.front();
-    InputTracker tracker(sizesKnown ? expected : 0, progress);
-    try {
-      if (wholeProgram)
-        status = RunWholeProgram(factories, whole, out, err, &tracker);
-      else
-        RunPasses(factories, run, out, err, &tracker);
-    } catch (...) {
-      failing = names[tracker.current];
-      throw;
-    }
+    if (command.wholeProgram)
+      return RunWholeProgram(inputs.factories, command.whole, out, err, &tracker);
+    RunPasses(inputs.factories, command.passes, out, err, &tracker);
+    return kExitSuccess;
+  } catch (...) {
+    failing = inputs.names[tracker.current];
+    throw;
+  }
+}
+
+/// The message of an input that failed: the program, the input (and the
+/// line, when known), the reason. The progress line goes before it does.
+int InputFailure(ProgressMeter& meter, std::ostream& err, const std::string& failing,
+                 const std::string& reason, int line) {
+  meter.End();
+  err << kProgramName << ": " << failing;
+  if (line > 0) err << ":" << line;
+  err << ": " << OneLine(reason) << std::endl;
+  return kExitInputFailure;
+}
+
+/// Prepares the inputs and runs the analysis, with the progress line when
+/// err is a terminal; reports a failure as one line on err.
+int RunCommand(const VantorCommand& command, std::ostream& out, std::ostream& err,
+               bool errIsTerminal) {
+  ProgressMeter meter(err);
+  ProgressMeter* progress = errIsTerminal && command.progress ? &meter : nullptr;
+  std::string failing;
+  try {
+    PreparedInputs inputs;
+    PrepareInputs(command, progress, err, inputs, failing);
+    return Analyse(command, inputs, progress, out, err, failing);
   } catch (const ConversionFailed&) {
     meter.End();  // the converter has named every file it could not convert
     return kExitInputFailure;
   } catch (const std::string& reason) {
-    return fail(reason, 0);
+    return InputFailure(meter, err, failing, reason, 0);
   } catch (const DocumentError& e) {
-    return fail(e.message, e.line);
+    return InputFailure(meter, err, failing, e.message, e.line);
   } catch (const SAXError& e) {
-    return fail(e.message, 0);
+    return InputFailure(meter, err, failing, e.message, 0);
   } catch (const std::bad_alloc&) {
-    return fail("out of memory", 0);
+    return InputFailure(meter, err, failing, "out of memory", 0);
   } catch (const std::exception& e) {
-    return fail(e.what(), 0);
+    return InputFailure(meter, err, failing, e.what(), 0);
   }
-  return status;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::ostream& err,
+                   bool errIsTerminal) {
+  VantorCommand command;
+  try {
+    command = ParseCommand(argc, argv);
+  } catch (const UsageError& error) {
+    err << kProgramName << ": " << OneLine(error.what())
+        << " (run 'vantor --help' for the list of options)" << std::endl;
+    return kExitUsage;
+  }
+  switch (command.action) {
+    case VantorCommand::Action::kHelp:
+      out << DescribeOptions() << std::endl;
+      return kExitSuccess;
+    case VantorCommand::Action::kVersion:
+      out << kProgramName << " " << VANTOR_VERSION << std::endl;
+      return kExitSuccess;
+    case VantorCommand::Action::kNothing:
+      return kExitSuccess;
+    case VantorCommand::Action::kRun:
+      break;
+  }
+  return RunCommand(command, out, err, errIsTerminal);
 }
 
 }  // namespace VantorDriver

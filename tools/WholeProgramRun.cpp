@@ -1,26 +1,23 @@
 // WholeProgramRun.cpp - the whole-program analysis as the vantor program runs it.
 #include "tools/WholeProgramRun.hpp"
 
-#include <chrono>
 #include <memory>
 #include <ostream>
 
-#include "wholeprogram/LibrarySummaries.hpp"
-#include "wholeprogram/WholeProgramAnalysis.hpp"
-#include "wholeprogram/WholeProgramReport.hpp"
 #include "policies/MarkupTree.hpp"
 #include "policies/MarkupTreePolicy.hpp"
 #include "tools/DocumentWalk.hpp"
+#include "tools/ExitStatus.hpp"
 #include "tools/JoiningDispatcher.hpp"
+#include "tools/Stopwatch.hpp"
+#include "wholeprogram/LibrarySummaries.hpp"
+#include "wholeprogram/WholeProgramAnalysis.hpp"
+#include "wholeprogram/WholeProgramReport.hpp"
 
 namespace VantorDriver {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using VantorAnalysis::WholeProgramAnalysis;
 
 /// One walk over every input with a tree policy feeding `consumer`.
 void WalkWith(const std::vector<ControllerFactory>& inputs,
@@ -33,18 +30,11 @@ void WalkWith(const std::vector<ControllerFactory>& inputs,
   observer.WalkEnds(walk);
 }
 
-}  // namespace
-
-int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
-                    const WholeProgramOptions& options, std::ostream& out, std::ostream& err,
-                    RunObserver* observer) {
-  RunObserver silent;
-  RunObserver& watch = observer != nullptr ? *observer : silent;
-  using VantorAnalysis::WholeProgramAnalysis;
-  const Clock::time_point start = Clock::now();
-  Clock::time_point step = start;
-  std::unique_ptr<WholeProgramAnalysis> analysis(new WholeProgramAnalysis());
-  for (const std::string& summary : options.summaries) {
+/// Gives the analysis the summaries of --summary; false, with the message on
+/// err, at the first one that is not NAME=EFFECT.
+bool AddSummaries(WholeProgramAnalysis& analysis, const std::vector<std::string>& summaries,
+                  std::ostream& err) {
+  for (const std::string& summary : summaries) {
     const std::size_t equals = summary.find('=');
     const VantorAnalysis::LibraryEffect effect =
         equals == std::string::npos
@@ -54,66 +44,90 @@ int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
       err << "vantor: --summary '" << summary
           << "': expected NAME=EFFECT, EFFECT one of alloc, realloc, copy, first, none"
           << std::endl;
-      return kExitUsage;
+      return false;
     }
-    analysis->AddSummary(summary.substr(0, equals), effect);
+    analysis.AddSummary(summary.substr(0, equals), effect);
   }
+  return true;
+}
 
-  WalkWith(inputs, analysis->DeclarationWalk(), 1, watch);
-  if (options.timer) {
-    err << "\n\n"
-        << std::chrono::duration<double, std::milli>(Clock::now() - step).count()
-        << "ms passed from the first policy's execution." << std::endl;
-    step = Clock::now();
-  }
-  WalkWith(inputs, analysis->ConstraintWalk(), 2, watch);
-  const double collected = SecondsSince(start);
-  const Clock::time_point solveStart = Clock::now();
-  analysis->Solve();
-  const double solved = SecondsSince(solveStart);
-
-  int status = kExitSuccess;
+/// Writes the output the options chose. Returns the exit status: 1 when an
+/// assertion of --check failed, 2 (the message on err) when a name of
+/// --alias is unknown.
+int WriteResult(const WholeProgramAnalysis& analysis, const WholeProgramOptions& options,
+                std::ostream& out, std::ostream& err) {
   if (!options.alias.empty()) {
     std::vector<std::vector<VantorAnalysis::NodeId>> nodes;
     for (const std::string& name : options.alias) {
-      nodes.push_back(VantorAnalysis::FindPointer(*analysis, name));
+      nodes.push_back(VantorAnalysis::FindPointer(analysis, name));
       if (nodes.back().empty()) {
         err << "vantor: --alias: no pointer named '" << name << "'" << std::endl;
         return kExitUsage;
       }
     }
-    const bool alias = VantorAnalysis::MayAliasByName(*analysis, nodes[0], nodes[1]);
+    const bool alias = VantorAnalysis::MayAliasByName(analysis, nodes[0], nodes[1]);
     out << options.alias[0] << ' ' << options.alias[1] << ": " << (alias ? "may alias" : "no alias")
         << std::endl;
   } else if (options.check) {
-    if (VantorAnalysis::WriteChecks(*analysis, out) != 0) status = kExitInputFailure;
+    if (VantorAnalysis::WriteChecks(analysis, out) != 0) return kExitInputFailure;
   } else if (options.json) {
-    VantorAnalysis::WriteJson(*analysis, options.callGraph, out);
+    VantorAnalysis::WriteJson(analysis, options.callGraph, out);
   } else if (options.graphviz) {
-    VantorAnalysis::WriteGraphViz(*analysis, out);
-    if (options.callGraph) VantorAnalysis::WriteCallGraphDot(*analysis, out);
+    VantorAnalysis::WriteGraphViz(analysis, out);
+    if (options.callGraph) VantorAnalysis::WriteCallGraphDot(analysis, out);
   } else {
-    VantorAnalysis::WriteText(*analysis, out);
+    VantorAnalysis::WriteText(analysis, out);
     if (options.callGraph) {
       out << "\ncall graph:\n";
-      VantorAnalysis::WriteCallGraphText(*analysis, out);
+      VantorAnalysis::WriteCallGraphText(analysis, out);
     }
   }
+  return kExitSuccess;
+}
 
-  if (options.timer)
-    err << "\n\n"
-        << std::chrono::duration<double, std::milli>(Clock::now() - step).count()
-        << "ms passed from the second policy's execution." << std::endl;
-  if (options.stats) {
-    std::size_t objects = 0;
-    const VantorAnalysis::ConstraintGraph& graph = analysis->Graph();
-    for (VantorAnalysis::NodeId node = 0; node < graph.NodeCount(); ++node)
-      objects += graph.Kind(node) != VantorAnalysis::ObjectKind::Temporary ? 1 : 0;
-    err << "whole-program: units=" << analysis->Facts().units << " objects=" << objects
-        << " constraints=" << graph.Constraints().size()
-        << " indirect-calls=" << graph.CallSites().size() << " collect-seconds=" << collected
-        << " solve-seconds=" << solved << std::endl;
+/// The line of --stats: the counts of the solved analysis and the seconds
+/// its collection and its solving took.
+void WriteStats(const WholeProgramAnalysis& analysis, double collected, double solved,
+                std::ostream& err) {
+  std::size_t objects = 0;
+  const VantorAnalysis::ConstraintGraph& graph = analysis.Graph();
+  for (VantorAnalysis::NodeId node = 0; node < graph.NodeCount(); ++node)
+    objects += graph.Kind(node) != VantorAnalysis::ObjectKind::Temporary ? 1 : 0;
+  err << "whole-program: units=" << analysis.Facts().units << " objects=" << objects
+      << " constraints=" << graph.Constraints().size()
+      << " indirect-calls=" << graph.CallSites().size() << " collect-seconds=" << collected
+      << " solve-seconds=" << solved << std::endl;
+}
+
+}  // namespace
+
+int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
+                    const WholeProgramOptions& options, std::ostream& out, std::ostream& err,
+                    RunObserver* observer) {
+  RunObserver silent;
+  RunObserver& watch = observer != nullptr ? *observer : silent;
+  // The collection is timed from here for --stats, each walk for -t.
+  const Stopwatch collection;
+  Stopwatch step = collection;
+  std::unique_ptr<WholeProgramAnalysis> analysis(new WholeProgramAnalysis());
+  if (!AddSummaries(*analysis, options.summaries, err)) return kExitUsage;
+
+  WalkWith(inputs, analysis->DeclarationWalk(), 1, watch);
+  if (options.timer) {
+    WriteTimingLine(err, "first", step);
+    step.Restart();
   }
+  WalkWith(inputs, analysis->ConstraintWalk(), 2, watch);
+  const double collected = collection.Seconds();
+  const Stopwatch solving;
+  analysis->Solve();
+  const double solved = solving.Seconds();
+
+  const int status = WriteResult(*analysis, options, out, err);
+  // An unknown name of --alias ends the run at once.
+  if (status == kExitUsage) return status;
+  if (options.timer) WriteTimingLine(err, "second", step);
+  if (options.stats) WriteStats(*analysis, collected, solved, err);
   return status;
 }
 

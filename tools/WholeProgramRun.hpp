@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/VantorDriver.hpp"
+#include "tools/DocumentWalk.hpp"
 
 namespace VantorDriver {
 

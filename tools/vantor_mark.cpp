@@ -30,6 +30,7 @@
 #include "frontend/SourceMarker.hpp"
 #include "frontend/TesselDocument.hpp"
 #include "tools/FileProgress.hpp"
+#include "tools/OptionChecks.hpp"
 #include "tools/SourceCommandLine.hpp"
 
 namespace po = boost::program_options;
@@ -39,118 +40,137 @@ namespace {
 /// Converted files waiting for their turn, per conversion thread.
 constexpr std::size_t kWindowPerThread = 2;
 
-int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIsTerminal) {
-  const VantorDriver::SplitArguments split = VantorDriver::SplitAtCompilerFlags(argc, argv);
-  VantorFrontend::MarkOptions options;
-  options.flags = split.compilerFlags;
+/// What a command line of vantor-mark asks for: one struct that the parse
+/// fills and the run reads.
+struct MarkCommand {
+  std::string program = "vantor-mark";  ///< the name messages begin with
+  bool help = false;
+  std::vector<std::string> files;       ///< in the order given
+  std::string buildDir;                 ///< -p; empty: none
+  VantorFrontend::MarkOptions options;  ///< the flags, language, position marks, macros
+  unsigned threads = 1;                 ///< -j, else the cores
+  std::optional<std::string> output;    ///< -o FILE; none: standard output
+  bool archive = false;                 ///< --archive
+  bool progress = true;                 ///< no --no-progress
+};
 
+/// The options --help lists.
+po::options_description VisibleOptions() {
   po::options_description visible(
       "vantor-mark [FILE...] [options] [-- compiler flags]\n"
       "Converts C and C++ files to Tessel markup");
   visible.add_options()("help,h", "show this help")("output,o", po::value<std::string>(),
                                                     "write the document to FILE")(
       "archive", "write an archive even for one file")(
-      "language", po::value<std::string>(), "C or C++: overrides the choice by extension")(
+      "language", VantorDriver::LanguageValue(), "C or C++: overrides the choice by extension")(
       "no-position", "write no position marks")(
       "build-dir,p", po::value<std::string>(),
       "take each file's flags from BUILD_DIR/compile_commands.json; without files, convert "
-      "every file it names")("jobs,j", po::value<unsigned>(),
+      "every file it names")("jobs,j", VantorDriver::JobsValue(),
                              "convert N files at a time (default: the number of cores)")(
       "no-progress", "never show the progress line, even on a terminal")(
       "macro", po::value<std::vector<std::string>>()->composing(),
       "treat NAME as a macro: its calls are marked as macro uses, and the archive lists it "
       "in a macro-list tag (repeatable; implies --archive)");
+  return visible;
+}
+
+/// Boost's reading of the program's own arguments (argv[0] included); throws
+/// VantorDriver::UsageError with its reason.
+po::variables_map StoreOptions(const std::vector<std::string>& arguments) {
   po::options_description all;
   // vantor runs the program for its source inputs and has the messages begin with its name.
-  all.add(visible).add_options()("file", po::value<std::vector<std::string>>(), "")(
-      "program-name", po::value<std::string>(), "");
+  all.add(VisibleOptions())
+      .add_options()("file", po::value<std::vector<std::string>>(), "")(
+          "program-name", po::value<std::string>(), "");
   po::positional_options_description positional;
   positional.add("file", -1);
   po::variables_map values;
   try {
-    const std::vector<std::string> own(split.own.begin() + 1, split.own.end());
+    const std::vector<std::string> own(arguments.begin() + 1, arguments.end());
     po::store(po::command_line_parser(own).options(all).positional(positional).run(), values);
     po::notify(values);
   } catch (const po::error& error) {
-    err << "vantor-mark: " << error.what() << "\n";
-    return 2;
+    throw VantorDriver::UsageError(error.what());
   }
-  const std::string program =
-      values.count("program-name") ? values["program-name"].as<std::string>() : "vantor-mark";
-  if (values.count("help")) {
-    out << visible;
-    return 0;
-  }
-  const std::string buildDir =
-      values.count("build-dir") ? values["build-dir"].as<std::string>() : "";
-  if (!values.count("file") && buildDir.empty()) {
-    err << program << ": no input files\n";
-    return 2;
-  }
-  if (values.count("language")) {
-    options.language = VantorDriver::ParseLanguage(values["language"].as<std::string>());
-    if (!options.language) {
-      err << program << ": --language must be C or C++\n";
-      return 2;
-    }
-  }
-  unsigned threads = VantorFrontend::DefaultThreadCount();
-  if (values.count("jobs")) {
-    threads = values["jobs"].as<unsigned>();
-    if (threads == 0) {
-      err << program << ": -j must be at least 1\n";
-      return 2;
-    }
-  }
+  return values;
+}
+
+/// A C identifier: what --macro takes.
+bool IsIdentifier(const std::string& name) {
+  return !name.empty() && !std::isdigit(static_cast<unsigned char>(name.front())) &&
+         std::all_of(name.begin(), name.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+         });
+}
+
+/// Parses and checks the command line into `command`, in this order: the
+/// options, the help, whether there is any input, --language, -j, --macro.
+/// Throws VantorDriver::UsageError with the reason of the first check that
+/// fails; command.program is the name to begin the message with.
+void ParseCommand(int argc, char* argv[], MarkCommand& command) {
+  const VantorDriver::SplitArguments split = VantorDriver::SplitAtCompilerFlags(argc, argv);
+  const po::variables_map values = StoreOptions(split.own);
+  if (values.count("program-name")) command.program = values["program-name"].as<std::string>();
+  command.help = values.count("help") != 0;
+  if (command.help) return;
+  if (values.count("build-dir")) command.buildDir = values["build-dir"].as<std::string>();
+  if (values.count("file")) command.files = values["file"].as<std::vector<std::string>>();
+  if (command.files.empty() && command.buildDir.empty())
+    throw VantorDriver::UsageError("no input files");
+
+  VantorFrontend::MarkOptions& options = command.options;
+  options.flags = split.compilerFlags;
+  const std::string language = VantorDriver::LanguageOption(values);
+  if (!language.empty()) options.language = VantorDriver::ParseLanguage(language);
+  const unsigned jobs = VantorDriver::JobsOption(values);
+  command.threads = jobs != 0 ? jobs : VantorFrontend::DefaultThreadCount();
   options.positions = !values.count("no-position");
-  if (values.count("macro")) {
-    options.macros = values["macro"].as<std::vector<std::string>>();
-    for (const std::string& name : options.macros) {
-      const bool identifier = !name.empty() &&
-                              !std::isdigit(static_cast<unsigned char>(name.front())) &&
-                              std::all_of(name.begin(), name.end(), [](char c) {
-                                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-                              });
-      if (!identifier) {
-        err << program << ": --macro takes an identifier, not '" << name << "'\n";
-        return 2;
-      }
-    }
-  }
-  const std::vector<std::string> files = values.count("file")
-                                             ? values["file"].as<std::vector<std::string>>()
-                                             : std::vector<std::string>();
+  if (values.count("macro")) options.macros = values["macro"].as<std::vector<std::string>>();
+  for (const std::string& name : options.macros)
+    if (!IsIdentifier(name))
+      throw VantorDriver::UsageError("--macro takes an identifier, not '" + name + "'");
+  if (values.count("output")) command.output = values["output"].as<std::string>();
+  command.archive = values.count("archive") != 0;
+  command.progress = !values.count("no-progress");
+}
 
+/// The jobs of a run and where their document goes.
+struct PreparedJobs {
   std::vector<VantorFrontend::ConversionJob> jobs;
-  try {
-    jobs = VantorDriver::PlanJobs(files, buildDir, options);
-  } catch (const std::string& reason) {
-    err << program << ": " << reason << "\n";
-    return 1;
-  }
+  std::ofstream file;              ///< the file of -o, when given
+  std::ostream* target = nullptr;  ///< that file, or standard output
+};
 
-  std::ofstream file;
-  std::ostream* target = &out;
-  if (values.count("output")) {
-    const std::string path = values["output"].as<std::string>();
-    file.open(path, std::ios::binary);
-    if (!file) {
-      err << program << ": cannot write " << path << "\n";
-      return 1;
-    }
-    target = &file;
-  }
+/// Plans the jobs (the build folder's database read), then opens the file
+/// of -o, in this order. Throws a std::string reason when either fails.
+void PrepareJobs(const MarkCommand& command, std::ostream& out, PreparedJobs& prepared) {
+  prepared.jobs = VantorDriver::PlanJobs(command.files, command.buildDir, command.options);
+  prepared.target = &out;
+  if (!command.output) return;
+  prepared.file.open(*command.output, std::ios::binary);
+  if (!prepared.file) throw "cannot write " + *command.output;
+  prepared.target = &prepared.file;
+}
 
+/// Converts every job and writes each file, in order, as soon as it and all
+/// before it are done: one unit, or an archive. Returns the exit status: 1
+/// when a file could not be converted (named on err) or the document could
+/// not be written.
+int ConvertAll(const MarkCommand& command, PreparedJobs& prepared, std::ostream& err,
+               bool errIsTerminal) {
+  const std::vector<VantorFrontend::ConversionJob>& jobs = prepared.jobs;
+  std::ostream& target = *prepared.target;
+  const std::string& program = command.program;
   // The macro-list tags stand in an archive only.
-  const bool single = jobs.size() == 1 && !values.count("archive") && options.macros.empty();
-  VantorFrontend::ArchiveWriter archive(*target);
-  if (!single) archive.Begin(options.macros);
-  VantorDriver::FileProgress progress(err, program, jobs.size(),
-                                      errIsTerminal && !values.count("no-progress"));
+  const bool single = jobs.size() == 1 && !command.archive && command.options.macros.empty();
+  VantorFrontend::ArchiveWriter archive(target);
+  if (!single) archive.Begin(command.options.macros);
+  VantorDriver::FileProgress progress(err, program, jobs.size(), errIsTerminal && command.progress);
   int status = 0;
   std::set<std::string> droppedFlags;  // each reported once, where it is first dropped
   VantorFrontend::ConvertInOrder(
-      jobs, threads, kWindowPerThread * threads,
+      jobs, command.threads, kWindowPerThread * command.threads,
       [&](std::size_t index, VantorFrontend::ConvertedFile& converted) {
         std::string dropped;
         for (const std::string& flag : converted.unit.droppedFlags)
@@ -164,7 +184,7 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
           err << program << ": " << converted.unit.error << "\n";
           status = 1;
         } else if (single) {
-          VantorFrontend::WriteSingleUnit(*target, jobs[index].path, converted.unit);
+          VantorFrontend::WriteSingleUnit(target, jobs[index].path, converted.unit);
         } else {
           archive.Unit(jobs[index].path, converted.unit);
         }
@@ -172,12 +192,36 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
       });
   progress.Erase();
   if (!single) archive.End();
-  target->flush();
-  if (!*target) {
+  target.flush();
+  if (!target) {
     err << program << ": write error\n";
     return 1;
   }
   return status;
+}
+
+/// The whole program: the usage message (exit status 2), the help, or the
+/// prepared jobs converted (a failure to prepare them: exit status 1).
+int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIsTerminal) {
+  MarkCommand command;
+  try {
+    ParseCommand(argc, argv, command);
+  } catch (const VantorDriver::UsageError& error) {
+    err << command.program << ": " << error.what() << "\n";
+    return 2;
+  }
+  if (command.help) {
+    out << VisibleOptions();
+    return 0;
+  }
+  PreparedJobs prepared;
+  try {
+    PrepareJobs(command, out, prepared);
+  } catch (const std::string& reason) {
+    err << command.program << ": " << reason << "\n";
+    return 1;
+  }
+  return ConvertAll(command, prepared, err, errIsTerminal);
 }
 
 }  // namespace

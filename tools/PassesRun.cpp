@@ -5,13 +5,13 @@
 #include <ostream>
 #include <utility>
 
+#include "analysis/AndersenJson.hpp"
 #include "analysis/VantorAndersen.hpp"
 #include "analysis/VantorDeclPolicy.hpp"
 #include "analysis/VantorEmptyAlgorithm.hpp"
 #include "analysis/VantorPolicy.hpp"
 #include "tools/JoiningDispatcher.hpp"
 #include "tools/Stopwatch.hpp"
-#include "wholeprogram/WholeProgramReport.hpp"
 
 namespace VantorDriver {
 namespace {

@@ -53,8 +53,8 @@ std::size_t WriteChecks(const WholeProgramAnalysis& analysis, std::ostream& out)
 
 /// The result of Andersen's analysis (`-a`) as JSON, in the same schema;
 /// finalises it first. Defined in analysis/AndersenJson.cpp (vantor_analysis),
-/// which declares it too; declared here as well so that code which found it
-/// through this header still compiles. Using it links vantor_analysis.
+/// whose header is where to find it; declared here too, for this release only,
+/// so that code which found it through this header still compiles.
 void WriteAndersenJson(VantorAndersen& result, std::ostream& out);
 
 }  // namespace VantorAnalysis

@@ -69,6 +69,9 @@ void EventReplayer::start(EventReader& in, event_op op) {
   call(member, localname, prefix, URI, nb_namespaces, ns, nb_attributes, at);
 }
 
+// One loop over a recording with a case per kind of event. It stays whole: it is the
+// calling thread's inner loop of a parallel parse, and its cases share the reader, the
+// stack of open names and the count of events walked, which helpers would pass around.
 bool EventReplayer::deliver(const EventArena& arena, const Placement& placement) {
   if (ended()) return false;
   EventReader in(arena);

@@ -82,6 +82,10 @@ std::size_t UnitSplitter::tag_end(const char* bytes, std::size_t size, std::size
   return npos;
 }
 
+// The scanner's state machine, one case per phase of the document, in one loop over the
+// bytes. It stays whole: every phase may stop for more bytes in the middle of a token and be
+// taken up again at its start, and keeping the phases in one loop keeps that rule in one
+// place (`incomplete`) and the scan free of calls per byte.
 UnitSplitter::Step UnitSplitter::next(const char* bytes, std::size_t size, std::size_t& position,
                                       bool at_end) {
   // An incomplete token is taken up again from its start with more bytes;

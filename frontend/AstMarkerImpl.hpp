@@ -162,6 +162,7 @@ class Marker {
   // ----- statements ----------------------------------------------------------------------------
   // (AstMarkerStatements.cpp)
   std::optional<std::size_t> StatementEnd(const clang::Stmt* statement) const;
+  std::optional<std::size_t> StatementMacroUse(const clang::Stmt* statement) const;
   void MarkBody(const clang::Stmt* body);
   void MarkCondition(clang::SourceLocation open, clang::SourceLocation close,
                      const clang::Expr* condition, const clang::VarDecl* variable);

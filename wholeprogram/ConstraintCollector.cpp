@@ -57,6 +57,7 @@ ConstraintCollector::ConstraintCollector(const ProgramDeclarations& declarations
 void ConstraintCollector::UnitBegins(const std::string& filename, const std::string& language) {
   if (started_) ++unit_;
   started_ = true;
+  unitFile_ = filename;
   file_ = filename;
   cplusplus_ = language == "C++";
   unitString_ = kNoNode;
@@ -68,6 +69,7 @@ void ConstraintCollector::UnitEnds() {}
 void ConstraintCollector::Construct(const MarkupTree& tree) {
   function_ = FunctionContext();
   scopes_.clear();
+  file_ = tree.File().empty() ? unitFile_ : tree.File();
   VisitTopLevel(tree, 0, std::string());
 }
 
@@ -136,7 +138,7 @@ NodeId ConstraintCollector::AddressOfObject(NodeId object) {
 
 NodeId ConstraintCollector::StringObject() {
   if (unitString_ == kNoNode)
-    unitString_ = objects_.AddObject(ObjectKind::String, "string@" + file_, file_, 0);
+    unitString_ = objects_.AddObject(ObjectKind::String, "string@" + unitFile_, unitFile_, 0);
   return unitString_;
 }
 

@@ -181,6 +181,7 @@ po::options_description DescribeOptions() {
       "alias", "--alias A B: whether pointers A and B may alias (names as in the -w report)")(
       "check", "check the program's MAYALIAS/NOALIAS/MUSTALIAS calls against the result")(
       "stats", "with -w: one line of counts and times on standard error")(
+      "expanded", "with -w: convert source inputs as compiled (vantor-mark --expanded)")(
       "summary", po::value<std::vector<std::string>>(),
       "with -w, NAME=EFFECT: calls of NAME allocate (alloc), reallocate (realloc), copy memory "
       "(copy), return their first argument (first) or do nothing to pointers (none), whatever "
@@ -330,6 +331,8 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
     sourceOptions.threads = options["jobs"].as<unsigned>();
     if (sourceOptions.threads == 0) return usage("-j must be at least 1");
   }
+  sourceOptions.expanded = options.count("expanded") != 0;
+  if (sourceOptions.expanded && !wholeProgram) return usage("--expanded needs -w");
   const bool languageGiven = !sourceOptions.language.empty();
 
   ProgressMeter meter(err);

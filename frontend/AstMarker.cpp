@@ -35,8 +35,8 @@ std::vector<RawToken> Marker::Tokens(std::size_t begin, std::size_t end) const {
 }  // namespace detail
 
 void MarkTranslationUnit(clang::ASTContext& context, const SourceText& text, MarkupSpanList& spans,
-                         const std::vector<std::string>& macroNames) {
-  detail::Marker(context, text, spans, macroNames).MarkUnit();
+                         const std::vector<std::string>& macroNames, bool preprocessed) {
+  detail::Marker(context, text, spans, macroNames, preprocessed).MarkUnit();
 }
 
 }  // namespace VantorFrontend

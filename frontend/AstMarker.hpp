@@ -21,9 +21,11 @@
 namespace VantorFrontend {
 
 /// Adds the spans of every declaration written in the main file. A call of a
-/// function named in macroNames is marked as a macro use, as written.
+/// function named in macroNames is marked as a macro use, as written. When the
+/// main file is preprocessed text, the declarations its line markers place in
+/// other files are marked too.
 void MarkTranslationUnit(clang::ASTContext& context, const SourceText& text, MarkupSpanList& spans,
-                         const std::vector<std::string>& macroNames);
+                         const std::vector<std::string>& macroNames, bool preprocessed = false);
 
 }  // namespace VantorFrontend
 

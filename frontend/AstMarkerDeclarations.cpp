@@ -12,7 +12,9 @@ namespace detail {
 bool Marker::InMainFile(const clang::Decl* decl) const {
   const clang::SourceLocation location = decl->getLocation();
   if (location.isInvalid()) return false;
-  return sources_.isInMainFile(sources_.getExpansionLoc(location));
+  const clang::SourceLocation written = sources_.getExpansionLoc(location);
+  if (preprocessed_) return sources_.getFileID(written) == sources_.getMainFileID();
+  return sources_.isInMainFile(written);
 }
 
 bool Marker::IsEmbeddedTag(const clang::Decl* decl) {

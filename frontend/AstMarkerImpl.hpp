@@ -53,8 +53,9 @@ bool IsModifierKind(TokenKind kind);
 class Marker {
  public:
   Marker(clang::ASTContext& context, const SourceText& text, MarkupSpanList& spans,
-         const std::vector<std::string>& macroNames)
+         const std::vector<std::string>& macroNames, bool preprocessed)
       : macroNames_(macroNames.begin(), macroNames.end()),
+        preprocessed_(preprocessed),
         context_(context),
         sources_(context.getSourceManager()),
         language_(context.getLangOpts()),
@@ -162,6 +163,7 @@ class Marker {
   // ----- statements ----------------------------------------------------------------------------
   // (AstMarkerStatements.cpp)
   std::optional<std::size_t> StatementEnd(const clang::Stmt* statement) const;
+  std::optional<std::size_t> StatementMacroUse(const clang::Stmt* statement) const;
   void MarkBody(const clang::Stmt* body);
   void MarkCondition(clang::SourceLocation open, clang::SourceLocation close,
                      const clang::Expr* condition, const clang::VarDecl* variable);
@@ -211,7 +213,10 @@ class Marker {
   bool MarkVaArg(const clang::VAArgExpr* argument);
 
   const std::set<std::string, std::less<>> macroNames_;  // names the caller says are macros
-  bool typeOnlyParameters_ = false;      // marking the parameters of a function pointer type
+  bool typeOnlyParameters_ = false;  // marking the parameters of a function pointer type
+  /// The main file is preprocessed text: its line markers name other files, but
+  /// every declaration in it is marked.
+  bool preprocessed_ = false;
   std::set<std::size_t> declaringUses_;  // starts of the macro uses marked for a declaration
   clang::ASTContext& context_;
   const clang::SourceManager& sources_;

@@ -31,17 +31,32 @@ std::optional<std::size_t> Marker::StatementEnd(const clang::Stmt* statement) co
   if (const auto* empty = dyn_cast<clang::NullStmt>(statement))
     return TokenEnd(empty->getSemiLoc());
   const std::optional<ByteRange> range = Range(statement);
-  if (!range) return std::nullopt;
+  // A statement that a macro use writes with its semicolon (`FAIL(2)` for a body
+  // `fail(x);`) ends where the use ends; a semicolon written after the use is a
+  // statement of its own.
+  if (!range) return StatementMacroUse(statement);
   if (const std::optional<std::size_t> semicolon = text_.Expect(range->end, ';'))
     return *semicolon + 1;
   return range->end;
+}
+
+// The macro use that writes the whole of statement, when one use does: its end.
+std::optional<std::size_t> Marker::StatementMacroUse(const clang::Stmt* statement) const {
+  const clang::SourceRange range = statement->getSourceRange();
+  if (!range.getBegin().isMacroID() || !range.getEnd().isMacroID() ||
+      sources_.getExpansionLoc(range.getBegin()) != sources_.getExpansionLoc(range.getEnd()))
+    return std::nullopt;
+  const std::optional<ByteRange> use = MacroUseOf(range.getBegin());
+  if (!use) return std::nullopt;
+  return use->end;
 }
 
 // A body: a block as written, or a pseudo block around a single statement.
 void Marker::MarkBody(const clang::Stmt* body) {
   if (!body) return;
   if (!isa<clang::CompoundStmt>(body)) {
-    const std::optional<ByteRange> range = Range(body);
+    std::optional<ByteRange> range = Range(body);
+    if (!range && StatementMacroUse(body)) range = MacroUseOf(body->getBeginLoc());
     const std::optional<std::size_t> end = StatementEnd(body);
     if (range && end) {
       Add(range->begin, *end, "block", " type=\"pseudo\"");
@@ -331,7 +346,18 @@ void Marker::MarkStatement(const clang::Stmt* statement) {
   } else if (const auto* expression = dyn_cast<clang::Expr>(statement)) {
     const std::optional<ByteRange> range = Range(expression);
     const std::optional<std::size_t> end = StatementEnd(statement);
-    if (range && end) Add(range->begin, *end, "expr_stmt");
+    if (range && end) {
+      Add(range->begin, *end, "expr_stmt");
+    } else if (end) {
+      // One macro use writes the statement, its semicolon included: the use as written.
+      const std::optional<ByteRange> use = MacroUseOf(statement->getBeginLoc());
+      if (use && declaringUses_.insert(use->begin).second) {
+        Add(use->begin, *end, "expr_stmt");
+        Add(use->begin, *end, "expr");
+        MarkMacroUse(use);
+      }
+      return;
+    }
     MarkExpr(expression);
   }
 }

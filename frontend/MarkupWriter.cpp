@@ -141,6 +141,7 @@ std::size_t WriteMarkup(std::string_view source, std::vector<MarkupSpan> spans,
   std::size_t markedLines = 0;  // lines [0, markedLines) have their mark already
   std::size_t written = 0;      // source bytes written so far
   std::size_t dropped = 0;
+  std::size_t markedFile = 0;  // the file of the last mark, as an index into lineMap->files
   std::vector<const MarkupSpan*> open;
 
   const auto writeTextTo = [&](std::size_t offset) {
@@ -165,11 +166,20 @@ std::size_t WriteMarkup(std::string_view source, std::vector<MarkupSpan> spans,
     if (!options.positions) return;
     while (line + 1 < lineStarts.size() && lineStarts[line + 1] <= offset) ++line;
     if (line < markedLines) return;
+    const LineMap* map = options.lineMap;
+    const bool mapped = map != nullptr && line < map->lines.size();
     out += "<pos:position pos:line=\"";
-    out += std::to_string(line + 1);
+    out += mapped ? std::to_string(map->lines[line].line) : std::to_string(line + 1);
     out += "\" pos:column=\"";
     out += std::to_string(offset - lineStarts[line] + 1);
-    out += "\"/>";
+    out += '"';
+    if (mapped && map->lines[line].file != markedFile) {
+      markedFile = map->lines[line].file;
+      out += " pos:file=\"";
+      AppendAttributeValue(map->files[markedFile], out);
+      out += '"';
+    }
+    out += "/>";
     markedLines = line + 1;
   };
   const auto writeEmpty = [&](const MarkupSpan& span) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/LineMarkers.hpp"
 #include "frontend/MarkupSpan.hpp"
 
 namespace VantorFrontend {
@@ -23,6 +24,11 @@ struct MarkupWriterOptions {
   /// Write `<pos:position pos:line="L" pos:column="C"/>` before the first
   /// element that begins on each line (columns count bytes from 1).
   bool positions = true;
+  /// For preprocessed text: the file and line each line of it was written at.
+  /// A mark then gives that line, and `pos:file="F"` after its column wherever
+  /// the file differs from the previous mark's (the first mark's: from
+  /// lineMap->files[0], the unit's own file). Borrowed; null for a file as written.
+  const LineMap* lineMap = nullptr;
 };
 
 /// Writes the content of one unit (the text between its start and end tags)

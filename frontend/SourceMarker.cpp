@@ -4,11 +4,18 @@
 // file system (includes are found beside it as usual), so the bytes marked
 // are exactly the bytes read. clang's diagnostics go to the stream the caller
 // chose; whatever clang recovered is marked, the rest stays text.
+//
+// The expanded form runs clang twice: its preprocessor writes the unit as
+// text with line markers, and that text, under the unit's name, is parsed
+// (as preprocessed input, `-x cpp-output`) and marked like any file. The
+// markers keep clang's messages and the position marks on the user's files
+// and lines.
 #include "frontend/SourceMarker.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -24,7 +31,9 @@
 #include <clang/Basic/FileManager.h>
 #include <clang/Frontend/CompilerInstance.h>
 #include <clang/Frontend/FrontendAction.h>
+#include <clang/Frontend/PreprocessorOutputOptions.h>
 #include <clang/Frontend/TextDiagnosticPrinter.h>
+#include <clang/Frontend/Utils.h>
 #include <clang/Tooling/Tooling.h>
 #include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/VirtualFileSystem.h>
@@ -33,6 +42,7 @@
 #include "frontend/AstMarker.hpp"
 #include "frontend/DriverFlags.hpp"
 #include "frontend/LexicalMarker.hpp"
+#include "frontend/LineMarkers.hpp"
 #include "frontend/MarkupWriter.hpp"
 #include "frontend/SourceText.hpp"
 
@@ -44,35 +54,70 @@ namespace {
 class MarkConsumer : public clang::ASTConsumer {
  public:
   MarkConsumer(std::string_view bytes, const MarkOptions& options, MarkupSpanList& spans,
-               bool& marked)
-      : bytes_(bytes), options_(options), spans_(spans), marked_(marked) {}
+               bool& marked, std::size_t& untranslated)
+      : bytes_(bytes),
+        options_(options),
+        spans_(spans),
+        marked_(marked),
+        untranslated_(untranslated) {}
 
   void HandleTranslationUnit(clang::ASTContext& context) override {
     const SourceText text(context.getSourceManager(), context.getLangOpts());
     // The offsets are only meaningful over the very bytes that will be written.
     if (text.Bytes() != bytes_) return;
     MarkComments(text, spans_);
-    MarkTranslationUnit(context, text, spans_, options_.macros);
+    MarkTranslationUnit(context, text, spans_, options_.macros, options_.expanded);
+    if (options_.expanded) CountUntranslated(context, text);
     marked_ = true;
   }
 
  private:
+  // Names each top-level declaration of the text that no element begins within:
+  // the compiler sees it, the markup would hold it as text only.
+  void CountUntranslated(clang::ASTContext& context, const SourceText& text) {
+    std::vector<std::size_t> starts;
+    for (const MarkupSpan& span : spans_.Spans())
+      if (span.name.compare(0, 4, "cpp:") != 0 && span.name != "comment")
+        starts.push_back(span.begin);
+    std::sort(starts.begin(), starts.end());
+    const clang::SourceManager& sources = context.getSourceManager();
+    for (const clang::Decl* decl : context.getTranslationUnitDecl()->decls()) {
+      if (decl->isImplicit() || llvm::isa<clang::EmptyDecl>(decl)) continue;
+      const std::optional<ByteRange> range = text.Range(decl->getSourceRange());
+      if (!range) continue;
+      const auto first = std::lower_bound(starts.begin(), starts.end(), range->begin);
+      if (first != starts.end() && *first < std::max(range->end, range->begin + 1)) continue;
+      ++untranslated_;
+      if (!options_.diagnostics) continue;
+      const clang::PresumedLoc where = sources.getPresumedLoc(decl->getBeginLoc());
+      *options_.diagnostics << (where.isValid() ? where.getFilename() : "<unknown>") << ':'
+                            << (where.isValid() ? where.getLine() : 0)
+                            << ": warning: vantor-mark: " << decl->getDeclKindName()
+                            << " declaration not marked; it stays text in the expanded form\n";
+    }
+  }
+
   std::string_view bytes_;
   const MarkOptions& options_;
   MarkupSpanList& spans_;
   bool& marked_;
+  std::size_t& untranslated_;
 };
 
 class MarkAction : public clang::ASTFrontendAction {
  public:
   MarkAction(std::string_view bytes, const MarkOptions& options, MarkupSpanList& spans,
-             bool& marked)
-      : bytes_(bytes), options_(options), spans_(spans), marked_(marked) {}
+             bool& marked, std::size_t& untranslated)
+      : bytes_(bytes),
+        options_(options),
+        spans_(spans),
+        marked_(marked),
+        untranslated_(untranslated) {}
 
  protected:
   std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance&,
                                                         llvm::StringRef) override {
-    return std::make_unique<MarkConsumer>(bytes_, options_, spans_, marked_);
+    return std::make_unique<MarkConsumer>(bytes_, options_, spans_, marked_, untranslated_);
   }
 
  private:
@@ -80,17 +125,47 @@ class MarkAction : public clang::ASTFrontendAction {
   const MarkOptions& options_;
   MarkupSpanList& spans_;
   bool& marked_;
+  std::size_t& untranslated_;
 };
 
-// Runs MarkAction in a compiler instance of its own, as LibTooling's action factories
+// Writes the unit as clang's preprocessor leaves it: macros expanded, included
+// files in place, inactive branches gone, line markers wherever the text moves to
+// another file or line; comments are dropped.
+class PreprocessAction : public clang::PreprocessorFrontendAction {
+ public:
+  PreprocessAction(std::string& text, bool& failed) : text_(text), failed_(failed) {}
+
+ protected:
+  void ExecuteAction() override {
+    clang::CompilerInstance& compiler = getCompilerInstance();
+    clang::PreprocessorOutputOptions output = compiler.getPreprocessorOutputOpts();
+    output.ShowCPP = 1;
+    output.ShowLineMarkers = 1;
+    output.UseLineDirectives = 0;
+    output.ShowComments = 0;
+    output.ShowMacroComments = 0;
+    output.ShowMacros = 0;
+    output.ShowIncludeDirectives = 0;
+    output.MinimizeWhitespace = 0;
+    llvm::raw_string_ostream stream(text_);
+    clang::DoPrintPreprocessedInput(compiler.getPreprocessor(), &stream, output);
+    stream.flush();
+    failed_ = compiler.getDiagnostics().hasErrorOccurred();
+  }
+
+ private:
+  std::string& text_;
+  bool& failed_;
+};
+
+// Runs one action in a compiler instance of its own, as LibTooling's action factories
 // do, but with the instance's verbose stream set first: clang writes its closing count
 // ("2 errors generated.") there, and it belongs with the file's other messages rather
 // than straight on standard error.
-class MarkToolAction : public clang::tooling::ToolAction {
+class RunAction : public clang::tooling::ToolAction {
  public:
-  MarkToolAction(std::string_view bytes, const MarkOptions& options, MarkupSpanList& spans,
-                 bool& marked, llvm::raw_ostream& verbose)
-      : bytes_(bytes), options_(options), spans_(spans), marked_(marked), verbose_(verbose) {}
+  RunAction(clang::FrontendAction& action, llvm::raw_ostream& verbose)
+      : action_(action), verbose_(verbose) {}
 
   bool runInvocation(std::shared_ptr<clang::CompilerInvocation> invocation,
                      clang::FileManager* files,
@@ -103,17 +178,13 @@ class MarkToolAction : public clang::tooling::ToolAction {
     compiler.createDiagnostics(consumer, false);
     if (!compiler.hasDiagnostics()) return false;
     compiler.createSourceManager(*files);
-    MarkAction action(bytes_, options_, spans_, marked_);
-    const bool success = compiler.ExecuteAction(action);
+    const bool success = compiler.ExecuteAction(action_);
     files->clearStatCache();
     return success;
   }
 
  private:
-  std::string_view bytes_;
-  const MarkOptions& options_;
-  MarkupSpanList& spans_;
-  bool& marked_;
+  clang::FrontendAction& action_;
   llvm::raw_ostream& verbose_;
 };
 
@@ -123,14 +194,42 @@ bool IsHeaderPath(std::string_view path) {
          extension == ".H";
 }
 
+// The -x value clang reads the file as. Preprocessed text is read as a source file
+// (LibTooling runs no job over `-x cpp-output`); see ParseFlags.
+std::string InputKind(const std::string& filename, Language language, bool preprocessed) {
+  const bool header = IsHeaderPath(filename) && !preprocessed;
+  if (language == Language::kC) return header ? "c-header" : "c";
+  return header ? "c++-header" : "c++";
+}
+
+// The flags preprocessed text is parsed with: those that define or undefine macros or
+// include files ahead of the unit are left out and -undef added, so that no name the
+// preprocessor left in the text is expanded twice and nothing is included again.
+std::vector<std::string> ParseFlags(const std::vector<std::string>& flags) {
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < flags.size(); ++i) {
+    const std::string& flag = flags[i];
+    const bool separate = flag == "-D" || flag == "-U" || flag == "-include" ||
+                          flag == "-imacros" || flag == "--include" || flag == "-include-pch";
+    if (separate) {
+      ++i;
+      continue;
+    }
+    if (flag.compare(0, 2, "-D") == 0 || flag.compare(0, 2, "-U") == 0 ||
+        flag.compare(0, 8, "-include") == 0 || flag.compare(0, 8, "-imacros") == 0 ||
+        flag.compare(0, 10, "--include=") == 0)
+      continue;
+    kept.push_back(flag);
+  }
+  kept.push_back("-undef");
+  return kept;
+}
+
 // The command clang is run with; the flags its driver would reject are left out and
 // named in dropped.
-std::vector<std::string> ClangArguments(const std::string& filename, Language language,
+std::vector<std::string> ClangArguments(const std::string& filename, const std::string& kind,
                                         const MarkOptions& options,
                                         std::vector<std::string>& dropped) {
-  const bool header = IsHeaderPath(filename);
-  const std::string kind =
-      language == Language::kC ? (header ? "c-header" : "c") : (header ? "c++-header" : "c++");
   std::vector<std::string> arguments{
       "vantor-mark", "-fsyntax-only", "-resource-dir", VANTOR_CLANG_RESOURCE_DIR, "-x", kind};
   CheckedFlags flags = CheckDriverFlags(options.flags, kind);
@@ -140,9 +239,11 @@ std::vector<std::string> ClangArguments(const std::string& filename, Language la
   return arguments;
 }
 
-// Parses bytes as filename and fills spans; false when clang produced no AST.
-bool Parse(std::string_view bytes, const std::string& filename, Language language,
-           const MarkOptions& options, MarkupSpanList& spans, std::vector<std::string>& dropped) {
+// Runs action over bytes as the file filename, read as kind, with clang's messages
+// on the caller's stream.
+void RunOver(std::string_view bytes, const std::string& filename, const std::string& kind,
+             const MarkOptions& options, clang::FrontendAction& action,
+             std::vector<std::string>& dropped) {
   llvm::IntrusiveRefCntPtr<llvm::vfs::OverlayFileSystem> files(
       new llvm::vfs::OverlayFileSystem(llvm::vfs::getRealFileSystem()));
   llvm::IntrusiveRefCntPtr<llvm::vfs::InMemoryFileSystem> memory(new llvm::vfs::InMemoryFileSystem);
@@ -153,7 +254,6 @@ bool Parse(std::string_view bytes, const std::string& filename, Language languag
   llvm::IntrusiveRefCntPtr<clang::FileManager> manager(
       new clang::FileManager(clang::FileSystemOptions(), files));
 
-  bool marked = false;
   std::unique_ptr<llvm::raw_ostream> stream;
   std::unique_ptr<clang::DiagnosticConsumer> consumer;
   llvm::IntrusiveRefCntPtr<clang::DiagnosticOptions> diagnosticOptions(
@@ -164,12 +264,21 @@ bool Parse(std::string_view bytes, const std::string& filename, Language languag
   } else {
     consumer = std::make_unique<clang::IgnoringDiagConsumer>();
   }
-  MarkToolAction action(bytes, options, spans, marked, stream ? *stream : llvm::nulls());
-  clang::tooling::ToolInvocation invocation(ClangArguments(filename, language, options, dropped),
-                                            &action, manager.get(),
+  RunAction run(action, stream ? *stream : llvm::nulls());
+  clang::tooling::ToolInvocation invocation(ClangArguments(filename, kind, options, dropped), &run,
+                                            manager.get(),
                                             std::make_shared<clang::PCHContainerOperations>());
   invocation.setDiagnosticConsumer(consumer.get());
   invocation.run();
+}
+
+// Parses bytes as filename and fills spans; false when clang produced no AST.
+bool Parse(std::string_view bytes, const std::string& filename, const std::string& kind,
+           const MarkOptions& options, MarkupSpanList& spans, std::size_t& untranslated,
+           std::vector<std::string>& dropped) {
+  bool marked = false;
+  MarkAction action(bytes, options, spans, marked, untranslated);
+  RunOver(bytes, filename, kind, options, action, dropped);
   return marked;
 }
 
@@ -205,13 +314,45 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
     return unit;
   }
   unit.language = *language;
+  std::string expanded;
+  LineMap lines;
+  if (options.expanded) {
+    bool failed = false;
+    PreprocessAction preprocess(expanded, failed);
+    RunOver(bytes, filename, InputKind(filename, *language, false), options, preprocess,
+            unit.droppedFlags);
+    if (failed && options.diagnostics)
+      *options.diagnostics << filename
+                           << ": warning: the preprocessor stopped at an error; the expanded "
+                              "form is incomplete\n";
+    lines = ReadLineMarkers(expanded, filename);
+    bytes = expanded;
+  }
   MarkupSpanList spans;
-  if (!Parse(bytes, filename, *language, options, spans, unit.droppedFlags) && options.diagnostics)
+  std::vector<std::string> dropped;
+  MarkOptions parseOptions;
+  if (options.expanded) {
+    parseOptions = options;
+    parseOptions.flags = ParseFlags(options.flags);
+  }
+  if (!Parse(bytes, filename, InputKind(filename, *language, options.expanded),
+             options.expanded ? parseOptions : options, spans, unit.untranslated,
+             options.expanded ? dropped : unit.droppedFlags) &&
+      options.diagnostics)
     *options.diagnostics << filename
                          << ": warning: clang produced no syntax tree; written as text\n";
   MarkupWriterOptions writerOptions;
   writerOptions.positions = options.positions;
-  WriteMarkup(bytes, std::move(spans.Spans()), writerOptions, unit.content);
+  if (options.expanded) writerOptions.lineMap = &lines;
+  const std::size_t crossing =
+      WriteMarkup(bytes, std::move(spans.Spans()), writerOptions, unit.content);
+  if (options.expanded && crossing != 0) {
+    unit.untranslated += crossing;
+    if (options.diagnostics)
+      *options.diagnostics << filename << ": warning: vantor-mark: " << crossing
+                           << " element(s) left out of the expanded form where they crossed "
+                              "another\n";
+  }
   unit.ok = true;
   return unit;
 }

@@ -15,6 +15,7 @@
 #ifndef VANTOR_FRONTEND_SOURCEMARKER_HPP
 #define VANTOR_FRONTEND_SOURCEMARKER_HPP
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -41,6 +42,11 @@ struct MarkOptions {
   /// Names to treat as macros: a call of a function so named is marked as a macro use
   /// (`macro`, its arguments as text), whatever clang made of it.
   std::vector<std::string> macros;
+  /// Write the unit as compiled rather than as written: clang's preprocessor
+  /// expands it (macros, included files, the branches of conditionals the flags
+  /// choose) into text with line markers, and that text is marked; position marks
+  /// name the file and line each part was written at (`pos:file`).
+  bool expanded = false;
 };
 
 /// One converted file.
@@ -52,11 +58,16 @@ struct MarkedUnit {
   /// Flags of options.flags left out because clang's driver rejects them (unknown to
   /// clang, or not for the target), each as written.
   std::vector<std::string> droppedFlags;
+  /// Expanded units: top-level declarations clang parsed that the markers left
+  /// as text; each is named in a warning on the diagnostics stream.
+  std::size_t untranslated = 0;
 };
 
 /// Converts source bytes given in memory; filename is used to resolve
 /// includes and to choose the language. Fails only when the language cannot
-/// be chosen; code clang cannot parse stays text.
+/// be chosen; code clang cannot parse stays text. With options.expanded the
+/// unit's content is the marked preprocessed text; a preprocessor error (a
+/// missing header) leaves it incomplete and is warned about, not an error.
 MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
                       const MarkOptions& options);
 

@@ -91,6 +91,7 @@ const std::vector<std::string>& ElementsToRegister() {
 void MarkupTree::Clear() {
   nodes_.clear();
   pool_.clear();
+  file_.clear();
   current_ = kNoIndex;
 }
 

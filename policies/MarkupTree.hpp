@@ -130,6 +130,8 @@ class MarkupTree {
   void AddText(std::string_view text);
   /// Sets the "type" attribute value of the open element.
   void SetType(std::string_view value);
+  /// Sets the file the construct's position marks name (`pos:file`).
+  void SetFile(std::string_view file) { file_.assign(file); }
   /// The open element, kNoIndex when none is open.
   NodeIndex Current() const { return current_; }
   /// @}
@@ -150,6 +152,10 @@ class MarkupTree {
   /// All text below the node, in order, as written in the source
   /// (preprocessor lines and comments left out).
   std::string SourceText(NodeIndex index) const;
+  /// The file the position mark of the construct names (its `pos:file`, or that of a
+  /// mark before it in the unit); empty when no mark of the unit named one: the
+  /// unit's own file. Its lines are lines of that file.
+  const std::string& File() const { return file_; }
   /// The text of the node's text children and the text below its Name
   /// children, without blanks: the identifier a name element spells.
   std::string Spelling(NodeIndex index) const;
@@ -160,6 +166,7 @@ class MarkupTree {
 
   std::vector<Node> nodes_;
   std::string pool_;
+  std::string file_;
   NodeIndex current_ = kNoIndex;
 };
 

@@ -38,6 +38,7 @@ void MarkupTreePolicy::InitializeEventHandlers() {
     if (ctx.Count(ParserState::Unit) != 2) return;
     inUnit_ = true;
     unitAnnounced_ = false;
+    positionFile_.clear();
     tree_.Clear();
     rootDepth_ = 0;
   };
@@ -49,6 +50,8 @@ void MarkupTreePolicy::InitializeEventHandlers() {
   };
 
   closeEventMap[ParserState::XmlAttribute] = [this](VarselEventContext& ctx) {
+    if (ctx.attributeName == "pos:file" && ctx.elementName == "pos:position")
+      positionFile_ = ctx.attributeValue;
     if (rootDepth_ == 0 || ctx.depth != currentDepth_) return;
     if (ctx.attributeName == "type" || ctx.attributeName == "ref")
       tree_.SetType(ctx.attributeValue);
@@ -69,6 +72,7 @@ void MarkupTreePolicy::Open(Tag tag, VarselEventContext& ctx) {
   BeginUnitIfDue(ctx);
   if (rootDepth_ == 0) {
     tree_.Clear();
+    tree_.SetFile(positionFile_);
     rootDepth_ = ctx.depth;
   }
   tree_.OpenElement(tag, ctx.lineNumber);

@@ -5,7 +5,8 @@
 // attributes named "type" or "ref" and every run of text, and when an element
 // directly inside a unit closes, hands the finished tree to its consumer and
 // starts the next. The consumer is also told where each unit begins and ends
-// (its file name and language). Only elements the dispatcher raises events
+// (its file name and language), and which file each construct's position marks
+// name (MarkupTree::File, from `pos:file`). Only elements the dispatcher raises events
 // for reach the tree: register ElementsToRegister() with the dispatcher
 // first. Policies layer; the policy owns the tree it is building and borrows
 // its consumer.
@@ -49,6 +50,8 @@ class MarkupTreePolicy : public VarselEventDispatch::EventListener {
   std::uint64_t rootDepth_ = 0;
   /// The depth of the open element of the tree, for attribute events.
   std::uint64_t currentDepth_ = 0;
+  /// The file the unit's last position mark named; empty before any `pos:file`.
+  std::string positionFile_;
   bool inUnit_ = false;
   bool unitAnnounced_ = false;
 };

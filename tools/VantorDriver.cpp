@@ -101,6 +101,7 @@ po::options_description DescribeOptions() {
       "alias", "--alias A B: whether pointers A and B may alias (names as in the -w report)")(
       "check", "check the program's MAYALIAS/NOALIAS/MUSTALIAS calls against the result")(
       "stats", "with -w: one line of counts and times on standard error")(
+      "expanded", "with -w: convert source inputs as compiled (vantor-mark --expanded)")(
       "summary", po::value<std::vector<std::string>>(),
       "with -w, NAME=EFFECT: calls of NAME allocate (alloc), reallocate (realloc), copy memory "
       "(copy), return their first argument (first) or do nothing to pointers (none), whatever "
@@ -207,6 +208,8 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
   source.compilerFlags = split.compilerFlags;
   source.language = LanguageOption(options);
   source.threads = JobsOption(options);
+  source.expanded = options.count("expanded") != 0;
+  if (source.expanded && !command.wholeProgram) throw UsageError("--expanded needs -w");
   command.progress = options.count("no-progress") == 0;
   return command;
 }

@@ -1,7 +1,8 @@
 // vantor_mark.cpp - the vantor-mark program: C and C++ files to Tessel markup.
 //
 // Usage: vantor-mark [FILE...] [-o FILE] [--archive] [--language C|C++] [--no-position]
-//        [-p BUILD_DIR] [-j N] [--no-progress] [--macro NAME]... [-- COMPILER-FLAGS...]
+//        [--expanded] [-p BUILD_DIR] [-j N] [--no-progress] [--macro NAME]... [--
+//        COMPILER-FLAGS...]
 // One file gives a single-unit document, several files (or --archive) an
 // archive with one unit per file in the order given. With -p the flags of
 // each file come from the build folder's compile_commands.json, and without
@@ -64,6 +65,9 @@ po::options_description VisibleOptions() {
       "archive", "write an archive even for one file")(
       "language", VantorDriver::LanguageValue(), "C or C++: overrides the choice by extension")(
       "no-position", "write no position marks")(
+      "expanded",
+      "write each unit as compiled: preprocessed, macros expanded and included files in "
+      "place, positions naming the file and line each part was written at")(
       "build-dir,p", po::value<std::string>(),
       "take each file's flags from BUILD_DIR/compile_commands.json; without files, convert "
       "every file it names")("jobs,j", VantorDriver::JobsValue(),
@@ -126,6 +130,7 @@ void ParseCommand(int argc, char* argv[], MarkCommand& command) {
   const unsigned jobs = VantorDriver::JobsOption(values);
   command.threads = jobs != 0 ? jobs : VantorFrontend::DefaultThreadCount();
   options.positions = !values.count("no-position");
+  options.expanded = values.count("expanded") != 0;
   if (values.count("macro")) options.macros = values["macro"].as<std::vector<std::string>>();
   for (const std::string& name : options.macros)
     if (!IsIdentifier(name))

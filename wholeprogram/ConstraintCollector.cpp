@@ -21,6 +21,7 @@ ConstraintCollector::ConstraintCollector(const ProgramDeclarations& declarations
 void ConstraintCollector::UnitBegins(const std::string& filename, const std::string& language) {
   if (started_) ++unit_;
   started_ = true;
+  unitFile_ = filename;
   file_ = filename;
   cplusplus_ = language == "C++";
   unitString_ = kNoNode;
@@ -32,6 +33,7 @@ void ConstraintCollector::UnitEnds() {}
 void ConstraintCollector::Construct(const MarkupTree& tree) {
   function_ = FunctionContext();
   scopes_.clear();
+  file_ = tree.File().empty() ? unitFile_ : tree.File();
   VisitTopLevel(tree, 0, std::string());
 }
 

@@ -152,7 +152,8 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
 
   std::size_t unit_ = 0;
   bool started_ = false;
-  std::string file_;
+  std::string unitFile_;
+  std::string file_;  ///< of the construct under way: a header's for code from a header
   bool cplusplus_ = false;
   int line_ = 0;  ///< of the statement under way
   NodeId unitString_ = kNoNode;

@@ -50,7 +50,7 @@ void ConstraintCollector::TypeAllocation(const Value& source, const TypeInfo& ta
 
 NodeId ConstraintCollector::StringObject() {
   if (unitString_ == kNoNode)
-    unitString_ = memory_.AddObject(ObjectKind::String, "string@" + file_, file_, 0);
+    unitString_ = memory_.AddObject(ObjectKind::String, "string@" + unitFile_, unitFile_, 0);
   return unitString_;
 }
 

@@ -8,12 +8,16 @@ namespace VantorAnalysis {
 void DeclarationReader::UnitBegins(const std::string& filename, const std::string&) {
   if (started_) ++unit_;
   started_ = true;
+  unitFile_ = filename;
   file_ = filename;
 }
 
 void DeclarationReader::UnitEnds() {}
 
-void DeclarationReader::Construct(const MarkupTree& tree) { Visit(tree, 0, std::string()); }
+void DeclarationReader::Construct(const MarkupTree& tree) {
+  file_ = tree.File().empty() ? unitFile_ : tree.File();
+  Visit(tree, 0, std::string());
+}
 
 void DeclarationReader::Visit(const MarkupTree& tree, NodeIndex node,
                               const std::string& className) {

@@ -37,7 +37,8 @@ class DeclarationReader : public VantorPolicies::MarkupTreeConsumer {
   ProgramDeclarations& decls_;
   std::size_t unit_ = 0;
   bool started_ = false;
-  std::string file_;
+  std::string unitFile_;
+  std::string file_;  ///< of the construct under way: a header's for code from a header
   NamespacePath namespaces_;
 };
 

@@ -168,4 +168,66 @@ TEST(WholeProgramCommandTest, SummaryReplacesTheProgramsOwnBody) {
       << run.out;
 }
 
+// The expanded form of: m.c includes h.h, whose `static inline void put(void **s, void *v)
+// { *s = v; }` stands at h.h:3; m.c:5 is `void g(void) { put(&slot, &x); MAYALIAS(slot, &x); }`.
+const char kExpanded[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<unit xmlns=\"urn:tessel:src\" xmlns:cpp=\"urn:tessel:cpp\" "
+    "xmlns:pos=\"urn:tessel:position\" revision=\"1.0\" language=\"C\" filename=\"m.c\">"
+    "<pos:position pos:line=\"1\" pos:column=\"1\" pos:file=\"h.h\"/><cpp:line># 1 \"h.h\" "
+    "1</cpp:line>\n"
+    "<pos:position pos:line=\"3\" pos:column=\"1\"/><function><type><specifier>static"
+    "</specifier> <specifier>inline</specifier> <name>void</name></type> <name>put</name>"
+    "<parameter_list>(<parameter><decl><type><name>void</name> <modifier>*</modifier>"
+    "<modifier>*</modifier></type><name>s</name></decl></parameter>, <parameter><decl><type>"
+    "<name>void</name> <modifier>*</modifier></type><name>v</name></decl></parameter>)"
+    "</parameter_list> <block>{<block_content> <expr_stmt><expr><operator>*</operator>"
+    "<name>s</name> <operator>=</operator> <name>v</name></expr>;</expr_stmt> "
+    "</block_content>}</block></function>\n"
+    "<pos:position pos:line=\"2\" pos:column=\"1\" pos:file=\"m.c\"/><cpp:line># 2 \"m.c\" "
+    "2</cpp:line>\n"
+    "<pos:position pos:line=\"3\" pos:column=\"1\"/><decl_stmt><decl><type><name>int</name>"
+    "</type> <name>x</name></decl>;</decl_stmt>\n"
+    "<pos:position pos:line=\"4\" pos:column=\"1\"/><decl_stmt><decl><type><name>void</name> "
+    "<modifier>*</modifier></type><name>slot</name></decl>;</decl_stmt>\n"
+    "<pos:position pos:line=\"5\" pos:column=\"1\"/><function><type><name>void</name></type> "
+    "<name>g</name><parameter_list>(<parameter><decl><type><name>void</name></type></decl>"
+    "</parameter>)</parameter_list> <block>{<block_content> <expr_stmt><expr><call>"
+    "<name>put</name><argument_list>(<argument><expr><operator>&amp;</operator><name>slot"
+    "</name></expr></argument>, <argument><expr><operator>&amp;</operator><name>x</name>"
+    "</expr></argument>)</argument_list></call></expr>;</expr_stmt> <expr_stmt><expr><call>"
+    "<name>MAYALIAS</name><argument_list>(<argument><expr><name>slot</name></expr></argument>, "
+    "<argument><expr><operator>&amp;</operator><name>x</name></expr></argument>)"
+    "</argument_list></call></expr>;</expr_stmt> </block_content>}</block></function>\n"
+    "</unit>\n";
+
+TEST(WholeProgramCommandTest, PositionsNameTheFileThePositionMarksName) {
+  const test_support::TempFile program(kExpanded, ".xml");
+  struct Case {
+    std::vector<std::string> options;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"-w", "--callgraph"},
+       "put:s in put at h.h:3 -> slot\n"
+       "put:v in put at h.h:3 -> x\n"
+       "slot at m.c:4 -> x\n"
+       "\ncall graph:\n"
+       "g -> put at m.c:5\n"},
+      {{"--check"}, "m.c:5: MAYALIAS(slot, &x): PASS\n1 assertion: 1 passed, 0 failed\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(program.path());
+    std::vector<const char*> argv{"vantor"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status =
+        VantorDriver::RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+    EXPECT_EQ(status, 0) << err.str();
+    EXPECT_EQ(out.str(), c.out);
+  }
+}
+
 }  // namespace

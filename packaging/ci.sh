@@ -157,7 +157,7 @@ echo "call_count output matches examples/consumer/expected.txt"
 step "examples/consumer with pkg-config"
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
 pkg-config --print-errors --exists vantor varsel vantor-dispatch vantor-model vantor-policies \
-  vantor-angleset vantor-shapeset vantor-solver vantor-analysis
+  vantor-angleset vantor-shapeset vantor-solver vantor-analysis vantor-wholeprogram
 [ "$(pkg-config --modversion vantor)" = "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
   fail "vantor.pc carries the wrong version"
 # shellcheck disable=SC2046  # the flags are meant to be split
@@ -165,6 +165,14 @@ c++ -std=c++17 -O2 examples/consumer/*.cpp $(pkg-config --cflags --libs vantor) 
 "$work/call_count_pc" examples/consumer/squares.xml | diff -u examples/consumer/expected.txt - ||
   fail "the pkg-config build of the example prints something else"
 echo "pkg-config build of call_count matches"
+# Headers that moved to solver/ and wholeprogram/ are still found at their old path.
+for header in ConstraintSolver WholeProgramAnalysis; do
+  printf '#include "analysis/%s.hpp"\nint main() { return 0; }\n' "$header" >"$work/forward.cpp"
+  # shellcheck disable=SC2046  # the flags are meant to be split
+  c++ -std=c++17 -fsyntax-only $(pkg-config --cflags vantor) "$work/forward.cpp" ||
+    fail "analysis/$header.hpp does not forward to its new place"
+done
+echo "the old paths of moved headers forward to the new ones"
 unset PKG_CONFIG_PATH
 
 # --- 5. Debian packages ------------------------------------------------------------------

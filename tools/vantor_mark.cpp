@@ -168,15 +168,16 @@ int ConvertAll(const MarkCommand& command, PreparedJobs& prepared, std::ostream&
   if (!single) archive.Begin(command.options.macros);
   VantorDriver::FileProgress progress(err, program, jobs.size(), errIsTerminal && command.progress);
   int status = 0;
-  std::set<std::string> droppedFlags;  // each reported once, where it is first dropped
+  // Each reported once, with the first file (in the order written) that had it.
+  std::set<std::string> droppedFlags;
   VantorFrontend::ConvertInOrder(
       jobs, command.threads, kWindowPerThread * command.threads,
       [&](std::size_t index, VantorFrontend::ConvertedFile& converted) {
         std::string dropped;
         for (const std::string& flag : converted.unit.droppedFlags)
           if (droppedFlags.insert(flag).second)
-            dropped += program + ": warning: dropped the flag '" + flag +
-                       "', which clang does not accept here\n";
+            dropped += program + ": " + jobs[index].path + ": warning: dropped the flag '" + flag +
+                       "', which clang does not accept here (named once for all files)\n";
         if (!dropped.empty() || !converted.diagnostics.empty() || !converted.unit.ok)
           progress.Erase();
         err << dropped << converted.diagnostics;

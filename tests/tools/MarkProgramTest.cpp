@@ -380,10 +380,12 @@ TEST_F(BuildFolderTest, EachFileGetsTheFlagsOfItsBuild) {
   EXPECT_NE(built.out.find("<decl_stmt>"), std::string::npos);
 }
 
-// A build written for gcc: the flags clang rejects are dropped, each named once, and the
-// files convert as with the rest of their flags.
+// A build written for gcc: the flags clang rejects and the warnings it does not have are
+// dropped, each named once with the first file that had it, and the files convert as with
+// the rest of their flags (-Wall and a known -Wno- stay).
 TEST_F(BuildFolderTest, FlagsClangRejectsAreDroppedWithOneWarningEach) {
   const std::string gccFlags =
+      "-Wall -Wlogical-op -Wno-unused -Wno-aggressive-loop-optimizations -Werror=no-such-warning "
       "-fconserve-stack -mrecord-mcount -fno-allow-store-data-races "
       "-mindirect-branch=thunk-extern --target=x86_64-linux-gnu";
   std::string commands = "[\n";
@@ -392,19 +394,23 @@ TEST_F(BuildFolderTest, FlagsClangRejectsAreDroppedWithOneWarningEach) {
                 "\", \"command\": \"gcc -I../inc -DWANT " + gccFlags + " -c " + file +
                 "\", \"file\": \"" + file + "\"}";
   tree.Write("gcc/compile_commands.json", commands + "\n]\n");
-  const MarkOptions kept =
-      Flags({"-I" + tree.Path() + "/inc", "-DWANT", "--target=x86_64-linux-gnu"});
+  const MarkOptions kept = Flags(
+      {"-I" + tree.Path() + "/inc", "-DWANT", "-Wall", "-Wno-unused", "--target=x86_64-linux-gnu"});
   const ProgramRun run = RunMark({"-p", tree.Path() + "/gcc", "-j", "2"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Archive({{main, kept}, {other, kept}}));
-  const std::vector<std::string> expected{"-fconserve-stack", "-mrecord-mcount",
+  const std::vector<std::string> expected{"-Wlogical-op",
+                                          "-Wno-aggressive-loop-optimizations",
+                                          "-Werror=no-such-warning",
+                                          "-fconserve-stack",
+                                          "-mrecord-mcount",
                                           "-fno-allow-store-data-races",
                                           "-mindirect-branch=thunk-extern"};
   const std::vector<std::string> lines = Lines(run.err);
   ASSERT_EQ(lines.size(), expected.size()) << run.err;
   for (std::size_t i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(lines[i], "vantor-mark: warning: dropped the flag '" + expected[i] +
-                            "', which clang does not accept here");
+    EXPECT_EQ(lines[i], "vantor-mark: " + main + ": warning: dropped the flag '" + expected[i] +
+                            "', which clang does not accept here (named once for all files)");
 }
 
 TEST_F(BuildFolderTest, ABrokenDatabaseIsOneError) {

@@ -89,6 +89,9 @@ po::options_description DescribeOptions() {
       "build-dir,p", po::value<std::string>(),
       "take each source file's flags from BUILD_DIR/compile_commands.json; without inputs, "
       "analyse every file it names")(
+      "exclude", po::value<std::vector<std::string>>()->composing(),
+      "with -p and no inputs: leave out the database's files matching GLOB, as absolute paths "
+      "or relative to the database's or the working folder (repeatable)")(
       "jobs,j", JobsValue(),
       "convert N source files at a time and read each input with N threads (default: the "
       "cores)");
@@ -162,10 +165,17 @@ po::variables_map StoreOptions(const std::vector<const char*>& arguments) {
   return options;
 }
 
+/// Refuses every option of the whole-program analysis a run without -w
+/// would leave unused (those that imply -w are not among them).
+void CheckWholeProgramOnly(const po::variables_map& options) {
+  for (const char* name : {"stats", "summary"})
+    if (options.count(name)) throw UsageError(std::string("--") + name + " needs -w");
+}
+
 /// Parses and checks the command line, in this order: `--alias`, the
-/// options, the help, the version, whether there is any input, the options
-/// that cannot go together, --language, -j. Throws UsageError with the
-/// reason of the first check that fails.
+/// options, the help, the version, the options that cannot go together or
+/// need -w or -p, --language, -j, then whether there is any input. Throws
+/// UsageError with the reason of the first check that fails.
 VantorCommand ParseCommand(int argc, const char* const argv[]) {
   // Everything after `--` is handed to clang for the source inputs.
   const SplitArguments split = SplitAtCompilerFlags(argc, argv);
@@ -180,11 +190,6 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
   SourceOptions& source = command.source;
   if (options.count("build-dir")) source.buildDir = options["build-dir"].as<std::string>();
   if (options.count("input")) command.inputs = options["input"].as<std::vector<std::string>>();
-  if (command.inputs.empty() && source.buildDir.empty()) {
-    command.action = VantorCommand::Action::kNothing;
-    return command;
-  }
-
   RunOptions& passes = command.passes;
   passes.andersen = options.count("andersen") != 0;
   passes.graphviz = options.count("graphviz") != 0;
@@ -203,11 +208,17 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
   if (command.wholeProgram && passes.andersen) throw UsageError("-a and -w cannot be combined");
   if (passes.json && !command.wholeProgram && !passes.andersen)
     throw UsageError("--json needs -a or -w");
+  if (!command.wholeProgram) CheckWholeProgramOnly(options);
+  if (options.count("exclude")) source.excludes = options["exclude"].as<std::vector<std::string>>();
+  if (!source.excludes.empty() && (source.buildDir.empty() || !command.inputs.empty()))
+    throw UsageError("--exclude leaves out files of a database: give -p and no inputs");
 
   source.compilerFlags = split.compilerFlags;
   source.language = LanguageOption(options);
   source.threads = JobsOption(options);
   command.progress = options.count("no-progress") == 0;
+  if (command.inputs.empty() && source.buildDir.empty())
+    command.action = VantorCommand::Action::kNothing;
   return command;
 }
 
@@ -314,9 +325,9 @@ int RunCommand(const VantorCommand& command, std::ostream& out, std::ostream& er
     PreparedInputs inputs;
     PrepareInputs(command, progress, err, inputs, failing);
     return Analyse(command, inputs, progress, out, err, failing);
-  } catch (const ConversionFailed&) {
+  } catch (const ConversionFailed& failed) {
     meter.End();  // the converter has named every file it could not convert
-    return kExitInputFailure;
+    return failed.usage ? kExitUsage : kExitInputFailure;
   } catch (const std::string& reason) {
     return InputFailure(meter, err, failing, reason, 0);
   } catch (const DocumentError& e) {

@@ -1,24 +1,29 @@
 // vantor_mark.cpp - the vantor-mark program: C and C++ files to Tessel markup.
 //
 // Usage: vantor-mark [FILE...] [-o FILE] [--archive] [--language C|C++] [--no-position]
-//        [-p BUILD_DIR] [-j N] [--no-progress] [--macro NAME]... [-- COMPILER-FLAGS...]
+//        [-p BUILD_DIR] [--exclude GLOB]... [-j N] [--no-progress] [--macro NAME]...
+//        [-- COMPILER-FLAGS...]
 // One file gives a single-unit document, several files (or --archive) an
 // archive with one unit per file in the order given. With -p the flags of
 // each file come from the build folder's compile_commands.json, and without
 // files every file it names is converted; the flags after `--` apply to the
-// files it does not name. Files are converted by -j threads (the machine's
-// cores by default) and written in order, as soon as each one and all before
+// files it does not name; --exclude leaves files of the database out. Files are converted by -j
+// threads (the machine's cores by default) and written in order, as soon as each one and all before
 // it are done, so only a few converted files are ever held. A file that
 // cannot be read, or is not C or C++, is reported on standard error with
 // nothing written for it, the others are still converted, and the exit
 // status is 1. Part of the tools layer; it uses the frontend library only.
+#include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstddef>
-#include <fstream>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,6 +37,7 @@
 #include "tools/FileProgress.hpp"
 #include "tools/OptionChecks.hpp"
 #include "tools/SourceCommandLine.hpp"
+#include "tools/StandardOutput.hpp"
 
 namespace po = boost::program_options;
 
@@ -47,6 +53,7 @@ struct MarkCommand {
   bool help = false;
   std::vector<std::string> files;       ///< in the order given
   std::string buildDir;                 ///< -p; empty: none
+  std::vector<std::string> excludes;    ///< --exclude: database files left out
   VantorFrontend::MarkOptions options;  ///< the flags, language, position marks, macros
   unsigned threads = 1;                 ///< -j, else the cores
   std::optional<std::string> output;    ///< -o FILE; none: standard output
@@ -66,8 +73,12 @@ po::options_description VisibleOptions() {
       "no-position", "write no position marks")(
       "build-dir,p", po::value<std::string>(),
       "take each file's flags from BUILD_DIR/compile_commands.json; without files, convert "
-      "every file it names")("jobs,j", VantorDriver::JobsValue(),
-                             "convert N files at a time (default: the number of cores)")(
+      "every file it names")(
+      "exclude", po::value<std::vector<std::string>>()->composing(),
+      "with -p and no files: leave out the database's files matching GLOB, as absolute paths "
+      "or relative to the database's or the working folder (repeatable)")(
+      "jobs,j", VantorDriver::JobsValue(),
+      "convert N files at a time (default: the number of cores)")(
       "no-progress", "never show the progress line, even on a terminal")(
       "macro", po::value<std::vector<std::string>>()->composing(),
       "treat NAME as a macro: its calls are marked as macro uses, and the archive lists it "
@@ -118,6 +129,10 @@ void ParseCommand(int argc, char* argv[], MarkCommand& command) {
   if (values.count("file")) command.files = values["file"].as<std::vector<std::string>>();
   if (command.files.empty() && command.buildDir.empty())
     throw VantorDriver::UsageError("no input files");
+  if (values.count("exclude")) command.excludes = values["exclude"].as<std::vector<std::string>>();
+  if (!command.excludes.empty() && (command.buildDir.empty() || !command.files.empty()))
+    throw VantorDriver::UsageError(
+        "--exclude leaves out files of a database: give -p and no files");
 
   VantorFrontend::MarkOptions& options = command.options;
   options.flags = split.compilerFlags;
@@ -138,19 +153,40 @@ void ParseCommand(int argc, char* argv[], MarkCommand& command) {
 /// The jobs of a run and where their document goes.
 struct PreparedJobs {
   std::vector<VantorFrontend::ConversionJob> jobs;
-  std::ofstream file;              ///< the file of -o, when given
-  std::ostream* target = nullptr;  ///< that file, or standard output
+  /// The output of -o, or standard output; it keeps the reason of a failed write.
+  std::unique_ptr<VantorDriver::DescriptorOutput> target;
+  int fd = -1;  ///< the file of -o, when given
+  ~PreparedJobs() {
+    target.reset();
+    if (fd >= 0) close(fd);
+  }
 };
 
-/// Plans the jobs (the build folder's database read), then opens the file
-/// of -o, in this order. Throws a std::string reason when either fails.
-void PrepareJobs(const MarkCommand& command, std::ostream& out, PreparedJobs& prepared) {
-  prepared.jobs = VantorDriver::PlanJobs(command.files, command.buildDir, command.options);
-  prepared.target = &out;
-  if (!command.output) return;
-  prepared.file.open(*command.output, std::ios::binary);
-  if (!prepared.file) throw "cannot write " + *command.output;
-  prepared.target = &prepared.file;
+/// Empty when clang can work in the working folder, else why not: its file
+/// system needs the folder's path, which getcwd(3) cannot give beyond PATH_MAX.
+std::string WorkingFolderProblem() {
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) != nullptr) return "";
+  if (errno == ERANGE || errno == ENAMETOOLONG)
+    return "the working folder's path is longer than PATH_MAX (" + std::to_string(PATH_MAX) +
+           " bytes), which clang cannot work in; run from a folder with a shorter path";
+  return std::string("cannot find the working folder: ") + std::strerror(errno);
+}
+
+/// Checks the working folder, plans the jobs (the build folder's database
+/// read), then opens the file of -o, in this order. Throws a std::string
+/// reason when one fails, UsageError when --exclude leaves no file.
+void PrepareJobs(const MarkCommand& command, PreparedJobs& prepared) {
+  const std::string problem = WorkingFolderProblem();
+  if (!problem.empty()) throw problem;
+  prepared.jobs =
+      VantorDriver::PlanJobs(command.files, command.buildDir, command.options, command.excludes);
+  if (command.output) {
+    prepared.fd = open(command.output->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (prepared.fd < 0) throw "cannot write " + *command.output + ": " + std::strerror(errno);
+  }
+  prepared.target.reset(
+      new VantorDriver::DescriptorOutput(prepared.fd >= 0 ? prepared.fd : STDOUT_FILENO));
 }
 
 /// Converts every job and writes each file, in order, as soon as it and all
@@ -160,7 +196,7 @@ void PrepareJobs(const MarkCommand& command, std::ostream& out, PreparedJobs& pr
 int ConvertAll(const MarkCommand& command, PreparedJobs& prepared, std::ostream& err,
                bool errIsTerminal) {
   const std::vector<VantorFrontend::ConversionJob>& jobs = prepared.jobs;
-  std::ostream& target = *prepared.target;
+  std::ostream& target = prepared.target->stream();
   const std::string& program = command.program;
   // The macro-list tags stand in an archive only.
   const bool single = jobs.size() == 1 && !command.archive && command.options.macros.empty();
@@ -193,9 +229,9 @@ int ConvertAll(const MarkCommand& command, PreparedJobs& prepared, std::ostream&
       });
   progress.Erase();
   if (!single) archive.End();
-  target.flush();
-  if (!target) {
-    err << program << ": write error\n";
+  if (const int error = prepared.target->Finish()) {
+    err << program << ": write error: " << (command.output ? *command.output + ": " : std::string())
+        << std::strerror(error) << "\n";
     return 1;
   }
   return status;
@@ -217,7 +253,10 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
   }
   PreparedJobs prepared;
   try {
-    PrepareJobs(command, out, prepared);
+    PrepareJobs(command, prepared);
+  } catch (const VantorDriver::UsageError& error) {
+    err << command.program << ": " << error.what() << "\n";
+    return 2;
   } catch (const std::string& reason) {
     err << command.program << ": " << reason << "\n";
     return 1;

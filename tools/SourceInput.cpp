@@ -37,6 +37,7 @@ std::vector<std::string> ConverterArguments(const std::string& path,
                                             const SourceOptions& options) {
   std::vector<std::string> arguments{path, "--program-name", "vantor"};
   if (!options.progress) arguments.push_back("--no-progress");
+  if (options.forceProgress) arguments.push_back("--progress");
   if (!options.language.empty())
     arguments.insert(arguments.end(), {"--language", options.language});
   if (!options.buildDir.empty()) arguments.insert(arguments.end(), {"-p", options.buildDir});

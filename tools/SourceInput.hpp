@@ -47,6 +47,7 @@ struct SourceOptions {
   std::vector<std::string> compilerFlags;  ///< the flags after `--`
   unsigned threads = 0;                    ///< 0: the converter's default
   bool progress = false;                   ///< the converter may draw its progress line
+  bool forceProgress = false;              ///< it draws it whatever the count (--progress)
 };
 
 /// Converts `files` (none: every file of options.buildDir's database) into

@@ -56,6 +56,15 @@ class InputTracker : public RunObserver {
     expected = meter->Count();
     meter->End();
   }
+  void SolvingStarts() override {
+    if (meter != nullptr) meter->BeginSolving();
+  }
+  void Solving(std::size_t constraints, std::size_t nodes, std::size_t largest) override {
+    if (meter != nullptr) meter->Solving(constraints, nodes, largest);
+  }
+  void SolvingEnds() override {
+    if (meter != nullptr) meter->End();
+  }
 
   std::size_t current = 0;
 
@@ -80,7 +89,10 @@ po::options_description DescribeOptions() {
 
   po::options_description other("Other options", lineLength, descriptionLength);
   other.add_options()("version", "print the program name and version and exit")(
-      "no-progress", "never show the progress line, even on a terminal");
+      "no-progress", "never show the progress line, even on a terminal")(
+      "progress",
+      "with -w: show the progress line even when standard error is not a terminal, as a "
+      "plain line every 10 seconds");
 
   po::options_description source("C and C++ source input (compiler flags go after --)", lineLength,
                                  descriptionLength);
@@ -121,11 +133,12 @@ struct VantorCommand {
   Action action = Action::kRun;
   /// The inputs in the order given: analysed as one archive of all their units.
   std::vector<std::string> inputs;
-  bool wholeProgram = false;  ///< -w, or an option only -w takes
-  RunOptions passes;          ///< the two passes of -a, or without an algorithm
-  WholeProgramOptions whole;  ///< the whole-program analysis of -w
-  SourceOptions source;       ///< how source inputs are converted; progress is the run's
-  bool progress = true;       ///< no --no-progress
+  bool wholeProgram = false;   ///< -w, or an option only -w takes
+  RunOptions passes;           ///< the two passes of -a, or without an algorithm
+  WholeProgramOptions whole;   ///< the whole-program analysis of -w
+  SourceOptions source;        ///< how source inputs are converted; progress is the run's
+  bool progress = true;        ///< no --no-progress
+  bool forceProgress = false;  ///< --progress: also when standard error is no terminal
 };
 
 /// The program's own arguments (argv[0] included) without `--alias A B`,
@@ -168,7 +181,7 @@ po::variables_map StoreOptions(const std::vector<const char*>& arguments) {
 /// Refuses every option of the whole-program analysis a run without -w
 /// would leave unused (those that imply -w are not among them).
 void CheckWholeProgramOnly(const po::variables_map& options) {
-  for (const char* name : {"stats", "summary"})
+  for (const char* name : {"stats", "summary", "progress"})
     if (options.count(name)) throw UsageError(std::string("--") + name + " needs -w");
 }
 
@@ -217,6 +230,9 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
   source.language = LanguageOption(options);
   source.threads = JobsOption(options);
   command.progress = options.count("no-progress") == 0;
+  command.forceProgress = options.count("progress") != 0;
+  if (command.forceProgress && !command.progress)
+    throw UsageError("--progress and --no-progress cannot be combined");
   if (command.inputs.empty() && source.buildDir.empty())
     command.action = VantorCommand::Action::kNothing;
   return command;
@@ -242,6 +258,8 @@ void PrepareInputs(const VantorCommand& command, ProgressMeter* progress, std::o
                    PreparedInputs& prepared, std::string& failing) {
   SourceOptions source = command.source;
   source.progress = progress != nullptr;
+  // -w shows every phase, the conversion's too, whatever the number of files.
+  source.forceProgress = progress != nullptr && command.wholeProgram;
   const unsigned readers = ReaderThreads(source.threads);
   bool sizesKnown = true;
   auto add = [&](std::unique_ptr<InputSource> made) {
@@ -315,11 +333,16 @@ int InputFailure(ProgressMeter& meter, std::ostream& err, const std::string& fai
 }
 
 /// Prepares the inputs and runs the analysis, with the progress line when
-/// err is a terminal; reports a failure as one line on err.
+/// err is a terminal (for -w from the start of every phase, for the other
+/// runs on large inputs), or as plain lines on any err with --progress;
+/// reports a failure as one line on err.
 int RunCommand(const VantorCommand& command, std::ostream& out, std::ostream& err,
                bool errIsTerminal) {
   ProgressMeter meter(err);
-  ProgressMeter* progress = errIsTerminal && command.progress ? &meter : nullptr;
+  const bool shown = (errIsTerminal && command.progress) || command.forceProgress;
+  ProgressMeter* progress = shown ? &meter : nullptr;
+  if (command.wholeProgram) meter.ShowAlways();
+  if (!errIsTerminal) meter.SetPlain();
   std::string failing;
   try {
     PreparedInputs inputs;

@@ -123,7 +123,12 @@ int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
   WalkWith(inputs, analysis->ConstraintWalk(), 2, watch);
   const double collected = collection.Seconds();
   const Stopwatch solving;
+  watch.SolvingStarts();
+  analysis->SetSolverProgress([&watch](const VantorAnalysis::SolverStatistics& statistics) {
+    watch.Solving(statistics.constraints, statistics.nodesProcessed, statistics.largestSet);
+  });
   analysis->Solve();
+  watch.SolvingEnds();
   const double solved = solving.Seconds();
 
   const int status = WriteResult(*analysis, options, out, err);

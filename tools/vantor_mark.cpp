@@ -59,6 +59,7 @@ struct MarkCommand {
   std::optional<std::string> output;    ///< -o FILE; none: standard output
   bool archive = false;                 ///< --archive
   bool progress = true;                 ///< no --no-progress
+  bool forceProgress = false;           ///< --progress
 };
 
 /// The options --help lists.
@@ -80,6 +81,9 @@ po::options_description VisibleOptions() {
       "jobs,j", VantorDriver::JobsValue(),
       "convert N files at a time (default: the number of cores)")(
       "no-progress", "never show the progress line, even on a terminal")(
+      "progress",
+      "show the progress line whatever the number of files, and when standard error is not "
+      "a terminal as a plain line every 10 seconds")(
       "macro", po::value<std::vector<std::string>>()->composing(),
       "treat NAME as a macro: its calls are marked as macro uses, and the archive lists it "
       "in a macro-list tag (repeatable; implies --archive)");
@@ -148,6 +152,9 @@ void ParseCommand(int argc, char* argv[], MarkCommand& command) {
   if (values.count("output")) command.output = values["output"].as<std::string>();
   command.archive = values.count("archive") != 0;
   command.progress = !values.count("no-progress");
+  command.forceProgress = values.count("progress") != 0;
+  if (command.forceProgress && !command.progress)
+    throw VantorDriver::UsageError("--progress and --no-progress cannot be combined");
 }
 
 /// The jobs of a run and where their document goes.
@@ -203,6 +210,7 @@ int ConvertAll(const MarkCommand& command, PreparedJobs& prepared, std::ostream&
   VantorFrontend::ArchiveWriter archive(target);
   if (!single) archive.Begin(command.options.macros);
   VantorDriver::FileProgress progress(err, program, jobs.size(), errIsTerminal && command.progress);
+  if (command.forceProgress) progress.Force(!errIsTerminal);
   int status = 0;
   // Each reported once, with the first file (in the order written) that had it.
   std::set<std::string> droppedFlags;

@@ -185,6 +185,23 @@ void CheckWholeProgramOnly(const po::variables_map& options) {
     if (options.count(name)) throw UsageError(std::string("--") + name + " needs -w");
 }
 
+/// Refuses two options that each choose what is written (-g, --json,
+/// --check, --alias), and --callgraph beside an output it does not go into:
+/// only one of them would be written.
+void CheckOneOutput(const po::variables_map& options, const WholeProgramOptions& whole) {
+  std::vector<std::string> chosen;
+  if (options.count("graphviz")) chosen.push_back("-g");
+  if (options.count("json")) chosen.push_back("--json");
+  if (whole.check) chosen.push_back("--check");
+  if (!whole.alias.empty()) chosen.push_back("--alias");
+  if (chosen.size() > 1)
+    throw UsageError(chosen[0] + " and " + chosen[1] +
+                     " cannot be combined: each chooses the output");
+  if (whole.callGraph && (whole.check || !whole.alias.empty()))
+    throw UsageError(std::string("--callgraph and ") + (whole.check ? "--check" : "--alias") +
+                     " cannot be combined: the call graph goes with a report");
+}
+
 /// Parses and checks the command line, in this order: `--alias`, the
 /// options, the help, the version, the options that cannot go together or
 /// need -w or -p, --language, -j, then whether there is any input. Throws
@@ -221,6 +238,7 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
   if (command.wholeProgram && passes.andersen) throw UsageError("-a and -w cannot be combined");
   if (passes.json && !command.wholeProgram && !passes.andersen)
     throw UsageError("--json needs -a or -w");
+  CheckOneOutput(options, whole);
   if (!command.wholeProgram) CheckWholeProgramOnly(options);
   if (options.count("exclude")) source.excludes = options["exclude"].as<std::vector<std::string>>();
   if (!source.excludes.empty() && (source.buildDir.empty() || !command.inputs.empty()))

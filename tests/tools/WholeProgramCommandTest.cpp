@@ -157,6 +157,13 @@ TEST(WholeProgramCommandTest, UsageErrorsOfTheNewOptions) {
       {{"--stats", "PROG"}, "--stats needs -w"},
       {{"-a", "--summary", "id=alloc", "PROG"}, "--summary needs -w"},
       {{"-a", "--callgraph", "PROG"}, "-a and -w cannot be combined"},
+      // Options that each choose the output: one only.
+      {{"-a", "-g", "--json", "PROG"}, "-g and --json cannot be combined"},
+      {{"-w", "-g", "--json", "PROG"}, "-g and --json cannot be combined"},
+      {{"--check", "--json", "PROG"}, "--json and --check cannot be combined"},
+      {{"--check", "--alias", "p", "q", "PROG"}, "--check and --alias cannot be combined"},
+      {{"--callgraph", "--check", "PROG"}, "--callgraph and --check cannot be combined"},
+      {{"--callgraph", "--alias", "p", "q", "PROG"}, "--callgraph and --alias cannot be combined"},
       {{"-w", "--exclude", "deps/*", "PROG"}, "--exclude leaves out files of a database"},
       {{"-w", "--exclude", "deps/*"}, "--exclude leaves out files of a database"},
       // -j takes a positive count in decimal digits, up to what the reader can take.

@@ -256,8 +256,8 @@ TEST(ConstraintSolverTest, CycleClosedWhileSolvingIsCollapsed) {
 // and changes nothing of the result.
 TEST(ConstraintSolverTest, ProgressIsToldWithoutChangingTheResult) {
   // A chain of copies, each with an object of its own: the last set holds them all.
-  const std::size_t count = 3 * ConstraintSolver::kProgressEvery;
-  auto build = [count](ConstraintGraph& graph, std::vector<NodeId>& v) {
+  constexpr std::size_t count = 3 * ConstraintSolver::kProgressEvery;
+  auto build = [](ConstraintGraph& graph, std::vector<NodeId>& v) {
     for (std::size_t i = 0; i < count; ++i) {
       v.push_back(graph.AddNode(ObjectKind::Variable));
       graph.AddAddressOf(v.back(), graph.AddNode(ObjectKind::Heap));

@@ -42,6 +42,23 @@ bool IsExcluded(const std::string& path, const std::string& databaseFolder,
   return false;
 }
 
+std::string WorkingFolderNote(const std::string& file, const std::string& buildDir) {
+  const fs::path given = fs::path(file).lexically_normal();
+  std::error_code missing;
+  if (buildDir.empty() || given.is_absolute() || given.empty() || fs::exists(given, missing))
+    return "";
+  std::string error;
+  const std::unique_ptr<VantorFrontend::BuildFlags> database =
+      VantorFrontend::BuildFlags::Load(buildDir, error);
+  if (!database) return "";
+  const std::string ending = "/" + given.string();
+  for (const std::string& named : database->Files())
+    if (named.size() > ending.size() &&
+        named.compare(named.size() - ending.size(), ending.size(), ending) == 0)
+      return "files are found from the working folder, not from the database's; it names " + named;
+  return "";
+}
+
 std::vector<VantorFrontend::ConversionJob> PlanJobs(const std::vector<std::string>& files,
                                                     const std::string& buildDir,
                                                     const VantorFrontend::MarkOptions& base,

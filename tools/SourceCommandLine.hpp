@@ -55,6 +55,12 @@ inline std::optional<VantorFrontend::Language> ParseLanguage(const std::string& 
 bool IsExcluded(const std::string& path, const std::string& databaseFolder,
                 const std::vector<std::string>& globs);
 
+/// For a file given on the command line that does not exist: when it is
+/// relative and the database of `buildDir` names a file whose path ends in
+/// it, a note saying where files are found and naming that file (the first
+/// one, in the database's order); else empty.
+std::string WorkingFolderNote(const std::string& file, const std::string& buildDir);
+
 /// The conversion jobs for `files`: with a build folder (buildDir not empty)
 /// each file it names gets its own flags, the others and every file without
 /// one get base.flags; with a build folder and no files, every file of the

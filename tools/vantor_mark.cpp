@@ -227,6 +227,11 @@ int ConvertAll(const MarkCommand& command, PreparedJobs& prepared, std::ostream&
         err << dropped << converted.diagnostics;
         if (!converted.unit.ok) {
           err << program << ": " << converted.unit.error << "\n";
+          if (!command.files.empty()) {
+            const std::string note =
+                VantorDriver::WorkingFolderNote(jobs[index].path, command.buildDir);
+            if (!note.empty()) err << program << ": note: " << note << "\n";
+          }
           status = 1;
         } else if (single) {
           VantorFrontend::WriteSingleUnit(target, jobs[index].path, converted.unit);

@@ -152,6 +152,29 @@ TEST_F(ProjectRunTest, CommandLinesThatCannotWorkFailBeforeAnyConversion) {
   }
 }
 
+// Files on the command line are found from the working folder: from elsewhere, a file
+// of the database given relative to its folder is not found, and the message says
+// which file the database names.
+TEST_F(ProjectRunTest, FilesAreFoundFromTheWorkingFolder) {
+  const std::string elsewhere = tree.Folder("elsewhere");
+  const ProgramRun run =
+      vantor_test::RunProgram(VANTOR_BINARY, {"-w", "-p", tree.Path(), "app/main.c"}, elsewhere);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "vantor: app/main.c: cannot read: No such file or directory\n"
+            "vantor: note: files are found from the working folder, not from the database's; it "
+            "names " +
+                app + "\n");
+  // From the project's folder the same command line works; an unknown file has no note.
+  const ProgramRun here =
+      vantor_test::RunProgram(VANTOR_BINARY, {"-w", "-p", tree.Path(), "app/main.c"}, tree.Path());
+  EXPECT_EQ(here.status, 0) << here.err;
+  const ProgramRun unknown =
+      vantor_test::RunProgram(VANTOR_BINARY, {"-w", "-p", tree.Path(), "nowhere.c"}, elsewhere);
+  EXPECT_EQ(unknown.err, "vantor: nowhere.c: cannot read: No such file or directory\n");
+}
+
 // Without an algorithm, a database run says what it always said.
 TEST_F(ProjectRunTest, NoAlgorithmKeepsItsMessage) {
   const ProgramRun run =

@@ -4,7 +4,10 @@
 // parses a command line. Flags the table knows but the target refuses are
 // only found by building the compilation: a driver is run on the flags (no
 // file is read, no job is started) and the flags named by its "unsupported
-// option for target" errors are dropped too.
+// option for target" errors are dropped too. Warning options (-Wfoo, -Wno-foo,
+// -Werror=foo) are all known to the driver's table; those naming a warning
+// clang does not have (gcc's -Wlogical-op) are found in clang's table of
+// warning groups, which is what clang itself warns about for every file.
 #include "frontend/DriverFlags.hpp"
 
 #include <memory>
@@ -12,6 +15,7 @@
 
 #include <clang/Basic/Diagnostic.h>
 #include <clang/Basic/DiagnosticDriver.h>
+#include <clang/Basic/DiagnosticIDs.h>
 #include <clang/Basic/DiagnosticOptions.h>
 #include <clang/Driver/Compilation.h>
 #include <clang/Driver/Driver.h>
@@ -46,7 +50,22 @@ std::vector<const char*> Pointers(const std::vector<std::string>& strings) {
   return pointers;
 }
 
-// The indices of flags the option table does not know.
+// True when `value`, what follows -W, names no warning clang has: clang would say
+// "unknown warning option" for it.
+bool IsUnknownWarning(llvm::StringRef value) {
+  value.consume_front("no-");
+  if (!value.consume_front("error=")) value.consume_front("fatal-errors=");
+  if (value.empty() || value == "error" || value == "fatal-errors" || value == "everything" ||
+      value == "system-headers")
+    return false;
+  static const llvm::IntrusiveRefCntPtr<clang::DiagnosticIDs> ids(new clang::DiagnosticIDs);
+  llvm::SmallVector<clang::diag::kind, 16> members;
+  // True when there is no such group.
+  return ids->getDiagnosticsInGroup(clang::diag::Flavor::WarningOrError, value, members);
+}
+
+// The indices of flags the option table does not know, and of warning options that
+// name no warning.
 std::set<unsigned> UnknownFlags(const std::vector<std::string>& flags) {
   const llvm::opt::OptTable& table = clang::driver::getDriverOptTable();
   const std::vector<const char*> argv = Pointers(flags);
@@ -57,7 +76,9 @@ std::set<unsigned> UnknownFlags(const std::vector<std::string>& flags) {
                       clang::driver::options::NoDriverOption | clang::driver::options::CLOption);
   std::set<unsigned> unknown;
   for (const llvm::opt::Arg* argument : arguments)
-    if (argument->getOption().matches(clang::driver::options::OPT_UNKNOWN))
+    if (argument->getOption().matches(clang::driver::options::OPT_UNKNOWN) ||
+        (argument->getOption().matches(clang::driver::options::OPT_W_Joined) &&
+         argument->getNumValues() == 1 && IsUnknownWarning(argument->getValue(0))))
       unknown.insert(argument->getIndex());
   return unknown;
 }

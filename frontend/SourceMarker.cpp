@@ -161,11 +161,11 @@ class PreprocessAction : public clang::PreprocessorFrontendAction {
 // Runs one action in a compiler instance of its own, as LibTooling's action factories
 // do, but with the instance's verbose stream set first: clang writes its closing count
 // ("2 errors generated.") there, and it belongs with the file's other messages rather
-// than straight on standard error.
+// than straight on standard error, named by the file as they are.
 class RunAction : public clang::tooling::ToolAction {
  public:
-  RunAction(clang::FrontendAction& action, llvm::raw_ostream& verbose)
-      : action_(action), verbose_(verbose) {}
+  RunAction(clang::FrontendAction& action, const std::string& filename, llvm::raw_ostream& verbose)
+      : action_(action), filename_(filename), verbose_(verbose) {}
 
   bool runInvocation(std::shared_ptr<clang::CompilerInvocation> invocation,
                      clang::FileManager* files,
@@ -174,18 +174,46 @@ class RunAction : public clang::tooling::ToolAction {
     clang::CompilerInstance compiler(std::move(containers));
     compiler.setInvocation(std::move(invocation));
     compiler.setFileManager(files);
-    compiler.setVerboseOutputStream(verbose_);
+    std::string count;
+    compiler.setVerboseOutputStream(std::make_unique<llvm::raw_string_ostream>(count));
     compiler.createDiagnostics(consumer, false);
     if (!compiler.hasDiagnostics()) return false;
     compiler.createSourceManager(*files);
     const bool success = compiler.ExecuteAction(action_);
     files->clearStatCache();
+    compiler.getVerboseOutputStream().flush();
+    std::istringstream lines(count);
+    for (std::string line; std::getline(lines, line);)
+      verbose_ << filename_ << ": " << line << "\n";
     return success;
   }
 
  private:
   clang::FrontendAction& action_;
+  const std::string& filename_;
   llvm::raw_ostream& verbose_;
+};
+
+// clang's printer, with the file's name before every message that has no place in it
+// (a warning about a flag, a missing include named on the command line): each message
+// of a run over many files says which file it is about.
+class FileNamingPrinter : public clang::TextDiagnosticPrinter {
+ public:
+  FileNamingPrinter(llvm::raw_ostream& stream, clang::DiagnosticOptions* options,
+                    const std::string& filename)
+      : clang::TextDiagnosticPrinter(stream, options), stream_(stream), filename_(filename) {}
+
+  void HandleDiagnostic(clang::DiagnosticsEngine::Level level,
+                        const clang::Diagnostic& info) override {
+    if (level != clang::DiagnosticsEngine::Ignored && level != clang::DiagnosticsEngine::Note &&
+        !info.getLocation().isValid())
+      stream_ << filename_ << ": ";
+    clang::TextDiagnosticPrinter::HandleDiagnostic(level, info);
+  }
+
+ private:
+  llvm::raw_ostream& stream_;
+  const std::string& filename_;
 };
 
 bool IsHeaderPath(std::string_view path) {
@@ -260,11 +288,11 @@ void RunOver(std::string_view bytes, const std::string& filename, const std::str
       new clang::DiagnosticOptions);
   if (options.diagnostics) {
     stream = std::make_unique<llvm::raw_os_ostream>(*options.diagnostics);
-    consumer = std::make_unique<clang::TextDiagnosticPrinter>(*stream, diagnosticOptions.get());
+    consumer = std::make_unique<FileNamingPrinter>(*stream, diagnosticOptions.get(), filename);
   } else {
     consumer = std::make_unique<clang::IgnoringDiagConsumer>();
   }
-  RunAction run(action, stream ? *stream : llvm::nulls());
+  RunAction run(action, filename, stream ? *stream : llvm::nulls());
   clang::tooling::ToolInvocation invocation(ClangArguments(filename, kind, options, dropped), &run,
                                             manager.get(),
                                             std::make_shared<clang::PCHContainerOperations>());

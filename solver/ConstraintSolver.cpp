@@ -38,7 +38,11 @@ void ConstraintSolver::Solve() {
     worklist_.pop_back();
     queued_[node] = 0;
     Process(node);
+    const std::size_t size = pointsTo_[Find(node)].Size();
+    if (size > stats_.largestSet) stats_.largestSet = size;
+    if (progress_ && stats_.nodesProcessed % kProgressEvery == 0) progress_(stats_);
   }
+  if (progress_) progress_(stats_);
 }
 
 const PointsToSet& ConstraintSolver::PointsTo(NodeId node) const {

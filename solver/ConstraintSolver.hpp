@@ -34,6 +34,7 @@ struct SolverStatistics {
   std::size_t cyclePasses = 0;     ///< searches for copy cycles over the whole graph
   std::size_t mergedNodes = 0;     ///< nodes merged into another one's representative
   std::size_t callTargets = 0;     ///< (site, function) pairs given to the handler
+  std::size_t largestSet = 0;      ///< the most objects a processed node's set held
 };
 
 /// Where a solver's heap memory goes, in bytes.
@@ -77,6 +78,10 @@ class ConstraintSolver {
   /// solver.
   using CallTargetHandler =
       std::function<void(ConstraintGraph& graph, CallSiteId site, NodeId function)>;
+  /// Told how far solving has come, every kProgressEvery nodes processed and
+  /// when Solve returns. It must not touch the solver or the graph.
+  using ProgressHandler = std::function<void(const SolverStatistics& statistics)>;
+  static constexpr std::size_t kProgressEvery = 4096;
 
   explicit ConstraintSolver(ConstraintGraph& graph, SolverOptions options = {})
       : graph_(graph), options_(options) {}
@@ -86,6 +91,8 @@ class ConstraintSolver {
   /// Without a handler, function targets of call sites are not reported and
   /// add nothing. A handler set later sees only the targets found later.
   void SetCallTargetHandler(CallTargetHandler handler) { handler_ = std::move(handler); }
+  /// Without a handler nothing is told; the work done is the same either way.
+  void SetProgressHandler(ProgressHandler handler) { progress_ = std::move(handler); }
 
   /// Solves every constraint of the graph to the fixed point. May be called
   /// again after more constraints are added: the earlier result is extended,
@@ -138,6 +145,7 @@ class ConstraintSolver {
   ConstraintGraph& graph_;
   SolverOptions options_;
   CallTargetHandler handler_;
+  ProgressHandler progress_;
 
   /// @name Per node, indexed by node id; only a representative's entries are used.
   /// Each is 1 to 8 bytes a node, in chunks (see SolverStorage.hpp): a graph of

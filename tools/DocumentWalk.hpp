@@ -42,6 +42,13 @@ class RunObserver {
   virtual void InputStarts(std::size_t /*index*/) {}
   /// A walk has read all inputs; the second ends before the result is written.
   virtual void WalkEnds(int /*walk*/) {}
+  /// -w solves after its walks: it starts, tells its counts as it goes
+  /// (constraints taken in, nodes processed, the largest set), and ends
+  /// before the result is written.
+  virtual void SolvingStarts() {}
+  virtual void Solving(std::size_t /*constraints*/, std::size_t /*nodes*/,
+                       std::size_t /*largest*/) {}
+  virtual void SolvingEnds() {}
 };
 
 /// Parses every input in turn into `dispatcher`, telling `observer` which

@@ -17,6 +17,14 @@ FileProgress::FileProgress(std::ostream& err, std::string program, std::size_t t
       total_(total),
       enabled_(enabled && total >= kManyFiles) {}
 
+void FileProgress::Force(bool plain) {
+  enabled_ = true;
+  label_ = "converting ";
+  if (plain) line_.SetPlain();
+  const ProgressLine::Clock::time_point now = ProgressLine::Clock::now();
+  line_.Draw(now, kWidth, "%s: %s%zu/%zu files", program_.c_str(), label_, done_, total_);
+}
+
 void FileProgress::FileDone(std::uint64_t bytes) {
   ++done_;
   bytes_ += bytes;
@@ -26,7 +34,8 @@ void FileProgress::FileDone(std::uint64_t bytes) {
   if (!line_.Due(now) && done_ < total_) return;
   const double seconds = run_.SecondsAt(now);
   const double rate = seconds > 0 ? static_cast<double>(bytes_) / 1e6 / seconds : 0;
-  line_.Draw(now, kWidth, "%s: %zu/%zu files  %.1f MB/s", program_.c_str(), done_, total_, rate);
+  line_.Draw(now, kWidth, "%s: %s%zu/%zu files  %.1f MB/s", program_.c_str(), label_, done_, total_,
+             rate);
 }
 
 }  // namespace VantorDriver

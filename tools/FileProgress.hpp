@@ -32,6 +32,9 @@ class FileProgress {
   FileProgress(const FileProgress&) = delete;
   FileProgress& operator=(const FileProgress&) = delete;
 
+  /// Draws the line whatever the number of files (as "converting N/M files"),
+  /// from now on; `plain`: as a line of its own every 10 seconds, for a log.
+  void Force(bool plain);
   /// One more file is done, of `bytes` bytes; redraws the line when it is due.
   void FileDone(std::uint64_t bytes);
   /// Takes the line away (before another message); the next FileDone draws it again.
@@ -41,7 +44,8 @@ class FileProgress {
   ProgressLine line_;
   const std::string program_;
   const std::size_t total_;
-  const bool enabled_;
+  bool enabled_;
+  const char* label_ = "";  ///< before the count: "converting " when forced
   std::size_t done_ = 0;
   std::uint64_t bytes_ = 0;
   const Stopwatch run_;

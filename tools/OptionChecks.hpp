@@ -26,7 +26,12 @@ struct UsageError : std::runtime_error {
 boost::program_options::value_semantic* JobsValue();
 boost::program_options::value_semantic* LanguageValue();
 
-/// The count -j gives, 0 when it is not given. Throws UsageError when it is 0.
+/// The most threads -j gives: far beyond any machine's cores, and small
+/// enough for every count the reader and the converter keep.
+constexpr unsigned kMaxJobs = 1024;
+
+/// The count -j gives, 0 when it is not given. Throws UsageError unless it
+/// is written in decimal digits only (no sign) and is from 1 to kMaxJobs.
 unsigned JobsOption(const boost::program_options::variables_map& values);
 
 /// The name --language gives, as given ("C", "c++"), empty when it is not

@@ -27,6 +27,12 @@ void ProgressLine::Draw(Clock::time_point now, std::size_t width, const char* fo
   const std::size_t shown =
       static_cast<std::size_t>(length) < size ? static_cast<std::size_t>(length) : size - 1;
   lastDraw = now;
+  if (plain) {
+    drawnOnce = true;
+    err.write(line, static_cast<std::streamsize>(shown));
+    err << std::endl;
+    return;
+  }
   drawn = true;
   err << kEraseLine;
   err.write(line, static_cast<std::streamsize>(shown));

@@ -4,7 +4,9 @@
 // that is rewritten in place (carriage return, erase to the end of the line)
 // at most a few times a second, and erased (before another message, at the
 // end of a phase, at the latest when the object goes) so that nothing of it
-// stays behind. What the line says and when it is wanted are its users'
+// stays behind. In plain mode (for a log: standard error not a terminal)
+// each draw is a line of its own, at most one every 10 seconds, and nothing
+// is erased. What the line says and when it is wanted are its users'
 // business: ProgressMeter (the bytes vantor's walks read) and FileProgress
 // (the files vantor-mark converted). Tools layer; borrows the stream.
 #ifndef VANTOR_TOOLS_PROGRESSLINE_HPP
@@ -24,6 +26,8 @@ class ProgressLine {
 
   /// Redraws are at least this far apart.
   static constexpr std::chrono::milliseconds kRedrawInterval{250};
+  /// Plain lines are at least this far apart.
+  static constexpr std::chrono::seconds kPlainInterval{10};
 
   explicit ProgressLine(std::ostream& err) : err(err) {}
   ~ProgressLine() { Erase(); }
@@ -33,7 +37,13 @@ class ProgressLine {
 
   /// Whether a redraw at `now` is due: the line is not on the stream, or it
   /// was drawn at least kRedrawInterval before.
-  bool Due(Clock::time_point now) const { return !drawn || now - lastDraw >= kRedrawInterval; }
+  bool Due(Clock::time_point now) const {
+    if (plain) return !drawnOnce || now - lastDraw >= kPlainInterval;
+    return !drawn || now - lastDraw >= kRedrawInterval;
+  }
+
+  /// From now on each draw is a line of its own (see above).
+  void SetPlain() { plain = true; }
 
   /// Draws, at `now`, the text `format` makes of the arguments (as printf
   /// does), cut to `width` - 1 bytes (at most 255), in place of the line.
@@ -48,6 +58,8 @@ class ProgressLine {
  private:
   std::ostream& err;
   bool drawn = false;
+  bool plain = false;
+  bool drawnOnce = false;  ///< in plain mode: a line has been written
   Clock::time_point lastDraw;
 };
 

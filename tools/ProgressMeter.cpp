@@ -28,15 +28,36 @@ void ProgressMeter::Begin(const std::string& name, std::uint64_t bytes) {
   expected = bytes;
   count = 0;
   active = true;
+  solving = false;
   phase.Restart();
   // A large input shows its line from the first byte on.
-  if (expected > kThreshold) Draw(phase.Started());
+  if (always || expected > kThreshold) Draw(phase.Started());
+}
+
+void ProgressMeter::BeginSolving() {
+  End();
+  label = "solving";
+  expected = count = 0;
+  constraints = nodes = largest = 0;
+  active = solving = true;
+  phase.Restart();
+  Draw(phase.Started());
+}
+
+void ProgressMeter::Solving(std::size_t constraintsIn, std::size_t nodesDone,
+                            std::size_t largestSet) {
+  if (!active || !solving) return;
+  constraints = constraintsIn;
+  nodes = nodesDone;
+  largest = largestSet;
+  const ProgressLine::Clock::time_point now = ProgressLine::Clock::now();
+  if (line.Due(now)) Draw(now);
 }
 
 void ProgressMeter::Add(std::uint64_t bytes) {
   if (!active) return;
   count += bytes;
-  if (expected <= kThreshold && count <= kThreshold) return;
+  if (!always && expected <= kThreshold && count <= kThreshold) return;
   const ProgressLine::Clock::time_point now = ProgressLine::Clock::now();
   // An input of unknown size is drawn as soon as it turns out to be large.
   if (line.Due(now)) Draw(now);
@@ -49,6 +70,12 @@ void ProgressMeter::End() {
 
 void ProgressMeter::Draw(ProgressLine::Clock::time_point now) {
   const double seconds = phase.SecondsAt(now);
+  if (solving) {
+    line.Draw(now, kWidth,
+              "vantor: solving  %zu constraints  %zu nodes processed  largest set %zu  %s",
+              constraints, nodes, largest, Duration(seconds).c_str());
+    return;
+  }
   const double megabytes = static_cast<double>(count) / 1e6;
   // The rate is shown once there is something to measure it on.
   const bool measured = seconds >= 0.2 && count > 0;

@@ -8,9 +8,11 @@
 // phase ends, so nothing of it stays behind. It is drawn only for large
 // inputs: an expected size above the threshold, or, when the size is not
 // known beforehand (compressed input, a stream being copied), once that many
-// bytes have been read. Whether a meter is made at all (the error stream is
-// a terminal, no --no-progress) is the driver's decision. Tools layer;
-// borrows the stream it writes to.
+// bytes have been read; a meter told to show always (the phases of -w)
+// draws from the start of each phase, whatever the size, and has one more
+// phase, solving, which shows the solver's counts. Whether a meter is made at all (the error stream
+// is a terminal, no --no-progress) is the driver's decision. Tools layer; borrows the stream it
+// writes to.
 #ifndef VANTOR_TOOLS_PROGRESSMETER_HPP
 #define VANTOR_TOOLS_PROGRESSMETER_HPP
 
@@ -38,6 +40,15 @@ class ProgressMeter {
   void Begin(const std::string& label, std::uint64_t expected);
   /// Counts bytes read in the phase; redraws the line when it is due.
   void Add(std::uint64_t bytes);
+  /// Draws every phase from its start, whatever the size of the input.
+  void ShowAlways() { always = true; }
+  /// Each draw a line of its own, every 10 seconds (ProgressLine::SetPlain).
+  void SetPlain() { line.SetPlain(); }
+  /// Starts the solving phase (ending the one under way).
+  void BeginSolving();
+  /// The solver's counts so far: constraints taken in, nodes processed, the
+  /// largest set; redraws the line when it is due.
+  void Solving(std::size_t constraints, std::size_t nodes, std::size_t largest);
   /// Ends the phase: erases the line if it was drawn. Safe to repeat.
   void End();
 
@@ -52,6 +63,9 @@ class ProgressMeter {
   std::uint64_t expected = 0;
   std::uint64_t count = 0;
   bool active = false;
+  bool always = false;
+  bool solving = false;
+  std::size_t constraints = 0, nodes = 0, largest = 0;  ///< of the solving phase
   Stopwatch phase;
 };
 

@@ -48,14 +48,29 @@ inline std::optional<VantorFrontend::Language> ParseLanguage(const std::string& 
   return std::nullopt;
 }
 
+/// True when `path` (absolute) matches one of `globs` (fnmatch(3) patterns,
+/// where '*' also matches '/'): as it is, relative to `databaseFolder` (the
+/// folder of compile_commands.json) or relative to the working folder; a
+/// relative form is tried only for a file beneath that folder.
+bool IsExcluded(const std::string& path, const std::string& databaseFolder,
+                const std::vector<std::string>& globs);
+
+/// For a file given on the command line that does not exist: when it is
+/// relative and the database of `buildDir` names a file whose path ends in
+/// it, a note saying where files are found and naming that file (the first
+/// one, in the database's order); else empty.
+std::string WorkingFolderNote(const std::string& file, const std::string& buildDir);
+
 /// The conversion jobs for `files`: with a build folder (buildDir not empty)
 /// each file it names gets its own flags, the others and every file without
 /// one get base.flags; with a build folder and no files, every file of the
-/// database. Throws a std::string naming the build folder when its database
-/// cannot be read.
+/// database but those `excludes` matches (IsExcluded). Throws a std::string
+/// naming the build folder when its database cannot be read, and UsageError
+/// when the excludes leave no file.
 std::vector<VantorFrontend::ConversionJob> PlanJobs(const std::vector<std::string>& files,
                                                     const std::string& buildDir,
-                                                    const VantorFrontend::MarkOptions& base);
+                                                    const VantorFrontend::MarkOptions& base,
+                                                    const std::vector<std::string>& excludes = {});
 
 }  // namespace VantorDriver
 

@@ -38,9 +38,11 @@ std::vector<std::string> ConverterArguments(const std::string& path,
   std::vector<std::string> arguments{path, "--program-name", "vantor"};
   if (!options.progress) arguments.push_back("--no-progress");
   if (options.expanded) arguments.push_back("--expanded");
+  if (options.forceProgress) arguments.push_back("--progress");
   if (!options.language.empty())
     arguments.insert(arguments.end(), {"--language", options.language});
   if (!options.buildDir.empty()) arguments.insert(arguments.end(), {"-p", options.buildDir});
+  for (const std::string& glob : options.excludes) arguments.push_back("--exclude=" + glob);
   if (options.threads > 0)
     arguments.insert(arguments.end(), {"-j", std::to_string(options.threads)});
   // Every file name after "--file": a name that starts with '-' stays a name.
@@ -51,13 +53,15 @@ std::vector<std::string> ConverterArguments(const std::string& path,
 }
 
 /// Waits for the child; a reason when it did not succeed, else empty. Throws
-/// ConversionFailed when the child reported its own failure.
+/// ConversionFailed when the child reported its own failure (exit status 1,
+/// or 2 for a command line it refused).
 std::string Reap(pid_t child) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0)
     if (errno != EINTR) return std::string("cannot wait for ") + kConverter;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
   if (WIFEXITED(status) && WEXITSTATUS(status) == 1) throw ConversionFailed{};
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) throw ConversionFailed{true};
   if (WIFEXITED(status))
     return std::string(kConverter) + " failed (exit status " + std::to_string(WEXITSTATUS(status)) +
            ")";

@@ -32,18 +32,23 @@ bool HasSourceExtension(const std::string& name);
 /// document (.xml, also compressed: .xml.gz, .xml.xz, .xml.lzma).
 bool IsSourceInput(const std::string& name, bool languageGiven);
 
-/// The converter could not convert every file; it has named each one on
-/// standard error, so there is nothing more to say.
-struct ConversionFailed {};
+/// The converter could not convert every file, or refused its command line
+/// (`usage`: an --exclude that leaves no file); it has said why on standard
+/// error, so there is nothing more to say.
+struct ConversionFailed {
+  bool usage = false;
+};
 
 /// How the source inputs of a run are converted.
 struct SourceOptions {
   std::string language;                    ///< "C", "C++" or empty: by extension
   std::string buildDir;                    ///< -p; empty: none
+  std::vector<std::string> excludes;       ///< --exclude: database files left out
   std::vector<std::string> compilerFlags;  ///< the flags after `--`
   unsigned threads = 0;                    ///< 0: the converter's default
   bool progress = false;                   ///< the converter may draw its progress line
   bool expanded = false;                   ///< convert to the expanded form (--expanded)
+  bool forceProgress = false;              ///< it draws it whatever the count (--progress)
 };
 
 /// Converts `files` (none: every file of options.buildDir's database) into

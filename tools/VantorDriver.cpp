@@ -56,6 +56,15 @@ class InputTracker : public RunObserver {
     expected = meter->Count();
     meter->End();
   }
+  void SolvingStarts() override {
+    if (meter != nullptr) meter->BeginSolving();
+  }
+  void Solving(std::size_t constraints, std::size_t nodes, std::size_t largest) override {
+    if (meter != nullptr) meter->Solving(constraints, nodes, largest);
+  }
+  void SolvingEnds() override {
+    if (meter != nullptr) meter->End();
+  }
 
   std::size_t current = 0;
 
@@ -80,7 +89,10 @@ po::options_description DescribeOptions() {
 
   po::options_description other("Other options", lineLength, descriptionLength);
   other.add_options()("version", "print the program name and version and exit")(
-      "no-progress", "never show the progress line, even on a terminal");
+      "no-progress", "never show the progress line, even on a terminal")(
+      "progress",
+      "with -w: show the progress line even when standard error is not a terminal, as a "
+      "plain line every 10 seconds");
 
   po::options_description source("C and C++ source input (compiler flags go after --)", lineLength,
                                  descriptionLength);
@@ -89,6 +101,9 @@ po::options_description DescribeOptions() {
       "build-dir,p", po::value<std::string>(),
       "take each source file's flags from BUILD_DIR/compile_commands.json; without inputs, "
       "analyse every file it names")(
+      "exclude", po::value<std::vector<std::string>>()->composing(),
+      "with -p and no inputs: leave out the database's files matching GLOB, as absolute paths "
+      "or relative to the database's or the working folder (repeatable)")(
       "jobs,j", JobsValue(),
       "convert N source files at a time and read each input with N threads (default: the "
       "cores)");
@@ -119,11 +134,12 @@ struct VantorCommand {
   Action action = Action::kRun;
   /// The inputs in the order given: analysed as one archive of all their units.
   std::vector<std::string> inputs;
-  bool wholeProgram = false;  ///< -w, or an option only -w takes
-  RunOptions passes;          ///< the two passes of -a, or without an algorithm
-  WholeProgramOptions whole;  ///< the whole-program analysis of -w
-  SourceOptions source;       ///< how source inputs are converted; progress is the run's
-  bool progress = true;       ///< no --no-progress
+  bool wholeProgram = false;   ///< -w, or an option only -w takes
+  RunOptions passes;           ///< the two passes of -a, or without an algorithm
+  WholeProgramOptions whole;   ///< the whole-program analysis of -w
+  SourceOptions source;        ///< how source inputs are converted; progress is the run's
+  bool progress = true;        ///< no --no-progress
+  bool forceProgress = false;  ///< --progress: also when standard error is no terminal
 };
 
 /// The program's own arguments (argv[0] included) without `--alias A B`,
@@ -163,10 +179,34 @@ po::variables_map StoreOptions(const std::vector<const char*>& arguments) {
   return options;
 }
 
+/// Refuses every option of the whole-program analysis a run without -w
+/// would leave unused (those that imply -w are not among them).
+void CheckWholeProgramOnly(const po::variables_map& options) {
+  for (const char* name : {"stats", "summary", "progress"})
+    if (options.count(name)) throw UsageError(std::string("--") + name + " needs -w");
+}
+
+/// Refuses two options that each choose what is written (-g, --json,
+/// --check, --alias), and --callgraph beside an output it does not go into:
+/// only one of them would be written.
+void CheckOneOutput(const po::variables_map& options, const WholeProgramOptions& whole) {
+  std::vector<std::string> chosen;
+  if (options.count("graphviz")) chosen.push_back("-g");
+  if (options.count("json")) chosen.push_back("--json");
+  if (whole.check) chosen.push_back("--check");
+  if (!whole.alias.empty()) chosen.push_back("--alias");
+  if (chosen.size() > 1)
+    throw UsageError(chosen[0] + " and " + chosen[1] +
+                     " cannot be combined: each chooses the output");
+  if (whole.callGraph && (whole.check || !whole.alias.empty()))
+    throw UsageError(std::string("--callgraph and ") + (whole.check ? "--check" : "--alias") +
+                     " cannot be combined: the call graph goes with a report");
+}
+
 /// Parses and checks the command line, in this order: `--alias`, the
-/// options, the help, the version, whether there is any input, the options
-/// that cannot go together, --language, -j. Throws UsageError with the
-/// reason of the first check that fails.
+/// options, the help, the version, the options that cannot go together or
+/// need -w or -p, --language, -j, then whether there is any input. Throws
+/// UsageError with the reason of the first check that fails.
 VantorCommand ParseCommand(int argc, const char* const argv[]) {
   // Everything after `--` is handed to clang for the source inputs.
   const SplitArguments split = SplitAtCompilerFlags(argc, argv);
@@ -181,11 +221,6 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
   SourceOptions& source = command.source;
   if (options.count("build-dir")) source.buildDir = options["build-dir"].as<std::string>();
   if (options.count("input")) command.inputs = options["input"].as<std::vector<std::string>>();
-  if (command.inputs.empty() && source.buildDir.empty()) {
-    command.action = VantorCommand::Action::kNothing;
-    return command;
-  }
-
   RunOptions& passes = command.passes;
   passes.andersen = options.count("andersen") != 0;
   passes.graphviz = options.count("graphviz") != 0;
@@ -204,6 +239,11 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
   if (command.wholeProgram && passes.andersen) throw UsageError("-a and -w cannot be combined");
   if (passes.json && !command.wholeProgram && !passes.andersen)
     throw UsageError("--json needs -a or -w");
+  CheckOneOutput(options, whole);
+  if (!command.wholeProgram) CheckWholeProgramOnly(options);
+  if (options.count("exclude")) source.excludes = options["exclude"].as<std::vector<std::string>>();
+  if (!source.excludes.empty() && (source.buildDir.empty() || !command.inputs.empty()))
+    throw UsageError("--exclude leaves out files of a database: give -p and no inputs");
 
   source.compilerFlags = split.compilerFlags;
   source.language = LanguageOption(options);
@@ -211,6 +251,11 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
   source.expanded = options.count("expanded") != 0;
   if (source.expanded && !command.wholeProgram) throw UsageError("--expanded needs -w");
   command.progress = options.count("no-progress") == 0;
+  command.forceProgress = options.count("progress") != 0;
+  if (command.forceProgress && !command.progress)
+    throw UsageError("--progress and --no-progress cannot be combined");
+  if (command.inputs.empty() && source.buildDir.empty())
+    command.action = VantorCommand::Action::kNothing;
   return command;
 }
 
@@ -234,6 +279,8 @@ void PrepareInputs(const VantorCommand& command, ProgressMeter* progress, std::o
                    PreparedInputs& prepared, std::string& failing) {
   SourceOptions source = command.source;
   source.progress = progress != nullptr;
+  // -w shows every phase, the conversion's too, whatever the number of files.
+  source.forceProgress = progress != nullptr && command.wholeProgram;
   const unsigned readers = ReaderThreads(source.threads);
   bool sizesKnown = true;
   auto add = [&](std::unique_ptr<InputSource> made) {
@@ -307,19 +354,24 @@ int InputFailure(ProgressMeter& meter, std::ostream& err, const std::string& fai
 }
 
 /// Prepares the inputs and runs the analysis, with the progress line when
-/// err is a terminal; reports a failure as one line on err.
+/// err is a terminal (for -w from the start of every phase, for the other
+/// runs on large inputs), or as plain lines on any err with --progress;
+/// reports a failure as one line on err.
 int RunCommand(const VantorCommand& command, std::ostream& out, std::ostream& err,
                bool errIsTerminal) {
   ProgressMeter meter(err);
-  ProgressMeter* progress = errIsTerminal && command.progress ? &meter : nullptr;
+  const bool shown = (errIsTerminal && command.progress) || command.forceProgress;
+  ProgressMeter* progress = shown ? &meter : nullptr;
+  if (command.wholeProgram) meter.ShowAlways();
+  if (!errIsTerminal) meter.SetPlain();
   std::string failing;
   try {
     PreparedInputs inputs;
     PrepareInputs(command, progress, err, inputs, failing);
     return Analyse(command, inputs, progress, out, err, failing);
-  } catch (const ConversionFailed&) {
+  } catch (const ConversionFailed& failed) {
     meter.End();  // the converter has named every file it could not convert
-    return kExitInputFailure;
+    return failed.usage ? kExitUsage : kExitInputFailure;
   } catch (const std::string& reason) {
     return InputFailure(meter, err, failing, reason, 0);
   } catch (const DocumentError& e) {

@@ -9,6 +9,7 @@
 #include "tools/DocumentWalk.hpp"
 #include "tools/ExitStatus.hpp"
 #include "tools/JoiningDispatcher.hpp"
+#include "tools/MainFunctions.hpp"
 #include "tools/Stopwatch.hpp"
 #include "wholeprogram/LibrarySummaries.hpp"
 #include "wholeprogram/WholeProgramAnalysis.hpp"
@@ -112,7 +113,9 @@ int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
   std::unique_ptr<WholeProgramAnalysis> analysis(new WholeProgramAnalysis());
   if (!AddSummaries(*analysis, options.summaries, err)) return kExitUsage;
 
-  WalkWith(inputs, analysis->DeclarationWalk(), 1, watch);
+  MainFunctions mains(analysis->DeclarationWalk());
+  WalkWith(inputs, mains, 1, watch);
+  mains.WarnIfSeveral(err);  // the walk's progress line is gone by now
   if (options.timer) {
     WriteTimingLine(err, "first", step);
     step.Restart();
@@ -120,7 +123,12 @@ int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
   WalkWith(inputs, analysis->ConstraintWalk(), 2, watch);
   const double collected = collection.Seconds();
   const Stopwatch solving;
+  watch.SolvingStarts();
+  analysis->SetSolverProgress([&watch](const VantorAnalysis::SolverStatistics& statistics) {
+    watch.Solving(statistics.constraints, statistics.nodesProcessed, statistics.largestSet);
+  });
   analysis->Solve();
+  watch.SolvingEnds();
   const double solved = solving.Seconds();
 
   const int status = WriteResult(*analysis, options, out, err);

@@ -1,25 +1,29 @@
 // vantor_mark.cpp - the vantor-mark program: C and C++ files to Tessel markup.
 //
 // Usage: vantor-mark [FILE...] [-o FILE] [--archive] [--language C|C++] [--no-position]
-//        [--expanded] [-p BUILD_DIR] [-j N] [--no-progress] [--macro NAME]... [--
-//        COMPILER-FLAGS...]
+//        [--expanded] [-p BUILD_DIR] [--exclude GLOB]... [-j N] [--no-progress] [--macro NAME]...
+//        [-- COMPILER-FLAGS...]
 // One file gives a single-unit document, several files (or --archive) an
 // archive with one unit per file in the order given. With -p the flags of
 // each file come from the build folder's compile_commands.json, and without
 // files every file it names is converted; the flags after `--` apply to the
-// files it does not name. Files are converted by -j threads (the machine's
-// cores by default) and written in order, as soon as each one and all before
+// files it does not name; --exclude leaves files of the database out. Files are converted by -j
+// threads (the machine's cores by default) and written in order, as soon as each one and all before
 // it are done, so only a few converted files are ever held. A file that
 // cannot be read, or is not C or C++, is reported on standard error with
 // nothing written for it, the others are still converted, and the exit
 // status is 1. Part of the tools layer; it uses the frontend library only.
+#include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstddef>
-#include <fstream>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,6 +37,7 @@
 #include "tools/FileProgress.hpp"
 #include "tools/OptionChecks.hpp"
 #include "tools/SourceCommandLine.hpp"
+#include "tools/StandardOutput.hpp"
 
 namespace po = boost::program_options;
 
@@ -48,11 +53,13 @@ struct MarkCommand {
   bool help = false;
   std::vector<std::string> files;       ///< in the order given
   std::string buildDir;                 ///< -p; empty: none
+  std::vector<std::string> excludes;    ///< --exclude: database files left out
   VantorFrontend::MarkOptions options;  ///< the flags, language, position marks, macros
   unsigned threads = 1;                 ///< -j, else the cores
   std::optional<std::string> output;    ///< -o FILE; none: standard output
   bool archive = false;                 ///< --archive
   bool progress = true;                 ///< no --no-progress
+  bool forceProgress = false;           ///< --progress
 };
 
 /// The options --help lists.
@@ -70,9 +77,16 @@ po::options_description VisibleOptions() {
       "place, positions naming the file and line each part was written at")(
       "build-dir,p", po::value<std::string>(),
       "take each file's flags from BUILD_DIR/compile_commands.json; without files, convert "
-      "every file it names")("jobs,j", VantorDriver::JobsValue(),
-                             "convert N files at a time (default: the number of cores)")(
+      "every file it names")(
+      "exclude", po::value<std::vector<std::string>>()->composing(),
+      "with -p and no files: leave out the database's files matching GLOB, as absolute paths "
+      "or relative to the database's or the working folder (repeatable)")(
+      "jobs,j", VantorDriver::JobsValue(),
+      "convert N files at a time (default: the number of cores)")(
       "no-progress", "never show the progress line, even on a terminal")(
+      "progress",
+      "show the progress line whatever the number of files, and when standard error is not "
+      "a terminal as a plain line every 10 seconds")(
       "macro", po::value<std::vector<std::string>>()->composing(),
       "treat NAME as a macro: its calls are marked as macro uses, and the archive lists it "
       "in a macro-list tag (repeatable; implies --archive)");
@@ -122,6 +136,10 @@ void ParseCommand(int argc, char* argv[], MarkCommand& command) {
   if (values.count("file")) command.files = values["file"].as<std::vector<std::string>>();
   if (command.files.empty() && command.buildDir.empty())
     throw VantorDriver::UsageError("no input files");
+  if (values.count("exclude")) command.excludes = values["exclude"].as<std::vector<std::string>>();
+  if (!command.excludes.empty() && (command.buildDir.empty() || !command.files.empty()))
+    throw VantorDriver::UsageError(
+        "--exclude leaves out files of a database: give -p and no files");
 
   VantorFrontend::MarkOptions& options = command.options;
   options.flags = split.compilerFlags;
@@ -138,24 +156,48 @@ void ParseCommand(int argc, char* argv[], MarkCommand& command) {
   if (values.count("output")) command.output = values["output"].as<std::string>();
   command.archive = values.count("archive") != 0;
   command.progress = !values.count("no-progress");
+  command.forceProgress = values.count("progress") != 0;
+  if (command.forceProgress && !command.progress)
+    throw VantorDriver::UsageError("--progress and --no-progress cannot be combined");
 }
 
 /// The jobs of a run and where their document goes.
 struct PreparedJobs {
   std::vector<VantorFrontend::ConversionJob> jobs;
-  std::ofstream file;              ///< the file of -o, when given
-  std::ostream* target = nullptr;  ///< that file, or standard output
+  /// The output of -o, or standard output; it keeps the reason of a failed write.
+  std::unique_ptr<VantorDriver::DescriptorOutput> target;
+  int fd = -1;  ///< the file of -o, when given
+  ~PreparedJobs() {
+    target.reset();
+    if (fd >= 0) close(fd);
+  }
 };
 
-/// Plans the jobs (the build folder's database read), then opens the file
-/// of -o, in this order. Throws a std::string reason when either fails.
-void PrepareJobs(const MarkCommand& command, std::ostream& out, PreparedJobs& prepared) {
-  prepared.jobs = VantorDriver::PlanJobs(command.files, command.buildDir, command.options);
-  prepared.target = &out;
-  if (!command.output) return;
-  prepared.file.open(*command.output, std::ios::binary);
-  if (!prepared.file) throw "cannot write " + *command.output;
-  prepared.target = &prepared.file;
+/// Empty when clang can work in the working folder, else why not: its file
+/// system needs the folder's path, which getcwd(3) cannot give beyond PATH_MAX.
+std::string WorkingFolderProblem() {
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) != nullptr) return "";
+  if (errno == ERANGE || errno == ENAMETOOLONG)
+    return "the working folder's path is longer than PATH_MAX (" + std::to_string(PATH_MAX) +
+           " bytes), which clang cannot work in; run from a folder with a shorter path";
+  return std::string("cannot find the working folder: ") + std::strerror(errno);
+}
+
+/// Checks the working folder, plans the jobs (the build folder's database
+/// read), then opens the file of -o, in this order. Throws a std::string
+/// reason when one fails, UsageError when --exclude leaves no file.
+void PrepareJobs(const MarkCommand& command, PreparedJobs& prepared) {
+  const std::string problem = WorkingFolderProblem();
+  if (!problem.empty()) throw problem;
+  prepared.jobs =
+      VantorDriver::PlanJobs(command.files, command.buildDir, command.options, command.excludes);
+  if (command.output) {
+    prepared.fd = open(command.output->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (prepared.fd < 0) throw "cannot write " + *command.output + ": " + std::strerror(errno);
+  }
+  prepared.target.reset(
+      new VantorDriver::DescriptorOutput(prepared.fd >= 0 ? prepared.fd : STDOUT_FILENO));
 }
 
 /// Converts every job and writes each file, in order, as soon as it and all
@@ -165,28 +207,35 @@ void PrepareJobs(const MarkCommand& command, std::ostream& out, PreparedJobs& pr
 int ConvertAll(const MarkCommand& command, PreparedJobs& prepared, std::ostream& err,
                bool errIsTerminal) {
   const std::vector<VantorFrontend::ConversionJob>& jobs = prepared.jobs;
-  std::ostream& target = *prepared.target;
+  std::ostream& target = prepared.target->stream();
   const std::string& program = command.program;
   // The macro-list tags stand in an archive only.
   const bool single = jobs.size() == 1 && !command.archive && command.options.macros.empty();
   VantorFrontend::ArchiveWriter archive(target);
   if (!single) archive.Begin(command.options.macros);
   VantorDriver::FileProgress progress(err, program, jobs.size(), errIsTerminal && command.progress);
+  if (command.forceProgress) progress.Force(!errIsTerminal);
   int status = 0;
-  std::set<std::string> droppedFlags;  // each reported once, where it is first dropped
+  // Each reported once, with the first file (in the order written) that had it.
+  std::set<std::string> droppedFlags;
   VantorFrontend::ConvertInOrder(
       jobs, command.threads, kWindowPerThread * command.threads,
       [&](std::size_t index, VantorFrontend::ConvertedFile& converted) {
         std::string dropped;
         for (const std::string& flag : converted.unit.droppedFlags)
           if (droppedFlags.insert(flag).second)
-            dropped += program + ": warning: dropped the flag '" + flag +
-                       "', which clang does not accept here\n";
+            dropped += program + ": " + jobs[index].path + ": warning: dropped the flag '" + flag +
+                       "', which clang does not accept here (named once for all files)\n";
         if (!dropped.empty() || !converted.diagnostics.empty() || !converted.unit.ok)
           progress.Erase();
         err << dropped << converted.diagnostics;
         if (!converted.unit.ok) {
           err << program << ": " << converted.unit.error << "\n";
+          if (!command.files.empty()) {
+            const std::string note =
+                VantorDriver::WorkingFolderNote(jobs[index].path, command.buildDir);
+            if (!note.empty()) err << program << ": note: " << note << "\n";
+          }
           status = 1;
         } else if (single) {
           VantorFrontend::WriteSingleUnit(target, jobs[index].path, converted.unit);
@@ -197,9 +246,9 @@ int ConvertAll(const MarkCommand& command, PreparedJobs& prepared, std::ostream&
       });
   progress.Erase();
   if (!single) archive.End();
-  target.flush();
-  if (!target) {
-    err << program << ": write error\n";
+  if (const int error = prepared.target->Finish()) {
+    err << program << ": write error: " << (command.output ? *command.output + ": " : std::string())
+        << std::strerror(error) << "\n";
     return 1;
   }
   return status;
@@ -221,7 +270,10 @@ int Run(int argc, char* argv[], std::ostream& out, std::ostream& err, bool errIs
   }
   PreparedJobs prepared;
   try {
-    PrepareJobs(command, out, prepared);
+    PrepareJobs(command, prepared);
+  } catch (const VantorDriver::UsageError& error) {
+    err << command.program << ": " << error.what() << "\n";
+    return 2;
   } catch (const std::string& reason) {
     err << command.program << ": " << reason << "\n";
     return 1;

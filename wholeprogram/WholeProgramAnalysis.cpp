@@ -24,6 +24,7 @@ bool WholeProgramAnalysis::MayAlias(NodeId a, NodeId b) const {
 void WholeProgramAnalysis::Solve() {
   ConstraintWalk();
   solver_ = std::make_unique<ConstraintSolver>(graph_);
+  solver_->SetProgressHandler(solverProgress_);
   const std::size_t sites = facts_.calls.size();
   for (std::size_t i = 0; i < sites; ++i) {
     CallSite& site = facts_.calls[i];

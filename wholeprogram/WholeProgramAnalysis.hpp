@@ -59,6 +59,12 @@ class WholeProgramAnalysis {
   /// of the program into one.
   void AddSummary(const std::string& name, LibraryEffect effect) { summaries_[name] = effect; }
 
+  /// Solve tells `handler` how far the solver has come (see
+  /// ConstraintSolver::SetProgressHandler).
+  void SetSolverProgress(ConstraintSolver::ProgressHandler handler) {
+    solverProgress_ = std::move(handler);
+  }
+
   /// Binds the calls and solves to the fixed point.
   void Solve();
 
@@ -102,6 +108,7 @@ class WholeProgramAnalysis {
   DeclarationReader declarationReader_{declarations_};
   std::unique_ptr<ConstraintCollector> collector_;
   std::unique_ptr<ConstraintSolver> solver_;
+  ConstraintSolver::ProgressHandler solverProgress_;
 
   std::map<CallSiteId, std::size_t> indirectSites_;
   std::set<std::pair<std::size_t, std::size_t>> bound_;  ///< (site, function)

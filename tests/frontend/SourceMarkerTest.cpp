@@ -447,6 +447,22 @@ TEST(SourceMarkerTest, ClangsMessagesGoToTheGivenStream) {
   EXPECT_NE(unit.content.find("<decl_stmt>"), std::string::npos) << "the -D flag still applies";
 }
 
+// A message with no place in the file (about a flag) starts with the file's name, as the
+// closing count does; warning options clang does not have are dropped, not warned about.
+TEST(SourceMarkerTest, MessagesWithoutAPlaceNameTheirFile) {
+  std::ostringstream diagnostics;
+  MarkOptions options;
+  options.diagnostics = &diagnostics;
+  options.flags = {"-std=c99", "-Wlogical-op", "-Wno-aggressive-loop-optimizations", "-Wall"};
+  const MarkedUnit unit = MarkSource("int x;\n", "lib/unit.cpp", options);
+  ASSERT_TRUE(unit.ok);
+  EXPECT_EQ(unit.droppedFlags,
+            (std::vector<std::string>{"-Wlogical-op", "-Wno-aggressive-loop-optimizations"}));
+  EXPECT_EQ(diagnostics.str(),
+            "lib/unit.cpp: error: invalid argument '-std=c99' not allowed with 'C++'\n"
+            "lib/unit.cpp: 1 error generated.\n");
+}
+
 // Names the caller says are macros: their calls are macro uses as written, even where
 // clang saw a function (declared, or implicit because a header is missing).
 TEST(SourceMarkerTest, CallsOfNamesToldToBeMacrosAreMacroUses) {

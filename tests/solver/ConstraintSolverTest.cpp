@@ -252,6 +252,39 @@ TEST(ConstraintSolverTest, CycleClosedWhileSolvingIsCollapsed) {
   EXPECT_EQ(solver.Statistics().mergedNodes, static_cast<std::size_t>(count - 1));
 }
 
+// The progress handler sees the counts grow, hears last what Statistics says at the end,
+// and changes nothing of the result.
+TEST(ConstraintSolverTest, ProgressIsToldWithoutChangingTheResult) {
+  // A chain of copies, each with an object of its own: the last set holds them all.
+  constexpr std::size_t count = 3 * ConstraintSolver::kProgressEvery;
+  auto build = [](ConstraintGraph& graph, std::vector<NodeId>& v) {
+    for (std::size_t i = 0; i < count; ++i) {
+      v.push_back(graph.AddNode(ObjectKind::Variable));
+      graph.AddAddressOf(v.back(), graph.AddNode(ObjectKind::Heap));
+      if (i > 0) graph.AddCopy(v[i], v[i - 1]);
+    }
+  };
+  ConstraintGraph told, silent;
+  std::vector<NodeId> v, w;
+  build(told, v);
+  build(silent, w);
+  ConstraintSolver solver(told), plain(silent);
+  std::vector<SolverStatistics> heard;
+  solver.SetProgressHandler([&heard](const SolverStatistics& now) { heard.push_back(now); });
+  solver.Solve();
+  plain.Solve();
+  ASSERT_GE(heard.size(), 2u);
+  for (std::size_t i = 1; i < heard.size(); ++i) {
+    EXPECT_GE(heard[i].nodesProcessed, heard[i - 1].nodesProcessed);
+    EXPECT_GE(heard[i].largestSet, heard[i - 1].largestSet);
+  }
+  EXPECT_EQ(heard.back().nodesProcessed, solver.Statistics().nodesProcessed);
+  EXPECT_EQ(heard.back().largestSet, count);
+  EXPECT_EQ(solver.Statistics().largestSet, plain.Statistics().largestSet);
+  for (std::size_t i = 0; i < count; i += count / 7)
+    EXPECT_EQ(solver.PointsTo(v[i]).ToVector(), plain.PointsTo(w[i]).ToVector()) << i;
+}
+
 /// Functions and call sites for the call tests: the handler binds arguments
 /// to parameters and the function's result to the call's, and logs each call.
 struct CallWorld {

@@ -614,6 +614,63 @@ TEST(ProgressTest, ShownOnATerminalForLargeInputsAndErasedAtTheEnd) {
   }
 }
 
+// -w shows its line from the start of every phase whatever the size: on a terminal
+// rewritten in place and erased last, with --progress on a pipe as plain lines.
+TEST(ProgressTest, WholeProgramShowsEveryPhaseWhateverTheSize) {
+  TempDir dir;
+  const std::string source = dir.Write("prog.c", "int x;\nint *p = &x;\n");
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    bool terminal;
+    std::vector<std::string> shows;
+  } cases[] = {
+      {"a small document on a terminal",
+       {"-w", WorkedExample()},
+       true,
+       {kEraseLine + std::string("vantor: first walk "), "vantor: second walk ",
+        "vantor: solving  "}},
+      {"a source file on a terminal",
+       {"-w", source},
+       true,
+       {"vantor: converting 0/1 files", "vantor: first walk ", "vantor: solving  "}},
+      {"--progress on a pipe",
+       {"-w", "--progress", source},
+       false,
+       {"vantor: converting 0/1 files\n", "vantor: first walk   0%\n", "\nvantor: second walk ",
+        "\nvantor: solving  0 constraints  0 nodes processed  largest set 0  "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Launch launch;
+    launch.args = c.args;
+    launch.errOnTerminal = c.terminal;
+    const Outcome run = RunProgram(launch);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out, "");
+    for (const std::string& part : c.shows) EXPECT_TRUE(Contains(run.err, part)) << part << run.err;
+    if (c.terminal) {
+      // Rewritten in place, and gone before the report.
+      EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;
+      ASSERT_GE(run.err.size(), sizeof kEraseLine - 1);
+      EXPECT_EQ(run.err.substr(run.err.size() - (sizeof kEraseLine - 1)), kEraseLine);
+    } else {
+      EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.back(), '\n');
+    }
+  }
+  // Without a terminal or --progress, and with --no-progress, there is no line.
+  for (bool terminal : {false, true}) {
+    Launch launch;
+    launch.args = {"-w", WorkedExample()};
+    if (terminal) launch.args.push_back("--no-progress");
+    launch.errOnTerminal = terminal;
+    const Outcome run = RunProgram(launch);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "") << terminal;
+  }
+}
+
 TEST(ProgressTest, AbsentWhenNotWanted) {
   TempDir dir;
   const std::string large = WriteStreamed(dir, "large.xml", PaddedWorkedExample(60000000));

@@ -10,6 +10,10 @@
 // checked to be what the program writes for their sources today.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -115,6 +119,42 @@ TEST_F(MarkProgramTest, OutputFileTakesTheDocument) {
   EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;
 }
 
+// A failed write names its reason, as vantor's do.
+TEST_F(MarkProgramTest, AWriteErrorNamesItsReason) {
+  const ProgramRun run = RunMark({one, "-o", "/dev/full"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vantor-mark: write error: /dev/full: No space left on device\n");
+}
+
+// clang's file system needs the working folder's path; beyond PATH_MAX both programs say
+// so and fail, instead of aborting inside clang.
+TEST_F(MarkProgramTest, AWorkingFolderBeyondPathMaxIsOneClearError) {
+  const int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(back, 0);
+  ASSERT_EQ(chdir(tree.Path().c_str()), 0);
+  const std::string step(200, 'd');
+  for (int depth = 0; depth < 25; ++depth) {
+    ASSERT_EQ(mkdir(step.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(step.c_str()), 0);
+  }
+  const int file = open("deep.c", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(write(file, "int x;\n", 7), 7);
+  close(file);
+  const ProgramRun mark = RunMark({"deep.c"});
+  const ProgramRun vantor = vantor_test::RunVantor({"-w", "deep.c"});
+  ASSERT_EQ(fchdir(back), 0);
+  close(back);
+  for (const auto& [program, run] : {std::pair{"vantor-mark", mark}, std::pair{"vantor", vantor}}) {
+    SCOPED_TRACE(program);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string(program) +
+                           ": the working folder's path is longer than PATH_MAX (4096 bytes), "
+                           "which clang cannot work in; run from a folder with a shorter path\n");
+  }
+}
+
 TEST_F(MarkProgramTest, CommandLineMistakesAreUsageErrors) {
   struct Case {
     std::vector<std::string> arguments;
@@ -125,6 +165,10 @@ TEST_F(MarkProgramTest, CommandLineMistakesAreUsageErrors) {
       {{}, 2, "no input files"},
       {{"--language", "Fortran", one}, 2, "--language"},
       {{"-j", "0", one}, 2, "-j"},
+      {{"-j", "-1", one}, 2, "-j takes a number of threads, not '-1'"},
+      {{"-j", "+3", one}, 2, "-j takes a number of threads, not '+3'"},
+      {{"-j", "3000000000", one}, 2, "-j takes at most 1024 threads"},
+      {{"--exclude", "*.c", one}, 2, "--exclude leaves out files of a database"},
       {{"--no-such-option", one}, 2, "no-such-option"},
       {{"-p", tree.Path() + "/nowhere"}, 1, "nowhere"},
   };
@@ -380,10 +424,12 @@ TEST_F(BuildFolderTest, EachFileGetsTheFlagsOfItsBuild) {
   EXPECT_NE(built.out.find("<decl_stmt>"), std::string::npos);
 }
 
-// A build written for gcc: the flags clang rejects are dropped, each named once, and the
-// files convert as with the rest of their flags.
+// A build written for gcc: the flags clang rejects and the warnings it does not have are
+// dropped, each named once with the first file that had it, and the files convert as with
+// the rest of their flags (-Wall and a known -Wno- stay).
 TEST_F(BuildFolderTest, FlagsClangRejectsAreDroppedWithOneWarningEach) {
   const std::string gccFlags =
+      "-Wall -Wlogical-op -Wno-unused -Wno-aggressive-loop-optimizations -Werror=no-such-warning "
       "-fconserve-stack -mrecord-mcount -fno-allow-store-data-races "
       "-mindirect-branch=thunk-extern --target=x86_64-linux-gnu";
   std::string commands = "[\n";
@@ -392,19 +438,23 @@ TEST_F(BuildFolderTest, FlagsClangRejectsAreDroppedWithOneWarningEach) {
                 "\", \"command\": \"gcc -I../inc -DWANT " + gccFlags + " -c " + file +
                 "\", \"file\": \"" + file + "\"}";
   tree.Write("gcc/compile_commands.json", commands + "\n]\n");
-  const MarkOptions kept =
-      Flags({"-I" + tree.Path() + "/inc", "-DWANT", "--target=x86_64-linux-gnu"});
+  const MarkOptions kept = Flags(
+      {"-I" + tree.Path() + "/inc", "-DWANT", "-Wall", "-Wno-unused", "--target=x86_64-linux-gnu"});
   const ProgramRun run = RunMark({"-p", tree.Path() + "/gcc", "-j", "2"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Archive({{main, kept}, {other, kept}}));
-  const std::vector<std::string> expected{"-fconserve-stack", "-mrecord-mcount",
+  const std::vector<std::string> expected{"-Wlogical-op",
+                                          "-Wno-aggressive-loop-optimizations",
+                                          "-Werror=no-such-warning",
+                                          "-fconserve-stack",
+                                          "-mrecord-mcount",
                                           "-fno-allow-store-data-races",
                                           "-mindirect-branch=thunk-extern"};
   const std::vector<std::string> lines = Lines(run.err);
   ASSERT_EQ(lines.size(), expected.size()) << run.err;
   for (std::size_t i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(lines[i], "vantor-mark: warning: dropped the flag '" + expected[i] +
-                            "', which clang does not accept here");
+    EXPECT_EQ(lines[i], "vantor-mark: " + main + ": warning: dropped the flag '" + expected[i] +
+                            "', which clang does not accept here (named once for all files)");
 }
 
 TEST_F(BuildFolderTest, ABrokenDatabaseIsOneError) {

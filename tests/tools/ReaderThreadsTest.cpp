@@ -52,7 +52,7 @@ TEST(ReaderThreadsTest, TheCommandLinesCountGoesOnAsItIs) {
   };
   EXPECT_EQ(reading(1), 1);
   EXPECT_EQ(reading(6), 6);
-  // -j -1 reads as the largest unsigned count, which the reader takes as one thread.
+  // A count beyond what an int holds (-j refuses them) is taken as one thread.
   EXPECT_EQ(reading(UINT_MAX), 1);
 }
 

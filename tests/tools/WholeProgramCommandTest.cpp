@@ -152,6 +152,30 @@ TEST(WholeProgramCommandTest, UsageErrorsOfTheNewOptions) {
       {{"--json", "PROG"}, "--json needs -a or -w"},
       {{"-w", "--summary", "malloc", "PROG"}, "expected NAME=EFFECT"},
       {{"-w", "--summary", "malloc=sometimes", "PROG"}, "expected NAME=EFFECT"},
+      // No option is left unused: those of -w alone are refused elsewhere.
+      {{"-a", "--stats", "PROG"}, "--stats needs -w"},
+      {{"--stats", "PROG"}, "--stats needs -w"},
+      {{"-a", "--summary", "id=alloc", "PROG"}, "--summary needs -w"},
+      {{"-a", "--callgraph", "PROG"}, "-a and -w cannot be combined"},
+      // Options that each choose the output: one only.
+      {{"-a", "-g", "--json", "PROG"}, "-g and --json cannot be combined"},
+      {{"-w", "-g", "--json", "PROG"}, "-g and --json cannot be combined"},
+      {{"--check", "--json", "PROG"}, "--json and --check cannot be combined"},
+      {{"--check", "--alias", "p", "q", "PROG"}, "--check and --alias cannot be combined"},
+      {{"--callgraph", "--check", "PROG"}, "--callgraph and --check cannot be combined"},
+      {{"--callgraph", "--alias", "p", "q", "PROG"}, "--callgraph and --alias cannot be combined"},
+      {{"-w", "--exclude", "deps/*", "PROG"}, "--exclude leaves out files of a database"},
+      {{"-w", "--exclude", "deps/*"}, "--exclude leaves out files of a database"},
+      // -j takes a positive count in decimal digits, up to what the reader can take.
+      {{"-w", "-j", "-1", "PROG"}, "-j takes a number of threads, not '-1'"},
+      {{"-w", "-j", "+3", "PROG"}, "-j takes a number of threads, not '+3'"},
+      {{"-w", "-j", "4x", "PROG"}, "-j takes a number of threads, not '4x'"},
+      {{"-w", "-j", "", "PROG"}, "-j takes a number of threads, not ''"},
+      {{"-w", "-j", "0", "PROG"}, "-j must be at least 1"},
+      {{"-w", "-j", "1025", "PROG"}, "-j takes at most 1024 threads"},
+      {{"-w", "-j", "3000000000", "PROG"}, "-j takes at most 1024 threads"},
+      {{"-w", "-j", "99999999999999999999999", "PROG"}, "-j takes at most 1024 threads"},
+      {{"-j", "-1"}, "-j takes a number of threads"},
   };
   for (const Case& c : cases) {
     const Outcome run = RunVantor(c.arguments);

@@ -10,10 +10,12 @@
 // split at units as it stands. Prints one line of counts; exit status 0 when
 // both ways agree, 1 when they differ, 2 on a usage or read error. Single
 // thread: this measures the semantics, not the speed.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,6 +33,28 @@ namespace {
 using Dispatcher = VarselEventDispatch::VarselEventDispatcher<>;
 using FirstWalkData = VantorDeclPolicy::VantorDeclData;
 
+/// The relations one second walk produced, in order, as text.
+std::vector<std::string>* relationSink = nullptr;
+
+/// The points-to algorithm's contract, writing each relation to relationSink.
+class RelationLog {
+ public:
+  void AddPointsToRelationship(const Variable& pointer, const Variable& target) {
+    Log("&", pointer, target);
+  }
+  void AddAssignmentRelationship(const Variable& receiver, const Variable& source) {
+    Log("=", receiver, source);
+  }
+  RelationLog* Clone() const { return new RelationLog(*this); }
+
+ private:
+  static void Log(const char* kind, const Variable& a, const Variable& b) {
+    std::ostringstream text;
+    text << a << ' ' << a.lineNumber << ' ' << kind << ' ' << b << ' ' << b.lineNumber;
+    relationSink->push_back(text.str());
+  }
+};
+
 /// A start tag kept past its callback: the root, replayed into every unit's dispatcher.
 struct KeptTag {
   std::string localname, prefix, URI;
@@ -39,8 +63,8 @@ struct KeptTag {
   std::vector<varsel_attribute> attributes;
   bool hasPrefix = false, hasURI = false;
 
-  void Keep(const char* l, const char* p, const char* u, int nn, const varsel_namespace* ns,
-            int na, const varsel_attribute* at) {
+  void Keep(const char* l, const char* p, const char* u, int nn, const varsel_namespace* ns, int na,
+            const varsel_attribute* at) {
     localname = l;
     hasPrefix = p != nullptr;
     hasURI = u != nullptr;
@@ -71,11 +95,14 @@ struct KeptTag {
 };
 
 /// Feeds every unit of an archive to a dispatcher of its own, as if the unit
-/// were the archive's only one, and merges the trackers in document order.
+/// were the archive's only one. For the first walk (no trackers given) it
+/// merges the units' trackers in document order; for the second every unit's
+/// policy starts from the given trackers and logs its relations.
 class UnitIsolator : public VarselHandler {
  public:
   FirstWalkData merged;
   std::size_t units = 0;
+  const FirstWalkData* secondWalkFrom = nullptr;
 
   void startRoot(const char* l, const char* p, const char* u, int nn, const varsel_namespace* ns,
                  int na, const varsel_attribute* at) override {
@@ -83,8 +110,13 @@ class UnitIsolator : public VarselHandler {
   }
   void startUnit(const char* l, const char* p, const char* u, int nn, const varsel_namespace* ns,
                  int na, const varsel_attribute* at) override {
-    policy = new VantorDeclPolicy({});
-    inner.reset(new Dispatcher({policy}, false));
+    if (secondWalkFrom != nullptr) {
+      policy = nullptr;
+      inner.reset(new Dispatcher({new VantorPolicy<RelationLog>(*secondWalkFrom, {})}, false));
+    } else {
+      policy = new VantorDeclPolicy({});
+      inner.reset(new Dispatcher({policy}, false));
+    }
     inner->set_is_archive(is_archive);
     inner->startDocument();
     if (is_archive) {
@@ -102,16 +134,20 @@ class UnitIsolator : public VarselHandler {
       inner->endRoot(root.localname.c_str(), nullptr, nullptr);
     }
     inner->endDocument();
+    ++units;
+    if (policy == nullptr) {
+      inner.reset();
+      return;
+    }
     FirstWalkData unit = policy->GetData();
     for (auto& f : unit.functionTracker.functions)
       merged.functionTracker.functions.insert_or_assign(f.first, std::move(f.second));
     for (auto& c : unit.classTracker.classes)
       merged.classTracker.classes.insert_or_assign(c.first, std::move(c.second));
     inner.reset();
-    ++units;
   }
-  void startElement(const char* l, const char* p, const char* u, int nn,
-                    const varsel_namespace* ns, int na, const varsel_attribute* at) override {
+  void startElement(const char* l, const char* p, const char* u, int nn, const varsel_namespace* ns,
+                    int na, const varsel_attribute* at) override {
     Sync();
     inner->startElement(l, p, u, nn, ns, na, at);
   }
@@ -156,6 +192,36 @@ std::string SecondWalk(const char* file, FirstWalkData decls) {
   return out.str();
 }
 
+/// The relations of the second walk over the whole archive, in order.
+std::vector<std::string> SecondWalkRelations(const char* file, const FirstWalkData& decls) {
+  std::vector<std::string> relations;
+  relationSink = &relations;
+  Dispatcher dispatcher({new VantorPolicy<RelationLog>(decls, {})}, false);
+  VarselController controller(file);
+  controller.parse(&dispatcher);
+  return relations;
+}
+
+/// The same with a fresh second-walk policy for every unit.
+std::vector<std::string> SecondWalkRelationsPerUnit(const char* file, const FirstWalkData& decls) {
+  std::vector<std::string> relations;
+  relationSink = &relations;
+  UnitIsolator isolator;
+  isolator.secondWalkFrom = &decls;
+  VarselController controller(file);
+  controller.parse(&isolator);
+  return relations;
+}
+
+/// Relations of `a` that `b` lacks, counted as multisets.
+std::size_t Missing(std::vector<std::string> a, std::vector<std::string> b) {
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  std::vector<std::string> only;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(only));
+  return only.size();
+}
+
 bool SameVariables(const std::vector<Variable>& a, const std::vector<Variable>& b) {
   return a == b;
 }
@@ -172,7 +238,12 @@ const char* FirstDifference(const Function& a, const Function& b) {
   for (std::size_t i = 0; i < a.parameters.size(); ++i) {
     const Variable& p = a.parameters[i];
     const Variable& q = b.parameters[i];
-    if (p.name != q.name) return "parameter name";
+    if (p.name != q.name) {
+      if (std::getenv("VANTOR_UNITS_EXPLAIN") != nullptr)
+        std::fprintf(stderr, "  parameter %zu: '%s' in one walk, '%s' per unit\n", i,
+                     p.name.c_str(), q.name.c_str());
+      return "parameter name";
+    }
     if (p.typeName != q.typeName) return "parameter type";
     if (p.isPointer != q.isPointer || p.isReference != q.isReference) return "parameter kind";
     if (p.lineNumber != q.lineNumber) return "parameter line";
@@ -232,12 +303,20 @@ int main(int argc, char** argv) {
     const std::size_t classes = ClassesDiffering(sequential, isolator.merged);
     const bool sameReport =
         SecondWalk(argv[1], sequential) == SecondWalk(argv[1], std::move(isolator.merged));
-    std::printf("units=%zu functions=%zu functions-differing=%zu classes=%zu "
-                "classes-differing=%zu report=%s\n",
-                isolator.units, sequential.functionTracker.functions.size(), functions,
-                sequential.classTracker.classes.size(), classes,
-                sameReport ? "same" : "different");
-    return functions == 0 && classes == 0 && sameReport ? 0 : 1;
+    // The second walk from the sequential trackers, once over the archive and
+    // once per unit: relations lost or gained depend on an earlier unit.
+    const std::vector<std::string> whole = SecondWalkRelations(argv[1], sequential);
+    const std::vector<std::string> perUnit = SecondWalkRelationsPerUnit(argv[1], sequential);
+    const std::size_t lost = Missing(whole, perUnit);
+    const std::size_t gained = Missing(perUnit, whole);
+    std::printf(
+        "units=%zu functions=%zu functions-differing=%zu classes=%zu "
+        "classes-differing=%zu report=%s relations=%zu relations-lost-per-unit=%zu "
+        "relations-gained-per-unit=%zu\n",
+        isolator.units, sequential.functionTracker.functions.size(), functions,
+        sequential.classTracker.classes.size(), classes, sameReport ? "same" : "different",
+        whole.size(), lost, gained);
+    return functions == 0 && classes == 0 && sameReport && lost == 0 && gained == 0 ? 0 : 1;
   } catch (const SAXError& error) {
     std::cerr << "vantor_bench_units: " << error.what() << "\n";
   } catch (const std::string& error) {

@@ -12,7 +12,9 @@
 # Registered only with the front end and when clang is found; each program gives
 #   wholeprogram.calls.NAME            the run against `vantor -w --callgraph --json`
 #   wholeprogram.calls_expanded.NAME   the same with --expanded
-# labelled `wholeprogram` and `calls`.
+# labelled `wholeprogram` and `calls`. wholeprogram_calls_finish() adds the same for cJSON and
+# its unit tests (check_cjson.cmake), unpacked and built in the build folder at test time from
+# the tarball beside the clone; without the tarball they report that they are skipped.
 
 set(calls_dir ${CMAKE_CURRENT_LIST_DIR})
 set(calls_enabled OFF)
@@ -104,4 +106,24 @@ function(wholeprogram_calls_finish)
   endif()
   get_property(programs GLOBAL PROPERTY VANTOR_CALLS_PROGRAMS)
   add_custom_target(wholeprogram_calls_programs ALL DEPENDS ${programs})
+
+  set(tarball ${PROJECT_SOURCE_DIR}/../shared/corpora/cjson-1.7.19.tar.gz)
+  set(work ${calls_out}/cjson)
+  set(script ${calls_dir}/check_cjson.cmake)
+  add_test(NAME wholeprogram.calls.cjson_build
+    COMMAND ${CMAKE_COMMAND} -DMODE=build -DTARBALL=${tarball} -DWORK=${work}
+      -DCLANG=${VANTOR_CALLS_CLANG} -DRECORDER=${calls_out}/call_recorder.o -P ${script})
+  set_tests_properties(wholeprogram.calls.cjson_build PROPERTIES
+    FIXTURES_SETUP calls_cjson LABELS "wholeprogram;calls" SKIP_REGULAR_EXPRESSION ": skipped")
+  foreach(form literal expanded)
+    set(test wholeprogram.calls.cjson)
+    if(form STREQUAL "expanded")
+      set(test wholeprogram.calls_expanded.cjson)
+    endif()
+    add_test(NAME ${test}
+      COMMAND ${CMAKE_COMMAND} -DMODE=compare -DWORK=${work} -DVANTOR=$<TARGET_FILE:vantor>
+        -DFORM=${form} -P ${script})
+    set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED calls_cjson
+      LABELS "wholeprogram;calls" SKIP_REGULAR_EXPRESSION ": skipped")
+  endforeach()
 endfunction()

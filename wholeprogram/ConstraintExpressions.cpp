@@ -560,7 +560,12 @@ ConstraintCollector::Callee ConstraintCollector::ClassifyCallee(const MarkupTree
                                                                 NodeIndex call, NodeIndex list,
                                                                 int line) {
   const NodeIndex first = tree.FirstChild(call);
-  if (first != kNoIndex && tree.TagAt(first) == Tag::Name && tree.Next(first) == list)
+  // `f (a)`, `f /* why */ (a)`: blanks and comments between the name and its list change
+  // nothing.
+  NodeIndex afterName = first != kNoIndex ? tree.Next(first) : kNoIndex;
+  while (afterName != kNoIndex && afterName != list && IsFiller(tree, afterName))
+    afterName = tree.Next(afterName);
+  if (first != kNoIndex && tree.TagAt(first) == Tag::Name && afterName == list)
     return NamedCallee(tree, first, list, line);
   // (*fp)(..), f()(..), tbl[i](..): the callee is an expression.
   ExpressionReader reader(*this, tree, line_);

@@ -378,7 +378,9 @@ Value ConstraintCollector::CompoundName(const MarkupTree& tree, NodeIndex name, 
       if (op != "." && op != "->") continue;
       settle();
       NodeIndex member = tree.Next(child);
-      while (member != kNoIndex && tree.TagAt(member) == Tag::Text) member = tree.Next(member);
+      while (member != kNoIndex &&
+             (tree.TagAt(member) == Tag::Text || tree.TagAt(member) == Tag::Comment))
+        member = tree.Next(member);
       if (member == kNoIndex || tree.TagAt(member) != Tag::Name) continue;
       value = Member(value, LastComponent(QualifiedSpelling(tree, member)), op == "->");
       child = member;
@@ -657,7 +659,9 @@ ConstraintCollector::Callee ConstraintCollector::MethodCallee(const MarkupTree& 
   // obj.m(..) or p->m(..) where m is a method of some class.
   Callee out;
   NodeIndex member = tree.Next(lastOperator);
-  while (member != kNoIndex && tree.TagAt(member) == Tag::Text) member = tree.Next(member);
+  while (member != kNoIndex &&
+         (tree.TagAt(member) == Tag::Text || tree.TagAt(member) == Tag::Comment))
+    member = tree.Next(member);
   const std::string method =
       member != kNoIndex ? LastComponent(QualifiedSpelling(tree, member)) : std::string();
   if (method.empty() || !IsMethodName(method)) return out;

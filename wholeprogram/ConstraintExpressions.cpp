@@ -378,7 +378,9 @@ Value ConstraintCollector::CompoundName(const MarkupTree& tree, NodeIndex name, 
       if (op != "." && op != "->") continue;
       settle();
       NodeIndex member = tree.Next(child);
-      while (member != kNoIndex && tree.TagAt(member) == Tag::Text) member = tree.Next(member);
+      while (member != kNoIndex &&
+             (tree.TagAt(member) == Tag::Text || tree.TagAt(member) == Tag::Comment))
+        member = tree.Next(member);
       if (member == kNoIndex || tree.TagAt(member) != Tag::Name) continue;
       value = Member(value, LastComponent(QualifiedSpelling(tree, member)), op == "->");
       child = member;
@@ -560,7 +562,12 @@ ConstraintCollector::Callee ConstraintCollector::ClassifyCallee(const MarkupTree
                                                                 NodeIndex call, NodeIndex list,
                                                                 int line) {
   const NodeIndex first = tree.FirstChild(call);
-  if (first != kNoIndex && tree.TagAt(first) == Tag::Name && tree.Next(first) == list)
+  // `f (a)`, `f /* why */ (a)`: blanks and comments between the name and its list change
+  // nothing.
+  NodeIndex afterName = first != kNoIndex ? tree.Next(first) : kNoIndex;
+  while (afterName != kNoIndex && afterName != list && IsFiller(tree, afterName))
+    afterName = tree.Next(afterName);
+  if (first != kNoIndex && tree.TagAt(first) == Tag::Name && afterName == list)
     return NamedCallee(tree, first, list, line);
   // (*fp)(..), f()(..), tbl[i](..): the callee is an expression.
   ExpressionReader reader(*this, tree, line_);
@@ -652,7 +659,9 @@ ConstraintCollector::Callee ConstraintCollector::MethodCallee(const MarkupTree& 
   // obj.m(..) or p->m(..) where m is a method of some class.
   Callee out;
   NodeIndex member = tree.Next(lastOperator);
-  while (member != kNoIndex && tree.TagAt(member) == Tag::Text) member = tree.Next(member);
+  while (member != kNoIndex &&
+         (tree.TagAt(member) == Tag::Text || tree.TagAt(member) == Tag::Comment))
+    member = tree.Next(member);
   const std::string method =
       member != kNoIndex ? LastComponent(QualifiedSpelling(tree, member)) : std::string();
   if (method.empty() || !IsMethodName(method)) return out;

@@ -29,6 +29,11 @@ std::string Qualifier(const std::string& qualified) {
   return at == std::string::npos ? std::string() : qualified.substr(0, at);
 }
 
+bool IsFiller(const MarkupTree& tree, NodeIndex node) {
+  const Tag tag = tree.TagAt(node);
+  return tag == Tag::Comment || (tag == Tag::Text && tree.Spelling(node).empty());
+}
+
 std::string QualifiedSpelling(const MarkupTree& tree, NodeIndex name) {
   if (tree.FirstChild(name) == kNoIndex) return std::string();
   std::string out;

@@ -59,6 +59,10 @@ FunctionDeclaration ReadFunctionHead(const MarkupTree& tree, NodeIndex function,
                                      const std::string& className,
                                      const std::map<std::string, TypeInfo>& typedefs);
 
+/// Whether the node stands for nothing in the code: text of blanks only, or a comment.
+/// Wherever the markup allows white space between two parts it allows these.
+bool IsFiller(const MarkupTree& tree, NodeIndex node);
+
 /// The spelling of a possibly qualified name element ("ns::A::f"), template
 /// argument lists left out.
 std::string QualifiedSpelling(const MarkupTree& tree, NodeIndex name);

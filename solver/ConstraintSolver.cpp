@@ -117,6 +117,9 @@ void ConstraintSolver::Ingest() {
       case ConstraintKind::FieldAddress:
         Attach(Find(c.src), Item{ItemKind::FieldAddress, c.field, c.dst});
         break;
+      case ConstraintKind::Widen:
+        Attach(Find(c.src), Item{ItemKind::Widen, c.field, c.dst});
+        break;
     }
   }
   while (callSiteCursor_ < graph_.CallSites().size()) {
@@ -208,6 +211,9 @@ void ConstraintSolver::Apply(const Item& item, const PointsToSet& objects) {
         AddObject(Find(item.other), field);
       });
       return;
+    case ItemKind::Widen:
+      objects.ForEach([this, &item](NodeId object) { Widen(item.other, object, item.field); });
+      return;
     case ItemKind::Call:
       objects.ForEach([this, &item](NodeId object) {
         if (graph_.Kind(object) != ObjectKind::Function) return;
@@ -219,6 +225,24 @@ void ConstraintSolver::Apply(const Item& item, const PointsToSet& objects) {
       });
       return;
   }
+}
+
+void ConstraintSolver::Widen(NodeId target, NodeId object, FieldId mode) {
+  NodeId whole = object;
+  if (mode == kUnknownOffset) {
+    whole = graph_.Root(object);
+    if (whole == object) {
+      AddObject(Find(target), object);
+      return;
+    }
+  }
+  // The fields the type declares are made now, so that none is missed for
+  // not having been asked for yet; fields of untyped objects are those made.
+  graph_.MakeDeclaredFields(whole);
+  GrowToGraph();
+  std::vector<NodeId> cells{whole};
+  graph_.FieldsBelow(whole, cells);
+  for (const NodeId cell : cells) AddObject(Find(target), cell);
 }
 
 void ConstraintSolver::Process(NodeId node) {

@@ -109,7 +109,7 @@ class ConstraintSolver {
   /// @}
 
  private:
-  enum class ItemKind : std::uint8_t { Load, Store, FieldAddress, Call };
+  enum class ItemKind : std::uint8_t { Load, Store, FieldAddress, Widen, Call };
   /// A constraint that depends on the objects a node points to, kept on that
   /// node: `other` is the load's or field address's destination, the store's
   /// source, or the call site.
@@ -129,6 +129,8 @@ class ConstraintSolver {
   void AddEdge(NodeId from, NodeId to);
   void AddObject(NodeId node, NodeId object);
   void Apply(const Item& item, const PointsToSet& objects);
+  /// Adds to `target` the object and the cells around it a Widen item asks for.
+  void Widen(NodeId target, NodeId object, FieldId mode);
   void Process(NodeId node);
   bool CollapseDue() const;
   void CollapseCycles();

@@ -471,7 +471,10 @@ void ConstraintCollector::InitializeAggregate(const MarkupTree& tree, NodeIndex 
   const RecordDeclaration* record =
       type.array || type.pointers > 0 ? nullptr : memory_.RecordOf(type);
   TypeInfo elementType = type;
-  elementType.array = false;
+  if (type.innerDimensions > 0)
+    --elementType.innerDimensions;  // the rows of a matrix are the same object
+  else
+    elementType.array = false;
   std::size_t position = 0;
   for (NodeIndex element = tree.FirstChild(block); element != kNoIndex;
        element = tree.Next(element)) {

@@ -67,6 +67,8 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   Value Index(Value& base) override;
   Value AddressOf(Value& operand) override;
   Value Union(Value& a, Value& b) override;
+  Value UnknownOffset(Value& pointer) override;
+  void CannotFollow(const std::string& what) override;
   Value Expression(const MarkupTree& tree, NodeIndex expr) override;
   Value Operand(const MarkupTree& tree, NodeIndex node) override;
   Value NewExpression(const MarkupTree& tree, NodeIndex type, NodeIndex arguments,
@@ -123,6 +125,10 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   /// The site builder: reads the arguments, types the result and records the site.
   Value BuildCallSite(const MarkupTree& tree, CallSite site, NodeIndex list);
   Value Cast(const MarkupTree& tree, NodeIndex cast);
+  /// va_start, va_arg and va_copy written as macros.
+  Value VariadicMacro(const MarkupTree& tree, NodeIndex macro);
+  /// What va_arg reads from the list whose value is `list` (kNoNode: unknown).
+  NodeId VaArg(NodeId list);
   Value Name(const MarkupTree& tree, NodeIndex name);
   /// A name with members and indexes, read from its first child up to `end`
   /// (kNoIndex: all of it).

@@ -34,7 +34,14 @@ class ExpressionOperations {
   virtual Value AddressOf(Value& operand) = 0;
   /// A value that unites the values of a and b (`?:`, `+`, `|`).
   virtual Value Union(Value& a, Value& b) = 0;
+  /// The value moved by an offset that is not a constant (`q + i`): a
+  /// pointer into a field may then point anywhere in its object.
+  virtual Value UnknownOffset(Value& pointer) = 0;
   /// @}
+
+  /// The expression could not be followed (`what` says why): its flows are
+  /// lost, and the user is told.
+  virtual void CannotFollow(const std::string& what) = 0;
 
   /// @name The parts of expressions handed over whole
   /// @{

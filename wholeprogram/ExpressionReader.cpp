@@ -2,6 +2,7 @@
 #include "wholeprogram/ExpressionReader.hpp"
 
 #include <cstring>
+#include <string>
 
 namespace VantorAnalysis {
 namespace {
@@ -107,6 +108,7 @@ Value ExpressionReader::Assignment() {
     return left;
   const std::string op = token->text;
   ++position_;
+  const std::size_t rightStart = position_;
   Value right = Assignment();
   if (op == "=") {
     operations_.Assign(left, right);
@@ -114,6 +116,11 @@ Value ExpressionReader::Assignment() {
     // p += n keeps p's objects; a pointer on the right (n += p) is kept too.
     const NodeId value = operations_.RValue(right);
     if (value != kNoNode) operations_.Store(left, value);
+    if ((op == "+=" || op == "-=") && !IsConstant(rightStart, position_)) {
+      Value moved = operations_.UnknownOffset(left);
+      const NodeId widened = operations_.RValue(moved);
+      if (widened != kNoNode) operations_.Store(left, widened);
+    }
   }
   return left;
 }
@@ -128,8 +135,16 @@ Value ExpressionReader::Conditional() {
   return operations_.Union(yes, no);
 }
 
+bool ExpressionReader::IsConstant(std::size_t start, std::size_t end) const {
+  return end == start + 1 && start < tokens_.size() &&
+         tokens_[start].kind == Token::Kind::Operand &&
+         tree_.TagAt(tokens_[start].node) == Tag::Literal;
+}
+
 Value ExpressionReader::Binary(int precedence) {
+  const std::size_t leftStart = position_;
   Value left = Unary();
+  bool leftConstant = IsConstant(leftStart, position_);
   for (;;) {
     const Token* token = Peek();
     if (token == nullptr || token->kind != Token::Kind::Operator) return left;
@@ -137,11 +152,17 @@ Value ExpressionReader::Binary(int precedence) {
     if (level == 0 || level < precedence) return left;
     const std::string op = token->text;
     ++position_;
+    const std::size_t rightStart = position_;
     Value right = Binary(level + 1);
-    if (KeepsPointer(op))
-      left = operations_.Union(left, right);
-    else
+    if (!KeepsPointer(op)) {
       left = Value();
+    } else if ((op == "+" || op == "-") && !IsConstant(rightStart, position_) && !leftConstant) {
+      Value sum = operations_.Union(left, right);
+      left = operations_.UnknownOffset(sum);
+    } else {
+      left = operations_.Union(left, right);
+    }
+    leftConstant = false;
   }
 }
 
@@ -151,6 +172,10 @@ Value ExpressionReader::Unary() {
   if (++depth_ > kMaxDepth) {
     --depth_;
     position_ = tokens_.size();
+    if (!cutShort_)
+      operations_.CannotFollow("expression nested deeper than " + std::to_string(kMaxDepth) +
+                               " levels: its pointer flows are not followed");
+    cutShort_ = true;
     return Value();
   }
   Value result;

@@ -18,7 +18,23 @@ VantorPolicies::MarkupTreeConsumer& WholeProgramAnalysis::ConstraintWalk() {
 
 bool WholeProgramAnalysis::MayAlias(NodeId a, NodeId b) const {
   if (a == kNoNode || b == kNoNode) return false;
-  return solver_->MayAlias(a, b);
+  if (solver_->MayAlias(a, b)) return true;
+  // An aggregate and its first member have one address: objects that are
+  // first members, all the way up, stand for the object around them.
+  std::set<NodeId> first;
+  for (NodeId object : PointsTo(a).ToVector()) first.insert(AddressHolder(object));
+  for (NodeId object : PointsTo(b).ToVector())
+    if (first.count(AddressHolder(object)) != 0) return true;
+  return false;
+}
+
+NodeId WholeProgramAnalysis::AddressHolder(NodeId object) const {
+  for (;;) {
+    const NodeId base = graph_.FieldBase(object);
+    if (base == kNoNode || graph_.FirstField(graph_.TypeOf(base)) != graph_.FieldOf(object))
+      return object;
+    object = base;
+  }
 }
 
 void WholeProgramAnalysis::Solve() {
@@ -122,7 +138,18 @@ void WholeProgramAnalysis::BindLibrary(CallSite& site, FunctionNodes& function,
         // Records are copied field by field, as the source's type gives them.
         const std::string& record =
             !site.arguments[1].record.empty() ? site.arguments[1].record : site.arguments[0].record;
-        if (!record.empty()) memory_.CopyRecord(argument(0), argument(1), record);
+        if (!record.empty()) {
+          memory_.CopyRecord(argument(0), argument(1), record);
+        } else {
+          // A type the analysis does not know: any cell may land in any.
+          const NodeId from = memory_.Temporary();
+          const NodeId to = memory_.Temporary();
+          const NodeId cells = memory_.Temporary();
+          graph_.AddWholeObjects(from, argument(1));
+          graph_.AddWholeObjects(to, argument(0));
+          graph_.AddLoad(cells, from);
+          graph_.AddStore(to, cells);
+        }
       }
       if (argument(0) != kNoNode) graph_.AddCopy(site.resultValue, argument(0));
       return;

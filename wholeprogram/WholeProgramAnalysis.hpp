@@ -65,6 +65,9 @@ class WholeProgramAnalysis {
   /// @name Results, valid after Solve
   /// @{
   const PointsToSet& PointsTo(NodeId node) const { return solver_->PointsTo(node); }
+  /// True when the two pointers may hold one address: their sets share an
+  /// object, or an object of one is the first member (nested to any depth)
+  /// of an object of the other, as `&s` and `&s.first` are.
   bool MayAlias(NodeId a, NodeId b) const;
   const ObjectTable& Objects() const { return objects_; }
   const ConstraintGraph& Graph() const { return graph_; }
@@ -78,6 +81,9 @@ class WholeProgramAnalysis {
   /// @}
 
  private:
+  /// The outermost object whose address `object`'s is: climbs while the
+  /// object is its base's first declared field.
+  NodeId AddressHolder(NodeId object) const;
   void Bind(std::size_t site, std::size_t function, bool indirect);
   void BindDefined(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared);
   void BindLibrary(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared,

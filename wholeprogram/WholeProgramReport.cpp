@@ -248,17 +248,31 @@ bool MayAliasByName(const WholeProgramAnalysis& analysis, const std::vector<Node
 
 std::size_t WriteChecks(const WholeProgramAnalysis& analysis, std::ostream& out) {
   std::size_t failed = 0;
+  std::size_t expectedFailures = 0;
+  std::size_t unexpectedPasses = 0;
   const std::vector<AliasAssertion>& assertions = analysis.Facts().assertions;
   for (const AliasAssertion& assertion : assertions) {
     const bool alias = analysis.MayAlias(assertion.first, assertion.second);
     // A may-analysis can only answer "may" for MUSTALIAS.
     const bool pass = assertion.kind == AliasAssertion::Kind::No ? !alias : alias;
-    if (!pass) ++failed;
-    out << assertion.file << ':' << assertion.line << ": " << assertion.text << ": "
-        << (pass ? "PASS" : "FAIL") << '\n';
+    const char* verdict = pass ? "PASS" : "FAIL";
+    if (assertion.expectedFailure) {
+      verdict = pass ? "XPASS" : "XFAIL";
+      ++(pass ? unexpectedPasses : expectedFailures);
+    } else if (!pass) {
+      ++failed;
+    }
+    out << assertion.file << ':' << assertion.line << ": " << assertion.text << ": " << verdict
+        << '\n';
   }
   out << assertions.size() << (assertions.size() == 1 ? " assertion: " : " assertions: ")
-      << assertions.size() - failed << " passed, " << failed << " failed\n";
+      << assertions.size() - failed - expectedFailures - unexpectedPasses << " passed, " << failed
+      << " failed";
+  // Only programs that mark expected failures see their counts.
+  if (expectedFailures + unexpectedPasses != 0)
+    out << ", " << expectedFailures << " expected failures, " << unexpectedPasses
+        << " unexpected passes";
+  out << '\n';
   out.flush();
   return failed;
 }

@@ -49,6 +49,8 @@ bool MayAliasByName(const WholeProgramAnalysis& analysis, const std::vector<Node
                     const std::vector<NodeId>& second);
 
 /// Writes one line per assertion and the summary; returns the number failed.
+/// EXPECTEDFAIL_ assertions read XFAIL or XPASS and never count as failed;
+/// the summary names their counts only when there are any.
 std::size_t WriteChecks(const WholeProgramAnalysis& analysis, std::ostream& out);
 
 /// The result of Andersen's analysis (`-a`) as JSON, in the same schema;

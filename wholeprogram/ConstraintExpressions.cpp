@@ -545,6 +545,7 @@ std::vector<ArgumentValue> ConstraintCollector::Arguments(const MarkupTree& tree
     ArgumentValue argument;
     argument.value = RValue(value);
     const bool record = memory_.IsRecordValue(value.type);
+    argument.recordValue = record;
     if (cplusplus_ || record) argument.address = Address(value);
     if (record && argument.address == kNoNode && argument.value != kNoNode)
       argument.address = memory_.AddressOfObject(argument.value);

@@ -135,7 +135,7 @@ NodeId MemoryModel::Parameter(FunctionNodes& function, std::size_t index) {
 
 NodeId MemoryModel::World() {
   if (!escape_ || world_ != kNoNode) return world_;
-  world_ = objects_.AddObject(ObjectKind::Heap, "external@world");
+  world_ = objects_.AddObject(ObjectKind::Function, "external@world");
   graph_.AddAddressOf(world_, world_);
   // Every cell of an escaped object escapes: what it holds is the world's,
   // and the world may write any of its objects there.

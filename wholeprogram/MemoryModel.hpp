@@ -62,6 +62,7 @@ class MemoryModel {
   /// them back and call the functions among them. One object stands for all
   /// of that, `external@world`: it points to itself and to every escaped
   /// object, and every escaped object may point to everything it points to.
+  /// It is a function object, as code outside may be called through it.
   /// @{
   /// Whether the world exists at all (on unless turned off before the walks).
   bool EscapeModel() const { return escape_; }
@@ -71,6 +72,8 @@ class MemoryModel {
   NodeId World();
   /// The objects `value` points to escape into the world.
   void Escape(NodeId value);
+  /// The world's object if something made it, kNoNode otherwise.
+  NodeId WorldIfMade() const { return world_; }
   /// @}
 
   /// @name The nodes of functions

@@ -39,6 +39,8 @@ struct ArgumentValue {
   /// The record the argument is (a struct passed by value) or points to
   /// (memcpy's arguments): its fields are copied one by one.
   std::string record;
+  /// The argument is a record passed by value (`address` is its object's).
+  bool recordValue = false;
 };
 
 struct CallSite {

@@ -184,7 +184,14 @@ void WriteJson(const WholeProgramAnalysis& analysis, bool callGraph, std::ostrea
     out << (first ? "" : ", ") << JsonString(name);
     first = false;
   }
-  out << "]";
+  out << "],\n  \"external\": [";
+  first = true;
+  for (const auto& [name, calls] : analysis.ExternalCalls()) {
+    out << (first ? "\n" : ",\n") << "    {\"name\": " << JsonString(name)
+        << ", \"calls\": " << calls << "}";
+    first = false;
+  }
+  out << (first ? "]" : "\n  ]");
   if (callGraph) {
     out << ",\n  \"calls\": [";
     const std::vector<CallEdge> edges = analysis.CallGraph();
@@ -204,7 +211,9 @@ void WriteJson(const WholeProgramAnalysis& analysis, bool callGraph, std::ostrea
 void WriteCallGraphText(const WholeProgramAnalysis& analysis, std::ostream& out) {
   for (const CallEdge& edge : analysis.CallGraph()) {
     out << (edge.caller.empty() ? std::string("(file scope)") : edge.caller) << " -> "
-        << edge.callee << " at " << edge.file << ':' << edge.line;
+        << edge.callee;
+    // Calls from the external world have no place in the program.
+    if (!edge.file.empty()) out << " at " << edge.file << ':' << edge.line;
     if (edge.indirect) out << " (indirect)";
     out << '\n';
   }

@@ -205,12 +205,15 @@ TEST(ConstraintSolverTest, WidenedPointersReachTheWholeObject) {
       {"unknown offset from a nested field reaches the outermost object",
        "q = &p->in; p = &s; u = q->x; s.in.x = &a; s.other = &b; r = q + ?",
        {{"r", "s s.in s.in.x s.other"}}},
-      {"unknown offset from a whole object keeps it alone", "s.f = &a; q = &s; r = q + ?",
+      {"unknown offset from a whole object keeps it alone",
+       "s.f = &a; q = &s; r = q + ?",
        {{"r", "s"}}},
-      {"whole objects of every target", "s.f = &a; t.g = &b; q = &s; q = &t; r = all q",
+      {"whole objects of every target",
+       "s.f = &a; t.g = &b; q = &s; q = &t; r = all q",
        {{"r", "s s.f t t.g"}}},
       {"a field written after the widening statement",
-       "q = &s; r = all q; s.f = &a", {{"r", "s s.f"}}},
+       "q = &s; r = all q; s.f = &a",
+       {{"r", "s s.f"}}},
   };
   for (const SolveCase& c : cases) ExpectSolution(c);
 }

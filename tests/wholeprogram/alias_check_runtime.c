@@ -2,9 +2,9 @@
  *
  * Linked into every corpus program built for the run tests. MAYALIAS and
  * MUSTALIAS abort unless both arguments are the same address, NOALIAS aborts
- * if they are; their EXPECTEDFAIL_ forms are checked as the plain ones. A failure prints the assertion as written with its file and
- * line (through the macros of alias_check.h) and both values, then aborts, so
- * the run test fails on the first assertion the run contradicts.
+ * if they are; their EXPECTEDFAIL_ forms are checked as the plain ones. A failure prints the
+ * assertion as written with its file and line (through the macros of alias_check.h) and both
+ * values, then aborts, so the run test fails on the first assertion the run contradicts.
  */
 #ifndef ALIAS_CHECK_RUNTIME
 #define ALIAS_CHECK_RUNTIME

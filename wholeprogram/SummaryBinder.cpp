@@ -112,8 +112,8 @@ void SummaryBinder::Copy(const CallSite& site, std::size_t to, std::size_t from)
   graph_.AddLoad(moved, source);
   graph_.AddStore(target, moved);
   // Records are copied field by field, as the source's type gives them.
-  const std::string& record =
-      !site.arguments[from].record.empty() ? site.arguments[from].record : site.arguments[to].record;
+  const std::string& record = !site.arguments[from].record.empty() ? site.arguments[from].record
+                                                                   : site.arguments[to].record;
   if (!record.empty()) {
     memory_.CopyRecord(target, source, record);
     return;

@@ -46,8 +46,7 @@ class SummaryBinder {
 
  private:
   /// The node whose set is the value; kNoNode for none.
-  NodeId Read(const SummaryValue& value, const CallSite& site,
-              const std::function<NodeId()>& heap);
+  NodeId Read(const SummaryValue& value, const CallSite& site, const std::function<NodeId()>& heap);
   void Write(const SummaryValue& target, NodeId value, const CallSite& site);
   void Copy(const CallSite& site, std::size_t to, std::size_t from);
   static NodeId Argument(const CallSite& site, std::size_t index);

@@ -255,6 +255,14 @@ bool MayAliasByName(const WholeProgramAnalysis& analysis, const std::vector<Node
   return false;
 }
 
+std::size_t WriteWarnings(const WholeProgramAnalysis& analysis, std::ostream& err) {
+  const std::vector<WalkWarning>& warnings = analysis.Facts().warnings;
+  for (const WalkWarning& warning : warnings)
+    err << warning.file << ':' << warning.line << ": warning: " << warning.message << '\n';
+  if (!warnings.empty()) err.flush();
+  return warnings.size();
+}
+
 std::size_t WriteChecks(const WholeProgramAnalysis& analysis, std::ostream& out) {
   std::size_t failed = 0;
   std::size_t expectedFailures = 0;

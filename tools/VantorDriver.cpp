@@ -184,7 +184,13 @@ po::options_description DescribeOptions() {
       "summary", po::value<std::vector<std::string>>(),
       "with -w, NAME=EFFECT: calls of NAME allocate (alloc), reallocate (realloc), copy memory "
       "(copy), return their first argument (first) or do nothing to pointers (none), whatever "
-      "its body does (repeatable)");
+      "its body does (repeatable)")(
+      "summaries", po::value<std::vector<std::string>>(),
+      "with -w, FILE: summaries of functions, one per line, as the built-in table of the C "
+      "library writes them (repeatable)")(
+      "no-escape",
+      "with -w: unknown external functions keep nothing, give back nothing but an object "
+      "of their own and call nothing");
 
   po::options_description all(lineLength, descriptionLength);
   all.add(general).add(algorithms).add(whole).add(other).add(source);
@@ -313,6 +319,9 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
   whole.stats = options.count("stats") != 0;
   whole.alias = alias;
   if (options.count("summary")) whole.summaries = options["summary"].as<std::vector<std::string>>();
+  if (options.count("summaries"))
+    whole.summaryFiles = options["summaries"].as<std::vector<std::string>>();
+  whole.escape = options.count("no-escape") == 0;
   const bool wholeProgram =
       options.count("whole-program") != 0 || whole.callGraph || whole.check || !whole.alias.empty();
   if (wholeProgram && run.andersen) return usage("-a and -w cannot be combined");

@@ -1,7 +1,11 @@
 // WholeProgramRun.cpp - the whole-program analysis as the vantor program runs it.
 #include "tools/WholeProgramRun.hpp"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -58,6 +62,21 @@ int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
     }
     analysis->AddSummary(summary.substr(0, equals), effect);
   }
+  for (const std::string& file : options.summaryFiles) {
+    std::ifstream in(file);
+    std::map<std::string, VantorAnalysis::LibrarySummary> read;
+    std::string error;
+    if (!in) {
+      err << "vantor: " << file << ": cannot read: " << std::strerror(errno) << std::endl;
+      return kExitUsage;
+    }
+    if (!VantorAnalysis::ReadSummaries(in, read, error)) {
+      err << "vantor: " << file << ':' << error << std::endl;
+      return kExitUsage;
+    }
+    analysis->AddSummaries(read);
+  }
+  analysis->SetEscapeModel(options.escape);
 
   WalkWith(inputs, analysis->DeclarationWalk(), 1, watch);
   if (options.timer) {
@@ -71,6 +90,7 @@ int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
   const Clock::time_point solveStart = Clock::now();
   analysis->Solve();
   const double solved = SecondsSince(solveStart);
+  const std::size_t warnings = VantorAnalysis::WriteWarnings(*analysis, err);
 
   int status = kExitSuccess;
   if (!options.alias.empty()) {
@@ -109,10 +129,14 @@ int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
     const VantorAnalysis::ConstraintGraph& graph = analysis->Graph();
     for (VantorAnalysis::NodeId node = 0; node < graph.NodeCount(); ++node)
       objects += graph.Kind(node) != VantorAnalysis::ObjectKind::Temporary ? 1 : 0;
+    const auto& externals = analysis->ExternalCalls();
+    std::size_t externalCalls = 0;
+    for (const auto& entry : externals) externalCalls += entry.second;
     err << "whole-program: units=" << analysis->Facts().units << " objects=" << objects
         << " constraints=" << graph.Constraints().size()
-        << " indirect-calls=" << graph.CallSites().size() << " collect-seconds=" << collected
-        << " solve-seconds=" << solved << std::endl;
+        << " indirect-calls=" << graph.CallSites().size() << " warnings=" << warnings
+        << " external-calls=" << externalCalls << " external-functions=" << externals.size()
+        << " collect-seconds=" << collected << " solve-seconds=" << solved << std::endl;
   }
   return status;
 }

@@ -124,7 +124,9 @@ TEST(LibrarySummaries, FilesNameTheLineAndLaterLinesWin) {
 }
 
 TEST(LibrarySummaries, BuiltInRowsUseOnlyTheirParameters) {
-  for (const auto& [name, summary] : LibraryTable()) {
+  for (const auto& row : LibraryTable()) {
+    const std::string& name = row.first;
+    const LibrarySummary& summary = row.second;  // a lambda below captures it
     if (summary.parameters < 0 || summary.variadic) continue;
     auto within = [&](const SummaryValue& value) {
       using K = SummaryValue::Kind;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "wholeprogram/ExpressionReader.hpp"
+#include "wholeprogram/LibrarySummaries.hpp"
 
 namespace VantorAnalysis {
 namespace {
@@ -341,6 +342,14 @@ Value ConstraintCollector::Resolve(const std::string& name) {
   if (name.find("::") != std::string::npos) {
     const std::string last = LastComponent(name);
     if (last != name) return Resolve(last);
+  }
+  // A function of the C library used as a value (`hooks.allocate = malloc`):
+  // its prototype is in a header the analysis did not read.
+  if (const LibrarySummary* library = LibrarySummaryOf(name);
+      library != nullptr && library->parameters >= 0) {
+    out.isFunction = true;
+    out.functionKey = decls_.Resolve(unit_, name);
+    return out;
   }
   // Declared in a header the analysis did not read: one global per name,
   // shared by every unit that uses it.

@@ -276,6 +276,13 @@ const Row kLibraryCallbacks[] = {
      "start:arg",
      {"z"},
      {"f -> pthread_create", "pthread_create -> start (indirect)"}},
+    // Its prototype is in a header the markup lacks: the name is still the function.
+    {"LibraryFunctionThroughAPointer",
+     WithCallbacks(Callback(N("fp")) + Set(N("fp"), N("malloc")) + Line(9) +
+                   Set(N("p"), Call(N("fp"), {Number("4")}))),
+     "f:p",
+     {"heap@test.c:9"},
+     {"f -> malloc (indirect)"}},
     {"GetenvReturnsAStaticObject",
      WithCallbacks(Set(N("p"), Call(N("getenv"), {N("q")}))),
      "f:p",

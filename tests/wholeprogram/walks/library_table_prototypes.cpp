@@ -17,7 +17,7 @@ int main() {
         "time.h",   "signal.h",   "pthread.h", "threads.h",   "search.h",   "ftw.h",
         "dirent.h", "dlfcn.h",    "link.h",    "locale.h",    "langinfo.h", "unistd.h",
         "fcntl.h",  "sys/stat.h", "netdb.h",   "arpa/inet.h", "pwd.h",      "grp.h",
-        "setjmp.h", "ctype.h",    "iconv.h",   "libgen.h",    "malloc.h"})
+        "setjmp.h", "ctype.h",    "math.h",    "iconv.h",     "libgen.h",   "malloc.h"})
     std::cout << "#include <" << header << ">\n";
   std::cout << "void every_row(void);\nvoid every_row(void) {\n";
   for (const auto& [name, summary] : VantorAnalysis::LibraryTable()) {

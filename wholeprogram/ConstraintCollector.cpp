@@ -225,6 +225,8 @@ void ConstraintCollector::VisitStatements(const MarkupTree& tree, NodeIndex node
   for (NodeIndex child = tree.FirstChild(node); child != kNoIndex; child = tree.Next(child)) {
     const Tag tag = tree.TagAt(child);
     if (tree.At(child).line != 0) line_ = tree.At(child).line;
+    if (tag != Tag::Text && tag != Tag::Comment && tag != Tag::Preprocessor)
+      statementValue_ = Value();
     switch (tag) {
       case Tag::Text:
       case Tag::Preprocessor:
@@ -261,7 +263,7 @@ void ConstraintCollector::VisitStatements(const MarkupTree& tree, NodeIndex node
         break;
       }
       case Tag::Expr:
-        Expression(tree, child);
+        statementValue_ = Expression(tree, child);
         break;
       case Tag::Return:
         Return(tree, child);

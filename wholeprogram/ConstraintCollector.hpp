@@ -71,8 +71,11 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   void CannotFollow(const std::string& what) override;
   Value Expression(const MarkupTree& tree, NodeIndex expr) override;
   Value Operand(const MarkupTree& tree, NodeIndex node) override;
+  Value CompoundLiteral(const MarkupTree& tree, NodeIndex type, NodeIndex list) override;
   Value NewExpression(const MarkupTree& tree, NodeIndex type, NodeIndex arguments,
                       int line) override;
+  /// `({ ...; e; })`: the statements, and the value of the last one.
+  Value StatementExpression(const MarkupTree& tree, NodeIndex block);
   /// @}
 
   /// The node holding the expression's address; kNoNode without a location.
@@ -161,6 +164,8 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   std::string file_;
   bool cplusplus_ = false;
   int line_ = 0;  ///< of the statement under way
+  /// The value of the last expression statement visited, for `({ ... })`.
+  Value statementValue_;
   NodeId unitString_ = kNoNode;
 
   std::vector<std::map<std::string, Symbol>> scopes_;

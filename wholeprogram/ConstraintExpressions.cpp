@@ -21,6 +21,13 @@ std::string Trim(std::string text) {
   return text.substr(begin, end - begin + 1);
 }
 
+/// The start of a piece of source for a message, on one line.
+std::string Shortened(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+  return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+
 /// The type of what a value of `type` points to (or of its array's
 /// elements): one level of pointer or array taken off.
 TypeInfo PointeeType(TypeInfo type) {
@@ -383,6 +390,7 @@ Value ConstraintCollector::Operand(const MarkupTree& tree, NodeIndex node) {
     case Tag::Argument:
       return Expression(tree, node);
     case Tag::Block: {
+      if (tree.Child(node, Tag::BlockContent) != kNoIndex) return StatementExpression(tree, node);
       // An initialiser list outside a declaration: read for its effects.
       for (NodeIndex child = tree.FirstChild(node); child != kNoIndex; child = tree.Next(child))
         if (tree.TagAt(child) == Tag::Expr) Expression(tree, child);
@@ -390,6 +398,11 @@ Value ConstraintCollector::Operand(const MarkupTree& tree, NodeIndex node) {
     }
     case Tag::Macro:
       return VariadicMacro(tree, node);
+    case Tag::Other:
+      // An element of an expression the walks do not know: say so, as its
+      // flows are lost.
+      CannotFollow("expression form not followed: '" + Shortened(tree.SourceText(node)) + "'");
+      return Value();
     default:
       return Value();
   }
@@ -790,6 +803,30 @@ Value ConstraintCollector::BuildCallSite(const MarkupTree& tree, CallSite site, 
     }
   }
   return RecordCall(std::move(site), resultType, returnsReference);
+}
+
+Value ConstraintCollector::StatementExpression(const MarkupTree& tree, NodeIndex block) {
+  const int savedLine = line_;
+  scopes_.emplace_back();
+  statementValue_ = Value();
+  VisitStatements(tree, tree.Child(block, Tag::BlockContent));
+  Value out = statementValue_;
+  RValue(out);  // while the statement's own scope still holds its names
+  scopes_.pop_back();
+  line_ = savedLine;
+  return out;
+}
+
+Value ConstraintCollector::CompoundLiteral(const MarkupTree& tree, NodeIndex typeNode,
+                                           NodeIndex list) {
+  // One object per literal, as for a variable declared there.
+  const TypeInfo type = ReadType(tree, typeNode, nullptr, decls_.typedefs);
+  Value target;
+  target.place = Value::Place::Object;
+  target.node = AddVariable("compound@" + file_ + ":" + std::to_string(line_), type, line_);
+  target.type = type;
+  InitializeAggregate(tree, list, target, type);
+  return target;
 }
 
 Value ConstraintCollector::NewExpression(const MarkupTree& tree, NodeIndex type,

@@ -48,6 +48,8 @@ class ExpressionOperations {
   virtual Value Expression(const MarkupTree& tree, NodeIndex expr) = 0;
   /// A name, literal, call, cast, lambda or parenthesised expression.
   virtual Value Operand(const MarkupTree& tree, NodeIndex node) = 0;
+  /// `(T){...}`: an object of its own, initialised from the list.
+  virtual Value CompoundLiteral(const MarkupTree& tree, NodeIndex type, NodeIndex list) = 0;
   /// `new T`, `new T(args)`, `new T{...}`; `type` or `arguments` may be kNoIndex.
   virtual Value NewExpression(const MarkupTree& tree, NodeIndex type, NodeIndex arguments,
                               int line) = 0;

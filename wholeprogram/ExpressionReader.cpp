@@ -47,7 +47,11 @@ std::vector<ExpressionReader::Token> ExpressionReader::Tokens(const MarkupTree& 
        child = tree.Next(child)) {
     const Tag tag = tree.TagAt(child);
     if (tag == Tag::Text) {
-      for (char c : tree.Text(child)) {
+      // _Generic is text in the markup, its associations' types too.
+      const std::string_view text = tree.Text(child);
+      if (text.find("_Generic") != std::string_view::npos)
+        out.push_back({Token::Kind::Operator, kNoIndex, "_Generic"});
+      for (char c : text) {
         if (c == '(' || c == '[' || c == '{')
           out.push_back({Token::Kind::Open, kNoIndex, std::string(1, c)});
         else if (c == ')' || c == ']' || c == '}')
@@ -179,7 +183,7 @@ Value ExpressionReader::Unary() {
     return Value();
   }
   Value result;
-  if (token->kind == Token::Kind::Operator) {
+  if (token->kind == Token::Kind::Operator && token->text != "_Generic") {
     const std::string op = token->text;
     ++position_;
     if (op == "*") {
@@ -230,6 +234,13 @@ Value ExpressionReader::Unary() {
 Value ExpressionReader::Primary() {
   const Token* token = Peek();
   if (token == nullptr) return Value();
+  if (token->kind == Token::Kind::Open && token->text == "(" && IsCompoundLiteral()) {
+    const NodeIndex type = tokens_[position_ + 1].node;
+    const NodeIndex list = tokens_[position_ + 3].node;
+    position_ += 4;
+    return operations_.CompoundLiteral(tree_, type, list);
+  }
+  if (token->kind == Token::Kind::Operator && token->text == "_Generic") return Generic();
   if (token->kind == Token::Kind::Open) {
     const std::string open = token->text;
     ++position_;
@@ -244,6 +255,34 @@ Value ExpressionReader::Primary() {
   if (token->kind == Token::Kind::Close) return Value();
   ++position_;
   return Value();
+}
+
+bool ExpressionReader::IsCompoundLiteral() const {
+  // ( type ) { ... }
+  auto is = [this](std::size_t at, Token::Kind kind, Tag tag) {
+    if (at >= tokens_.size() || tokens_[at].kind != kind) return false;
+    return kind != Token::Kind::Operand || tree_.TagAt(tokens_[at].node) == tag;
+  };
+  return is(position_ + 1, Token::Kind::Operand, Tag::Type) &&
+         is(position_ + 2, Token::Kind::Close, Tag::Text) &&
+         is(position_ + 3, Token::Kind::Operand, Tag::Block);
+}
+
+Value ExpressionReader::Generic() {
+  // _Generic(control, T1: e1, T2: e2, ...): any association may be chosen;
+  // the controlling expression is not evaluated.
+  ++position_;
+  if (Peek() == nullptr || Peek()->kind != Token::Kind::Open) return Value();
+  ++position_;
+  Assignment();
+  Value chosen;
+  while (Peek() != nullptr && Peek()->kind == Token::Kind::Comma) {
+    ++position_;
+    Value association = Assignment();
+    chosen = operations_.Union(chosen, association);
+  }
+  if (Peek() != nullptr && Peek()->kind == Token::Kind::Close) ++position_;
+  return chosen;
 }
 
 Value ExpressionReader::Postfix(Value value) {

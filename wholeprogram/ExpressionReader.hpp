@@ -47,6 +47,9 @@ class ExpressionReader {
   Value Unary();
   Value Postfix(Value value);
   Value Primary();
+  /// `( type ) { ... }` from the current position.
+  bool IsCompoundLiteral() const;
+  Value Generic();
 
   const Token* Peek() const { return position_ < tokens_.size() ? &tokens_[position_] : nullptr; }
   bool PeekOperator(const char* text) const;

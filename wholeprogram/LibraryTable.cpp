@@ -352,6 +352,9 @@ constexpr const char* kRows[] = {
     "atan2 2 none",
     "isnan macro none",
     "isinf macro none",
+    // Built-ins of the compilers that pass a value through
+    "__builtin_expect 2 ret = $0",
+    "__builtin_choose_expr 3 ret = $1; ret = $2",
     // Macros of the language: the walks read the variadic ones
     "va_start macro none",
     "va_end macro none",

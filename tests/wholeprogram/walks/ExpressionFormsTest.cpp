@@ -341,6 +341,30 @@ const Row kUnknownOffsets[] = {
 INSTANTIATE_TEST_SUITE_P(UnknownOffsets, ExpressionForms, ::testing::ValuesIn(kUnknownOffsets),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Forms of GNU C and C11 that yield a value of their own making.
+const Row kValueForms[] = {
+    // (struct S){ &x, &y }: an object of its own, initialised field by field.
+    {"CompoundLiteralIsAnObject",
+     Set(N("ps"), Amp("(" + TagType("struct", "S") + ")" + InitList({Amp(N("x")), Amp(N("y"))}))) +
+         Set(N("p"), Arrow(N("ps"), "g")),
+     "f:p",
+     {"y"}},
+    // ({ int *t = &x; t; }): the statements run, the last one is the value.
+    {"StatementExpressionYieldsItsLastStatement",
+     Set(N("p"), Paren(Block(DeclStmt("int", "*", "t", Amp(N("x"))) + Stmt(N("t"))))),
+     "f:p",
+     {"x"}},
+    // _Generic(q, int *: p, default: r): any association, never the control.
+    {"GenericSelectionMayBeAnyAssociation",
+     kPtoX + Set(N("r"), Amp(N("y"))) + Set(N("q"), Amp(N("z"))) + Set(N("pp"), Amp(N("p"))) +
+         Stmt(N("pp") + " " + Op("=") + " _Generic(" + N("q") + ", int *: " + Amp(N("p")) +
+              ", default: " + Amp(N("r")) + ")"),
+     "f:pp",
+     {"f:p", "f:r"}},
+};
+INSTANTIATE_TEST_SUITE_P(ValueForms, ExpressionForms, ::testing::ValuesIn(kValueForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The address of an array is a pointer to the array: dereferenced or indexed
 // it is the array again, which decays to its address as a plain `a` does.
 const Row kArrayAddresses[] = {

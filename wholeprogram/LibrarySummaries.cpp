@@ -109,10 +109,15 @@ bool ParseEffect(std::string_view text, SummaryEffect& effect, std::string& erro
     error = "not an effect: '" + std::string(text) + "'";
     return false;
   }
-  effect.kind = SummaryEffect::Kind::Assign;
-  if (!ParseValue(text.substr(0, equals), effect.target, error) ||
-      !ParseValue(text.substr(equals + 1), effect.source, error))
-    return false;
+  const std::string_view value = Trim(text.substr(equals + 1));
+  if (value.compare(0, 5, "call ") == 0) {
+    // TARGET = call F(...): what the function called returns goes to TARGET.
+    if (!ParseCall(Trim(value.substr(5)), effect, error)) return false;
+  } else {
+    effect.kind = SummaryEffect::Kind::Assign;
+    if (!ParseValue(value, effect.source, error)) return false;
+  }
+  if (!ParseValue(text.substr(0, equals), effect.target, error)) return false;
   using K = SummaryValue::Kind;
   const K target = effect.target.kind;
   if (target != K::Result && target != K::Pointee && target != K::CellContents &&

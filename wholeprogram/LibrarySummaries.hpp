@@ -10,7 +10,7 @@
 // `macro`. An EFFECT is `none`, `copy $D $S` (memcpy: what the objects $S
 // points to hold goes to those $D points to, records field by field),
 // `TARGET = VALUE`, or `call VALUE(VALUE, ...)` (the functions VALUE holds
-// are called with those arguments). Values: `$N` (argument N), `*$N` (what
+// are called with those arguments; `TARGET = call ...` keeps their result). Values: `$N` (argument N), `*$N` (what
 // argument N's objects hold), `$N.*` (every cell of argument N's objects:
 // the objects and all their fields), `*$N.*`, `new` (a heap object of the
 // call site), `world` (whatever escaped the program), `&NAME` (the address of
@@ -51,7 +51,7 @@ struct SummaryValue {
 struct SummaryEffect {
   enum class Kind { Assign, Copy, Call };
   Kind kind = Kind::Assign;
-  SummaryValue target;  ///< Assign: where; Copy: the destination argument
+  SummaryValue target;  ///< Assign: where; Copy: the destination argument; Call: the result's
   SummaryValue source;  ///< Assign: what; Copy: the source argument; Call: the callee
   std::vector<SummaryValue> arguments;  ///< Call
 };

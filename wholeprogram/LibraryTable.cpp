@@ -188,7 +188,7 @@ constexpr const char* kRows[] = {
     "on_exit 2 call $0(_, $1)",
     "signal 2 call $1(_); signal = $1; ret = signal",
     "sigaction 3 call *$1.*(_, &siginfo, &ucontext); sigaction = *$1.*; *$2.* = sigaction",
-    "pthread_create 4 call $2($3)",
+    "pthread_create 4 pthread_result = call $2($3)",
     "pthread_once 2 call $1()",
     "pthread_key_create 2 call $1(pthread_specific)",
     "pthread_setspecific 2 pthread_specific = $1",

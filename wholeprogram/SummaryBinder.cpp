@@ -29,6 +29,8 @@ void SummaryBinder::Apply(const LibrarySummary& summary, const CallSite& site,
         if (call.callee == kNoNode) break;
         for (const SummaryValue& argument : effect.arguments)
           call.arguments.push_back(Read(argument, site, heap));
+        call.result = memory_.Temporary();
+        Write(effect.target, call.result, site);
         calls.push_back(std::move(call));
         break;
       }

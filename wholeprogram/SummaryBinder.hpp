@@ -30,6 +30,7 @@ namespace VantorAnalysis {
 struct SummaryCall {
   NodeId callee = kNoNode;
   std::vector<NodeId> arguments;
+  NodeId result = kNoNode;  ///< where the result goes
 };
 
 class SummaryBinder {

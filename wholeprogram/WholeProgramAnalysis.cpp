@@ -141,7 +141,7 @@ void WholeProgramAnalysis::BindSummary(std::size_t siteIndex, const LibrarySumma
     callback.pointer = call.callee;
     for (NodeId argument : call.arguments)
       callback.arguments.push_back({argument, kNoNode, {}, false});
-    callback.resultValue = memory_.Temporary();
+    callback.resultValue = call.result;
     callback.caller = summary.name;
     callback.file = facts_.calls[siteIndex].file;
     callback.line = facts_.calls[siteIndex].line;

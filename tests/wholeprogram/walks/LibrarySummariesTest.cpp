@@ -57,6 +57,8 @@ std::string Describe(const LibrarySummary& summary) {
     else if (effect.kind == SummaryEffect::Kind::Assign)
       text += " " + Describe(effect.target) + " = " + Describe(effect.source);
     else {
+      if (effect.target.kind != SummaryValue::Kind::None)
+        text += " " + Describe(effect.target) + " =";
       text += " call " + Describe(effect.source) + "(";
       for (std::size_t i = 0; i < effect.arguments.size(); ++i)
         text += (i ? ", " : "") + Describe(effect.arguments[i]);
@@ -80,6 +82,8 @@ TEST(LibrarySummaries, LinesParseOrNameTheirFault) {
       {"sigaction 3 call *$1.*(_, &siginfo); *$2.* = sigaction",
        "sigaction 3 | call *$1.*(_, &siginfo) | *$2.* = sigaction", ""},
       {"asprintf 2+ *$0 = new", "asprintf 2+ | *$0 = new", ""},
+      {"spawn 2 done = call $0($1)", "spawn 2 | done = call $0($1)", ""},
+      {"spawn 2 $0 = call $0($1)", nullptr, "cannot assign"},
       {"memcpy 3 copy $0 $1; ret = $0", "memcpy 3 | copy $0 $1 | ret = $0", ""},
       {"free 1 none", "free 1", ""},
       {"va_start macro none", "va_start macro", ""},

@@ -10,13 +10,14 @@
 // `macro`. An EFFECT is `none`, `copy $D $S` (memcpy: what the objects $S
 // points to hold goes to those $D points to, records field by field),
 // `TARGET = VALUE`, or `call VALUE(VALUE, ...)` (the functions VALUE holds
-// are called with those arguments; `TARGET = call ...` keeps their result). Values: `$N` (argument N), `*$N` (what
-// argument N's objects hold), `$N.*` (every cell of argument N's objects:
-// the objects and all their fields), `*$N.*`, `new` (a heap object of the
-// call site), `world` (whatever escaped the program), `&NAME` (the address of
-// the library's own object NAME, `static@NAME`), `NAME` (what that object
-// holds) and `_` (no pointer). Targets: `ret`, `*$N`, `*$N.*`, `NAME` and
-// `world` (the value escapes). Analysis layer; plain data and its parser.
+// are called with those arguments; `TARGET = call ...` keeps their result).
+// Values: `$N` (argument N), `*$N` (what argument N's objects hold), `$N.*`
+// (every cell of argument N's objects: the objects and all their fields),
+// `*$N.*`, `new` (a heap object of the call site), `world` (whatever
+// escaped the program), `&NAME` (the address of the library's own object
+// NAME, `static@NAME`), `NAME` (what that object holds) and `_` (no
+// pointer). Targets: `ret`, `*$N`, `*$N.*`, `NAME` and `world` (the value
+// escapes). Analysis layer; plain data and its parser.
 #ifndef VANTOR_WHOLEPROGRAM_LIBRARYSUMMARIES_HPP
 #define VANTOR_WHOLEPROGRAM_LIBRARYSUMMARIES_HPP
 

@@ -23,7 +23,7 @@ int main(void) {
   });
   MAYALIAS(q, &b);
 
-  int* r = _Generic(q, int*: &a, default: &b);
+  int* r = _Generic(q, int* : &a, default : &b);
   MAYALIAS(r, &a);
   return 0;
 }

@@ -82,8 +82,18 @@ NodeId ConstraintSolver::Find(NodeId node) const {
 }
 
 NodeId ConstraintSolver::FieldOfObject(NodeId object, FieldId field) {
+  const std::size_t before = graph_.NodeCount();
   const NodeId node = graph_.FieldNode(object, field);
   GrowToGraph();
+  // A new field of an object some Widen took whole belongs to its targets
+  // (AddObject leaves widenedBy_ alone).
+  if (graph_.NodeCount() != before && !widenedBy_.empty()) {
+    for (NodeId up = graph_.FieldBase(node); up != kNoNode; up = graph_.FieldBase(up)) {
+      const auto found = widenedBy_.find(up);
+      if (found == widenedBy_.end()) continue;
+      for (const NodeId target : found->second) AddObject(Find(target), node);
+    }
+  }
   return node;
 }
 
@@ -240,6 +250,7 @@ void ConstraintSolver::Widen(NodeId target, NodeId object, FieldId mode) {
   // not having been asked for yet; fields of untyped objects are those made.
   graph_.MakeDeclaredFields(whole);
   GrowToGraph();
+  if (widened_.Insert(std::uint64_t{whole} << 32 | target)) widenedBy_[whole].push_back(target);
   std::vector<NodeId> cells{whole};
   graph_.FieldsBelow(whole, cells);
   for (const NodeId cell : cells) AddObject(Find(target), cell);

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -159,6 +160,10 @@ class ConstraintSolver {
   std::vector<std::uint64_t> worklist_;
   /// (site << 32 | function) pairs already given to the handler.
   PairSet reported_;
+  /// Widen targets by the object whose cells they hold: a field of it made
+  /// later (while solving) joins them. Looked up only, never walked.
+  std::unordered_map<NodeId, std::vector<NodeId>> widenedBy_;
+  PairSet widened_;  ///< (object, target) pairs in widenedBy_
 
   std::size_t constraintCursor_ = 0;
   std::size_t callSiteCursor_ = 0;

@@ -75,6 +75,41 @@ NodeId ConstraintGraph::FindFieldNode(NodeId base, FieldId field) const {
   return kNoNode;
 }
 
+FieldId ConstraintGraph::FirstField(TypeId type) const {
+  if (type == kNoType || type >= types_.size() || types_[type].empty()) return kNoField;
+  return types_[type].front().first;
+}
+
+NodeId ConstraintGraph::Root(NodeId node) const {
+  while (nodes_[node].base != kNoNode) node = nodes_[node].base;
+  return node;
+}
+
+void ConstraintGraph::MakeDeclaredFields(NodeId node) {
+  const TypeId type = nodes_[node].type;
+  if (type == kNoType || type >= types_.size() || nodes_[node].depth >= maxFieldDepth_) return;
+  // By index: FieldNode may add types' nodes but never types.
+  for (std::size_t i = 0; i < types_[type].size(); ++i) {
+    const NodeId field = FieldNode(node, types_[type][i].first);
+    if (field != node && nodes_[field].base == node) MakeDeclaredFields(field);
+  }
+}
+
+void ConstraintGraph::FieldsBelow(NodeId node, std::vector<NodeId>& out) const {
+  // Iterative: field chains are at most the depth limit deep, but a node
+  // may have many fields.
+  std::vector<NodeId> pending{node};
+  while (!pending.empty()) {
+    const NodeId current = pending.back();
+    pending.pop_back();
+    for (NodeId field = nodes_[current].firstField; field != kNoNode;
+         field = nodes_[field].nextField) {
+      out.push_back(field);
+      pending.push_back(field);
+    }
+  }
+}
+
 void ConstraintGraph::Append(ConstraintKind kind, NodeId dst, NodeId src, FieldId field) {
   assert(dst < nodes_.size() && src < nodes_.size() && "constraint on an unknown node");
   // Grown by half rather than doubled: at ten million constraints doubling
@@ -104,6 +139,14 @@ void ConstraintGraph::AddStore(NodeId dst, NodeId src, FieldId field) {
 void ConstraintGraph::AddFieldAddress(NodeId dst, NodeId src, FieldId field) {
   assert(field != kNoField && "a field address needs a field");
   Append(ConstraintKind::FieldAddress, dst, src, field);
+}
+
+void ConstraintGraph::AddUnknownOffset(NodeId dst, NodeId src) {
+  Append(ConstraintKind::Widen, dst, src, kUnknownOffset);
+}
+
+void ConstraintGraph::AddWholeObjects(NodeId dst, NodeId src) {
+  Append(ConstraintKind::Widen, dst, src, kWholeObject);
 }
 
 CallSiteId ConstraintGraph::AddIndirectCall(NodeId callee) {

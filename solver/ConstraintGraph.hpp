@@ -52,7 +52,17 @@ enum class ConstraintKind : std::uint8_t {
   Load,          ///< dst ⊇ *src, or dst ⊇ src->field
   Store,         ///< *dst ⊇ src, or dst->field ⊇ src
   FieldAddress,  ///< dst ⊇ &src->field: the field node of every object src points to
+  /// dst ⊇ the cells around every object src points to: with field
+  /// kUnknownOffset, a field's outermost object and all its fields (a field
+  /// object itself stands alone otherwise); with kWholeObject, every object
+  /// and all its fields.
+  Widen,
 };
+
+/// The `field` of a Widen constraint: pointer arithmetic by an unknown
+/// amount, or the whole of each object.
+inline constexpr FieldId kUnknownOffset = 0;
+inline constexpr FieldId kWholeObject = 1;
 
 /// One inclusion constraint. `field` is kNoField except for the field forms of
 /// Load and Store and for FieldAddress.
@@ -106,6 +116,15 @@ class ConstraintGraph {
   TypeId TypeOf(NodeId node) const { return nodes_[node].type; }
   /// @}
 
+  /// The first field `type` declares; kNoField for none or an unknown type.
+  FieldId FirstField(TypeId type) const;
+  /// The outermost object around `node` (node itself when it is no field).
+  NodeId Root(NodeId node) const;
+  /// Makes the field nodes `node`'s type declares, nested to the depth limit.
+  void MakeDeclaredFields(NodeId node);
+  /// Appends every field node made below `node`, nested ones included.
+  void FieldsBelow(NodeId node, std::vector<NodeId>& out) const;
+
   /// The field node of (base, field) if it was made, kNoNode otherwise.
   NodeId FindFieldNode(NodeId base, FieldId field) const;
   std::size_t NodeCount() const { return nodes_.size(); }
@@ -137,6 +156,11 @@ class ConstraintGraph {
   void AddStore(NodeId dst, NodeId src, FieldId field = kNoField);
   /// dst ⊇ &src->field
   void AddFieldAddress(NodeId dst, NodeId src, FieldId field);
+  /// dst ⊇ src moved by an unknown offset: what points into a field may
+  /// point anywhere in that field's outermost object (Widen, kUnknownOffset).
+  void AddUnknownOffset(NodeId dst, NodeId src);
+  /// dst ⊇ every object src points to with all its fields (Widen, kWholeObject).
+  void AddWholeObjects(NodeId dst, NodeId src);
   /// A call through the function pointer node `callee`. Every function node
   /// that enters callee's set is reported once for the site to the solver's
   /// call-target handler, which adds the parameter and result constraints.

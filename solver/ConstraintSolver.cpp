@@ -86,8 +86,18 @@ NodeId ConstraintSolver::Find(NodeId node) const {
 }
 
 NodeId ConstraintSolver::FieldOfObject(NodeId object, FieldId field) {
+  const std::size_t before = graph_.NodeCount();
   const NodeId node = graph_.FieldNode(object, field);
   GrowToGraph();
+  // A new field of an object some Widen took whole belongs to its targets
+  // (AddObject leaves widenedBy_ alone).
+  if (graph_.NodeCount() != before && !widenedBy_.empty()) {
+    for (NodeId up = graph_.FieldBase(node); up != kNoNode; up = graph_.FieldBase(up)) {
+      const auto found = widenedBy_.find(up);
+      if (found == widenedBy_.end()) continue;
+      for (const NodeId target : found->second) AddObject(Find(target), node);
+    }
+  }
   return node;
 }
 
@@ -120,6 +130,9 @@ void ConstraintSolver::Ingest() {
         break;
       case ConstraintKind::FieldAddress:
         Attach(Find(c.src), Item{ItemKind::FieldAddress, c.field, c.dst});
+        break;
+      case ConstraintKind::Widen:
+        Attach(Find(c.src), Item{ItemKind::Widen, c.field, c.dst});
         break;
     }
   }
@@ -212,6 +225,9 @@ void ConstraintSolver::Apply(const Item& item, const PointsToSet& objects) {
         AddObject(Find(item.other), field);
       });
       return;
+    case ItemKind::Widen:
+      objects.ForEach([this, &item](NodeId object) { Widen(item.other, object, item.field); });
+      return;
     case ItemKind::Call:
       objects.ForEach([this, &item](NodeId object) {
         if (graph_.Kind(object) != ObjectKind::Function) return;
@@ -223,6 +239,25 @@ void ConstraintSolver::Apply(const Item& item, const PointsToSet& objects) {
       });
       return;
   }
+}
+
+void ConstraintSolver::Widen(NodeId target, NodeId object, FieldId mode) {
+  NodeId whole = object;
+  if (mode == kUnknownOffset) {
+    whole = graph_.Root(object);
+    if (whole == object) {
+      AddObject(Find(target), object);
+      return;
+    }
+  }
+  // The fields the type declares are made now, so that none is missed for
+  // not having been asked for yet; fields of untyped objects are those made.
+  graph_.MakeDeclaredFields(whole);
+  GrowToGraph();
+  if (widened_.Insert(std::uint64_t{whole} << 32 | target)) widenedBy_[whole].push_back(target);
+  std::vector<NodeId> cells{whole};
+  graph_.FieldsBelow(whole, cells);
+  for (const NodeId cell : cells) AddObject(Find(target), cell);
 }
 
 void ConstraintSolver::Process(NodeId node) {

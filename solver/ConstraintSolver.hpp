@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -116,7 +117,7 @@ class ConstraintSolver {
   /// @}
 
  private:
-  enum class ItemKind : std::uint8_t { Load, Store, FieldAddress, Call };
+  enum class ItemKind : std::uint8_t { Load, Store, FieldAddress, Widen, Call };
   /// A constraint that depends on the objects a node points to, kept on that
   /// node: `other` is the load's or field address's destination, the store's
   /// source, or the call site.
@@ -136,6 +137,8 @@ class ConstraintSolver {
   void AddEdge(NodeId from, NodeId to);
   void AddObject(NodeId node, NodeId object);
   void Apply(const Item& item, const PointsToSet& objects);
+  /// Adds to `target` the object and the cells around it a Widen item asks for.
+  void Widen(NodeId target, NodeId object, FieldId mode);
   void Process(NodeId node);
   bool CollapseDue() const;
   void CollapseCycles();
@@ -165,6 +168,10 @@ class ConstraintSolver {
   std::vector<std::uint64_t> worklist_;
   /// (site << 32 | function) pairs already given to the handler.
   PairSet reported_;
+  /// Widen targets by the object whose cells they hold: a field of it made
+  /// later (while solving) joins them. Looked up only, never walked.
+  std::unordered_map<NodeId, std::vector<NodeId>> widenedBy_;
+  PairSet widened_;  ///< (object, target) pairs in widenedBy_
 
   std::size_t constraintCursor_ = 0;
   std::size_t callSiteCursor_ = 0;

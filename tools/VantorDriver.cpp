@@ -120,7 +120,13 @@ po::options_description DescribeOptions() {
       "summary", po::value<std::vector<std::string>>(),
       "with -w, NAME=EFFECT: calls of NAME allocate (alloc), reallocate (realloc), copy memory "
       "(copy), return their first argument (first) or do nothing to pointers (none), whatever "
-      "its body does (repeatable)");
+      "its body does (repeatable)")(
+      "summaries", po::value<std::vector<std::string>>(),
+      "with -w, FILE: summaries of functions, one per line, as the built-in table of the C "
+      "library writes them (repeatable)")(
+      "no-escape",
+      "with -w: unknown external functions keep nothing, give back nothing but an object "
+      "of their own and call nothing");
 
   po::options_description all(lineLength, descriptionLength);
   all.add(general).add(algorithms).add(whole).add(other).add(source);
@@ -182,7 +188,7 @@ po::variables_map StoreOptions(const std::vector<const char*>& arguments) {
 /// Refuses every option of the whole-program analysis a run without -w
 /// would leave unused (those that imply -w are not among them).
 void CheckWholeProgramOnly(const po::variables_map& options) {
-  for (const char* name : {"stats", "summary", "progress"})
+  for (const char* name : {"stats", "summary", "summaries", "no-escape", "progress", "expanded"})
     if (options.count(name)) throw UsageError(std::string("--") + name + " needs -w");
 }
 
@@ -234,6 +240,9 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
   whole.check = options.count("check") != 0;
   whole.stats = options.count("stats") != 0;
   if (options.count("summary")) whole.summaries = options["summary"].as<std::vector<std::string>>();
+  if (options.count("summaries"))
+    whole.summaryFiles = options["summaries"].as<std::vector<std::string>>();
+  whole.escape = options.count("no-escape") == 0;
   command.wholeProgram =
       options.count("whole-program") != 0 || whole.callGraph || whole.check || !whole.alias.empty();
   if (command.wholeProgram && passes.andersen) throw UsageError("-a and -w cannot be combined");
@@ -249,7 +258,6 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
   source.language = LanguageOption(options);
   source.threads = JobsOption(options);
   source.expanded = options.count("expanded") != 0;
-  if (source.expanded && !command.wholeProgram) throw UsageError("--expanded needs -w");
   command.progress = options.count("no-progress") == 0;
   command.forceProgress = options.count("progress") != 0;
   if (command.forceProgress && !command.progress)

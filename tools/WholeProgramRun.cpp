@@ -1,6 +1,10 @@
 // WholeProgramRun.cpp - the whole-program analysis as the vantor program runs it.
 #include "tools/WholeProgramRun.hpp"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -52,6 +56,28 @@ bool AddSummaries(WholeProgramAnalysis& analysis, const std::vector<std::string>
   return true;
 }
 
+/// Gives the analysis the summaries of the files of --summaries; false, with
+/// the message on err, for a file that cannot be read or a line that does not
+/// parse.
+bool AddSummaryFiles(WholeProgramAnalysis& analysis, const std::vector<std::string>& files,
+                     std::ostream& err) {
+  for (const std::string& file : files) {
+    std::ifstream in(file);
+    std::map<std::string, VantorAnalysis::LibrarySummary> read;
+    std::string error;
+    if (!in) {
+      err << "vantor: " << file << ": cannot read: " << std::strerror(errno) << std::endl;
+      return false;
+    }
+    if (!VantorAnalysis::ReadSummaries(in, read, error)) {
+      err << "vantor: " << file << ':' << error << std::endl;
+      return false;
+    }
+    analysis.AddSummaries(read);
+  }
+  return true;
+}
+
 /// Writes the output the options chose. Returns the exit status: 1 when an
 /// assertion of --check failed, 2 (the message on err) when a name of
 /// --alias is unknown.
@@ -88,16 +114,20 @@ int WriteResult(const WholeProgramAnalysis& analysis, const WholeProgramOptions&
 
 /// The line of --stats: the counts of the solved analysis and the seconds
 /// its collection and its solving took.
-void WriteStats(const WholeProgramAnalysis& analysis, double collected, double solved,
-                std::ostream& err) {
+void WriteStats(const WholeProgramAnalysis& analysis, std::size_t warnings, double collected,
+                double solved, std::ostream& err) {
   std::size_t objects = 0;
   const VantorAnalysis::ConstraintGraph& graph = analysis.Graph();
   for (VantorAnalysis::NodeId node = 0; node < graph.NodeCount(); ++node)
     objects += graph.Kind(node) != VantorAnalysis::ObjectKind::Temporary ? 1 : 0;
+  const auto& externals = analysis.ExternalCalls();
+  std::size_t externalCalls = 0;
+  for (const auto& entry : externals) externalCalls += entry.second;
   err << "whole-program: units=" << analysis.Facts().units << " objects=" << objects
       << " constraints=" << graph.Constraints().size()
-      << " indirect-calls=" << graph.CallSites().size() << " collect-seconds=" << collected
-      << " solve-seconds=" << solved << std::endl;
+      << " indirect-calls=" << graph.CallSites().size() << " warnings=" << warnings
+      << " external-calls=" << externalCalls << " external-functions=" << externals.size()
+      << " collect-seconds=" << collected << " solve-seconds=" << solved << std::endl;
 }
 
 }  // namespace
@@ -112,6 +142,8 @@ int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
   Stopwatch step = collection;
   std::unique_ptr<WholeProgramAnalysis> analysis(new WholeProgramAnalysis());
   if (!AddSummaries(*analysis, options.summaries, err)) return kExitUsage;
+  if (!AddSummaryFiles(*analysis, options.summaryFiles, err)) return kExitUsage;
+  analysis->SetEscapeModel(options.escape);
 
   MainFunctions mains(analysis->DeclarationWalk());
   WalkWith(inputs, mains, 1, watch);
@@ -130,12 +162,13 @@ int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
   analysis->Solve();
   watch.SolvingEnds();
   const double solved = solving.Seconds();
+  const std::size_t warnings = VantorAnalysis::WriteWarnings(*analysis, err);
 
   const int status = WriteResult(*analysis, options, out, err);
   // An unknown name of --alias ends the run at once.
   if (status == kExitUsage) return status;
   if (options.timer) WriteTimingLine(err, "second", step);
-  if (options.stats) WriteStats(*analysis, collected, solved, err);
+  if (options.stats) WriteStats(*analysis, warnings, collected, solved, err);
   return status;
 }
 

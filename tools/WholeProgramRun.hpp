@@ -27,6 +27,9 @@ struct WholeProgramOptions {
   std::vector<std::string> alias;  ///< two pointer names, or none
   /// NAME=EFFECT: calls of NAME do what EFFECT says (see --summary).
   std::vector<std::string> summaries;
+  /// Files of summaries, one function per line (see --summaries).
+  std::vector<std::string> summaryFiles;
+  bool escape = true;  ///< the escape model for unknown external functions
 };
 
 /// Runs both walks over the inputs (as one archive of all their units),

@@ -227,6 +227,8 @@ void ConstraintCollector::VisitStatements(const MarkupTree& tree, NodeIndex node
   for (NodeIndex child = tree.FirstChild(node); child != kNoIndex; child = tree.Next(child)) {
     const Tag tag = tree.TagAt(child);
     if (tree.At(child).line != 0) line_ = tree.At(child).line;
+    if (tag != Tag::Text && tag != Tag::Comment && tag != Tag::Preprocessor)
+      statementValue_ = Value();
     switch (tag) {
       case Tag::Text:
       case Tag::Preprocessor:
@@ -263,7 +265,7 @@ void ConstraintCollector::VisitStatements(const MarkupTree& tree, NodeIndex node
         break;
       }
       case Tag::Expr:
-        Expression(tree, child);
+        statementValue_ = Expression(tree, child);
         break;
       case Tag::Return:
         Return(tree, child);
@@ -473,7 +475,10 @@ void ConstraintCollector::InitializeAggregate(const MarkupTree& tree, NodeIndex 
   const RecordDeclaration* record =
       type.array || type.pointers > 0 ? nullptr : memory_.RecordOf(type);
   TypeInfo elementType = type;
-  elementType.array = false;
+  if (type.innerDimensions > 0)
+    --elementType.innerDimensions;  // the rows of a matrix are the same object
+  else
+    elementType.array = false;
   std::size_t position = 0;
   for (NodeIndex element = tree.FirstChild(block); element != kNoIndex;
        element = tree.Next(element)) {

@@ -67,10 +67,15 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   Value Index(Value& base) override;
   Value AddressOf(Value& operand) override;
   Value Union(Value& a, Value& b) override;
+  Value UnknownOffset(Value& pointer) override;
+  void CannotFollow(const std::string& what) override;
   Value Expression(const MarkupTree& tree, NodeIndex expr) override;
   Value Operand(const MarkupTree& tree, NodeIndex node) override;
+  Value CompoundLiteral(const MarkupTree& tree, NodeIndex type, NodeIndex list) override;
   Value NewExpression(const MarkupTree& tree, NodeIndex type, NodeIndex arguments,
                       int line) override;
+  /// `({ ...; e; })`: the statements, and the value of the last one.
+  Value StatementExpression(const MarkupTree& tree, NodeIndex block);
   /// @}
 
   /// The node holding the expression's address; kNoNode without a location.
@@ -123,6 +128,10 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   /// The site builder: reads the arguments, types the result and records the site.
   Value BuildCallSite(const MarkupTree& tree, CallSite site, NodeIndex list);
   Value Cast(const MarkupTree& tree, NodeIndex cast);
+  /// va_start, va_arg and va_copy written as macros.
+  Value VariadicMacro(const MarkupTree& tree, NodeIndex macro);
+  /// What va_arg reads from the list whose value is `list` (kNoNode: unknown).
+  NodeId VaArg(NodeId list);
   Value Name(const MarkupTree& tree, NodeIndex name);
   /// A name with members and indexes, read from its first child up to `end`
   /// (kNoIndex: all of it).
@@ -156,6 +165,8 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   std::string file_;  ///< of the construct under way: a header's for code from a header
   bool cplusplus_ = false;
   int line_ = 0;  ///< of the statement under way
+  /// The value of the last expression statement visited, for `({ ... })`.
+  Value statementValue_;
   NodeId unitString_ = kNoNode;
 
   std::vector<std::map<std::string, Symbol>> scopes_;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "wholeprogram/ExpressionReader.hpp"
+#include "wholeprogram/LibrarySummaries.hpp"
 
 namespace VantorAnalysis {
 namespace {
@@ -20,6 +21,13 @@ std::string Trim(std::string text) {
   return text.substr(begin, end - begin + 1);
 }
 
+/// The start of a piece of source for a message, on one line.
+std::string Shortened(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+  return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+
 /// The type of what a value of `type` points to (or of its array's
 /// elements): one level of pointer or array taken off.
 TypeInfo PointeeType(TypeInfo type) {
@@ -27,12 +35,24 @@ TypeInfo PointeeType(TypeInfo type) {
     type.pointerToArray = false;
     type.array = true;
     if (type.pointers > 0) --type.pointers;
+  } else if (type.array && type.innerDimensions > 0) {
+    --type.innerDimensions;  // a row of a matrix: the same array object
   } else if (type.array) {
     type.array = false;
   } else if (type.pointers > 0) {
     --type.pointers;
   }
   return type;
+}
+
+/// `(T *)n` where n is an integer (not a literal such as 0: no address at all).
+bool IsIntegerToPointer(const Value& operand, const TypeInfo& target) {
+  if (!target.MayHoldPointer() || target.reference) return false;
+  if (operand.isFunction || (operand.place == Value::Place::None && operand.value == kNoNode))
+    return false;
+  const TypeInfo& from = operand.type;
+  return !from.MayHoldPointer() && !from.array && !from.pointerToArray && !from.base.empty() &&
+         from.base != "void";
 }
 
 }  // namespace
@@ -62,6 +82,13 @@ Value ConstraintCollector::FromNode(NodeId node) {
 
 NodeId ConstraintCollector::RValue(Value& value) {
   if (value.value != kNoNode) return value.value;
+  if (value.overlay != kNoNode && value.place != Value::Place::None && !value.type.array) {
+    const NodeId cells = memory_.Temporary();
+    graph_.AddWholeObjects(cells, value.overlay);
+    value.value = memory_.Temporary();
+    graph_.AddLoad(value.value, cells);
+    return value.value;
+  }
   if (value.isFunction) {
     value.value = memory_.AddressOfObject(memory_.Function(value.functionKey).object);
     return value.value;
@@ -155,10 +182,13 @@ Value ConstraintCollector::Member(Value& base, const std::string& field, bool ar
   if (const RecordDeclaration* record = decls_.Record(base.type.base);
       record != nullptr && record->isUnion && base.type.pointers <= (arrow ? 1 : 0)) {
     Value whole = arrow ? Deref(base) : base;
+    const NodeId address = Address(whole);
     whole.type = out.type;
     whole.value = kNoNode;
+    whole.overlay = address;
     return whole;
   }
+  if (!arrow) out.overlay = base.overlay;
   if (arrow) {
     const NodeId pointer = RValue(base);
     if (pointer == kNoNode) return out;
@@ -211,6 +241,8 @@ Value ConstraintCollector::AddressOf(Value& operand) {
   if (operand.isFunction) {
     out.type.functionPointer = true;
   } else {
+    // &a of an array is a pointer to the array: *&a and (&a)[i] decay again.
+    if (operand.type.array) out.type.pointerToArray = true;
     ++out.type.pointers;
     out.type.array = false;
   }
@@ -232,6 +264,24 @@ Value ConstraintCollector::Union(Value& a, Value& b) {
   graph_.AddCopy(out.value, first);
   graph_.AddCopy(out.value, second);
   return out;
+}
+
+Value ConstraintCollector::UnknownOffset(Value& pointer) {
+  const NodeId node = RValue(pointer);
+  Value out;
+  out.type = pointer.type;
+  if (out.type.array) {
+    out.type.array = false;
+    ++out.type.pointers;
+  }
+  if (node == kNoNode) return out;
+  out.value = memory_.Temporary();
+  graph_.AddUnknownOffset(out.value, node);
+  return out;
+}
+
+void ConstraintCollector::CannotFollow(const std::string& what) {
+  facts_.warnings.push_back({file_, line_, what});
 }
 
 Value ConstraintCollector::Resolve(const std::string& name) {
@@ -300,6 +350,14 @@ Value ConstraintCollector::Resolve(const std::string& name) {
     const std::string last = LastComponent(name);
     if (last != name) return Resolve(last);
   }
+  // A function of the C library used as a value (`hooks.allocate = malloc`):
+  // its prototype is in a header the analysis did not read.
+  if (const LibrarySummary* library = LibrarySummaryOf(name);
+      library != nullptr && library->parameters >= 0) {
+    out.isFunction = true;
+    out.functionKey = decls_.Resolve(unit_, name);
+    return out;
+  }
   // Declared in a header the analysis did not read: one global per name,
   // shared by every unit that uses it.
   out.place = Value::Place::Object;
@@ -332,21 +390,54 @@ Value ConstraintCollector::Operand(const MarkupTree& tree, NodeIndex node) {
     case Tag::Argument:
       return Expression(tree, node);
     case Tag::Block: {
+      if (tree.Child(node, Tag::BlockContent) != kNoIndex) return StatementExpression(tree, node);
       // An initialiser list outside a declaration: read for its effects.
       for (NodeIndex child = tree.FirstChild(node); child != kNoIndex; child = tree.Next(child))
         if (tree.TagAt(child) == Tag::Expr) Expression(tree, child);
       return Value();
     }
-    case Tag::Macro: {
-      const NodeIndex name = tree.Child(node, Tag::Name);
-      const std::string spelled = name != kNoIndex ? tree.Spelling(name) : std::string();
-      if ((spelled == "va_arg" || spelled == "__builtin_va_arg") && function_.nodes != nullptr)
-        return FromNode(memory_.Varargs(*function_.nodes));
+    case Tag::Macro:
+      return VariadicMacro(tree, node);
+    case Tag::Other:
+      // An element of an expression the walks do not know: say so, as its
+      // flows are lost.
+      CannotFollow("expression form not followed: '" + Shortened(tree.SourceText(node)) + "'");
       return Value();
-    }
     default:
       return Value();
   }
+}
+
+NodeId ConstraintCollector::VaArg(NodeId list) {
+  // The function's own variadic arguments, and those of whichever function
+  // started the list it was handed (a va_list passed on).
+  const NodeId own = memory_.Varargs(*function_.nodes);
+  if (list == kNoNode) return own;
+  const NodeId value = memory_.Temporary();
+  graph_.AddCopy(value, own);
+  graph_.AddLoad(value, list);
+  return value;
+}
+
+Value ConstraintCollector::VariadicMacro(const MarkupTree& tree, NodeIndex macro) {
+  const NodeIndex name = tree.Child(macro, Tag::Name);
+  const std::string spelled = name != kNoIndex ? tree.Spelling(name) : std::string();
+  if (function_.nodes == nullptr) return Value();
+  // The macro's arguments are text; a list is named by a variable.
+  std::vector<Value> lists;
+  if (const NodeIndex list = tree.Child(macro, Tag::ArgumentList); list != kNoIndex)
+    for (NodeIndex child = tree.FirstChild(list); child != kNoIndex; child = tree.Next(child))
+      if (tree.TagAt(child) == Tag::Argument)
+        lists.push_back(Resolve(Trim(tree.SourceText(child))));
+  if (spelled == "va_arg" || spelled == "__builtin_va_arg")
+    return FromNode(VaArg(lists.empty() ? kNoNode : RValue(lists[0])));
+  if ((spelled == "va_start" || spelled == "__builtin_va_start") && !lists.empty()) {
+    // The list points to the function's variadic arguments.
+    Store(lists[0], memory_.AddressOfObject(memory_.Varargs(*function_.nodes)));
+  } else if ((spelled == "va_copy" || spelled == "__builtin_va_copy") && lists.size() >= 2) {
+    Store(lists[0], RValue(lists[1]));
+  }
+  return Value();
 }
 
 Value ConstraintCollector::Name(const MarkupTree& tree, NodeIndex name) {
@@ -431,6 +522,17 @@ Value ConstraintCollector::Cast(const MarkupTree& tree, NodeIndex cast) {
   out.callSite = operand.callSite;
   TypeAllocation(operand, type);
   if (out.value == kNoNode && operand.place != Value::Place::None) out.value = Address(operand);
+  if (IsIntegerToPointer(operand, type)) {
+    // An address made from an integer: anything the program let out of its
+    // sight, besides what the integer itself carries.
+    const NodeId world = memory_.World();
+    if (world != kNoNode) {
+      const NodeId value = memory_.Temporary();
+      if (out.value != kNoNode) graph_.AddCopy(value, out.value);
+      graph_.AddCopy(value, world);
+      out.value = value;
+    }
+  }
   return out;
 }
 
@@ -467,6 +569,7 @@ std::vector<ArgumentValue> ConstraintCollector::Arguments(const MarkupTree& tree
     ArgumentValue argument;
     argument.value = RValue(value);
     const bool record = memory_.IsRecordValue(value.type);
+    argument.recordValue = record;
     if (cplusplus_ || record) argument.address = Address(value);
     if (record && argument.address == kNoNode && argument.value != kNoNode)
       argument.address = memory_.AddressOfObject(argument.value);
@@ -481,11 +584,15 @@ std::vector<ArgumentValue> ConstraintCollector::Arguments(const MarkupTree& tree
 bool ConstraintCollector::Assertion(const MarkupTree& tree, const std::string& callee,
                                     NodeIndex list, int line) {
   AliasAssertion assertion;
-  if (callee == "MAYALIAS")
+  const std::string expectedFailure = "EXPECTEDFAIL_";
+  const bool expected = callee.compare(0, expectedFailure.size(), expectedFailure) == 0;
+  const std::string kind = expected ? callee.substr(expectedFailure.size()) : callee;
+  assertion.expectedFailure = expected;
+  if (kind == "MAYALIAS")
     assertion.kind = AliasAssertion::Kind::May;
-  else if (callee == "NOALIAS")
+  else if (kind == "NOALIAS")
     assertion.kind = AliasAssertion::Kind::No;
-  else if (callee == "MUSTALIAS")
+  else if (kind == "MUSTALIAS" && !expected)
     assertion.kind = AliasAssertion::Kind::Must;
   else
     return false;
@@ -622,7 +729,24 @@ ConstraintCollector::Callee ConstraintCollector::PlainCallee(const MarkupTree& t
   }
   if ((spelled == "va_arg" || spelled == "__builtin_va_arg") && function_.nodes != nullptr) {
     out.kind = Callee::Kind::Done;
-    out.value = FromNode(memory_.Varargs(*function_.nodes));
+    const NodeIndex argument = list != kNoIndex ? tree.Child(list, Tag::Argument) : kNoIndex;
+    Value ap = argument != kNoIndex ? Expression(tree, argument) : Value();
+    out.value = FromNode(VaArg(RValue(ap)));
+    return out;
+  }
+  // va_start and va_copy as the preprocessor leaves them: calls of the compiler's built-ins.
+  const bool start = spelled == "__builtin_va_start" || spelled == "va_start";
+  const bool copy = spelled == "__builtin_va_copy" || spelled == "va_copy";
+  if ((start || copy) && function_.nodes != nullptr) {
+    out.kind = Callee::Kind::Done;
+    std::vector<Value> arguments;
+    for (NodeIndex child = list != kNoIndex ? tree.FirstChild(list) : kNoIndex; child != kNoIndex;
+         child = tree.Next(child))
+      if (tree.TagAt(child) == Tag::Argument) arguments.push_back(Expression(tree, child));
+    if (start && !arguments.empty())
+      Store(arguments[0], memory_.AddressOfObject(memory_.Varargs(*function_.nodes)));
+    else if (copy && arguments.size() >= 2)
+      Store(arguments[0], RValue(arguments[1]));
     return out;
   }
   callee = Resolve(spelled);
@@ -703,6 +827,30 @@ Value ConstraintCollector::BuildCallSite(const MarkupTree& tree, CallSite site, 
     }
   }
   return RecordCall(std::move(site), resultType, returnsReference);
+}
+
+Value ConstraintCollector::StatementExpression(const MarkupTree& tree, NodeIndex block) {
+  const int savedLine = line_;
+  scopes_.emplace_back();
+  statementValue_ = Value();
+  VisitStatements(tree, tree.Child(block, Tag::BlockContent));
+  Value out = statementValue_;
+  RValue(out);  // while the statement's own scope still holds its names
+  scopes_.pop_back();
+  line_ = savedLine;
+  return out;
+}
+
+Value ConstraintCollector::CompoundLiteral(const MarkupTree& tree, NodeIndex typeNode,
+                                           NodeIndex list) {
+  // One object per literal, as for a variable declared there.
+  const TypeInfo type = ReadType(tree, typeNode, nullptr, decls_.typedefs);
+  Value target;
+  target.place = Value::Place::Object;
+  target.node = AddVariable("compound@" + file_ + ":" + std::to_string(line_), type, line_);
+  target.type = type;
+  InitializeAggregate(tree, list, target, type);
+  return target;
 }
 
 Value ConstraintCollector::NewExpression(const MarkupTree& tree, NodeIndex type,

@@ -34,13 +34,22 @@ class ExpressionOperations {
   virtual Value AddressOf(Value& operand) = 0;
   /// A value that unites the values of a and b (`?:`, `+`, `|`).
   virtual Value Union(Value& a, Value& b) = 0;
+  /// The value moved by an offset that is not a constant (`q + i`): a
+  /// pointer into a field may then point anywhere in its object.
+  virtual Value UnknownOffset(Value& pointer) = 0;
   /// @}
+
+  /// The expression could not be followed (`what` says why): its flows are
+  /// lost, and the user is told.
+  virtual void CannotFollow(const std::string& what) = 0;
 
   /// @name The parts of expressions handed over whole
   /// @{
   virtual Value Expression(const MarkupTree& tree, NodeIndex expr) = 0;
   /// A name, literal, call, cast, lambda or parenthesised expression.
   virtual Value Operand(const MarkupTree& tree, NodeIndex node) = 0;
+  /// `(T){...}`: an object of its own, initialised from the list.
+  virtual Value CompoundLiteral(const MarkupTree& tree, NodeIndex type, NodeIndex list) = 0;
   /// `new T`, `new T(args)`, `new T{...}`; `type` or `arguments` may be kNoIndex.
   virtual Value NewExpression(const MarkupTree& tree, NodeIndex type, NodeIndex arguments,
                               int line) = 0;

@@ -2,6 +2,7 @@
 #include "wholeprogram/ExpressionReader.hpp"
 
 #include <cstring>
+#include <string>
 
 namespace VantorAnalysis {
 namespace {
@@ -46,7 +47,11 @@ std::vector<ExpressionReader::Token> ExpressionReader::Tokens(const MarkupTree& 
        child = tree.Next(child)) {
     const Tag tag = tree.TagAt(child);
     if (tag == Tag::Text) {
-      for (char c : tree.Text(child)) {
+      // _Generic is text in the markup, its associations' types too.
+      const std::string_view text = tree.Text(child);
+      if (text.find("_Generic") != std::string_view::npos)
+        out.push_back({Token::Kind::Operator, kNoIndex, "_Generic"});
+      for (char c : text) {
         if (c == '(' || c == '[' || c == '{')
           out.push_back({Token::Kind::Open, kNoIndex, std::string(1, c)});
         else if (c == ')' || c == ']' || c == '}')
@@ -107,6 +112,7 @@ Value ExpressionReader::Assignment() {
     return left;
   const std::string op = token->text;
   ++position_;
+  const std::size_t rightStart = position_;
   Value right = Assignment();
   if (op == "=") {
     operations_.Assign(left, right);
@@ -114,6 +120,11 @@ Value ExpressionReader::Assignment() {
     // p += n keeps p's objects; a pointer on the right (n += p) is kept too.
     const NodeId value = operations_.RValue(right);
     if (value != kNoNode) operations_.Store(left, value);
+    if ((op == "+=" || op == "-=") && !IsConstant(rightStart, position_)) {
+      Value moved = operations_.UnknownOffset(left);
+      const NodeId widened = operations_.RValue(moved);
+      if (widened != kNoNode) operations_.Store(left, widened);
+    }
   }
   return left;
 }
@@ -128,8 +139,16 @@ Value ExpressionReader::Conditional() {
   return operations_.Union(yes, no);
 }
 
+bool ExpressionReader::IsConstant(std::size_t start, std::size_t end) const {
+  return end == start + 1 && start < tokens_.size() &&
+         tokens_[start].kind == Token::Kind::Operand &&
+         tree_.TagAt(tokens_[start].node) == Tag::Literal;
+}
+
 Value ExpressionReader::Binary(int precedence) {
+  const std::size_t leftStart = position_;
   Value left = Unary();
+  bool leftConstant = IsConstant(leftStart, position_);
   for (;;) {
     const Token* token = Peek();
     if (token == nullptr || token->kind != Token::Kind::Operator) return left;
@@ -137,11 +156,17 @@ Value ExpressionReader::Binary(int precedence) {
     if (level == 0 || level < precedence) return left;
     const std::string op = token->text;
     ++position_;
+    const std::size_t rightStart = position_;
     Value right = Binary(level + 1);
-    if (KeepsPointer(op))
-      left = operations_.Union(left, right);
-    else
+    if (!KeepsPointer(op)) {
       left = Value();
+    } else if ((op == "+" || op == "-") && !IsConstant(rightStart, position_) && !leftConstant) {
+      Value sum = operations_.Union(left, right);
+      left = operations_.UnknownOffset(sum);
+    } else {
+      left = operations_.Union(left, right);
+    }
+    leftConstant = false;
   }
 }
 
@@ -151,10 +176,14 @@ Value ExpressionReader::Unary() {
   if (++depth_ > kMaxDepth) {
     --depth_;
     position_ = tokens_.size();
+    if (!cutShort_)
+      operations_.CannotFollow("expression nested deeper than " + std::to_string(kMaxDepth) +
+                               " levels: its pointer flows are not followed");
+    cutShort_ = true;
     return Value();
   }
   Value result;
-  if (token->kind == Token::Kind::Operator) {
+  if (token->kind == Token::Kind::Operator && token->text != "_Generic") {
     const std::string op = token->text;
     ++position_;
     if (op == "*") {
@@ -205,6 +234,13 @@ Value ExpressionReader::Unary() {
 Value ExpressionReader::Primary() {
   const Token* token = Peek();
   if (token == nullptr) return Value();
+  if (token->kind == Token::Kind::Open && token->text == "(" && IsCompoundLiteral()) {
+    const NodeIndex type = tokens_[position_ + 1].node;
+    const NodeIndex list = tokens_[position_ + 3].node;
+    position_ += 4;
+    return operations_.CompoundLiteral(tree_, type, list);
+  }
+  if (token->kind == Token::Kind::Operator && token->text == "_Generic") return Generic();
   if (token->kind == Token::Kind::Open) {
     const std::string open = token->text;
     ++position_;
@@ -219,6 +255,34 @@ Value ExpressionReader::Primary() {
   if (token->kind == Token::Kind::Close) return Value();
   ++position_;
   return Value();
+}
+
+bool ExpressionReader::IsCompoundLiteral() const {
+  // ( type ) { ... }
+  auto is = [this](std::size_t at, Token::Kind kind, Tag tag) {
+    if (at >= tokens_.size() || tokens_[at].kind != kind) return false;
+    return kind != Token::Kind::Operand || tree_.TagAt(tokens_[at].node) == tag;
+  };
+  return is(position_ + 1, Token::Kind::Operand, Tag::Type) &&
+         is(position_ + 2, Token::Kind::Close, Tag::Text) &&
+         is(position_ + 3, Token::Kind::Operand, Tag::Block);
+}
+
+Value ExpressionReader::Generic() {
+  // _Generic(control, T1: e1, T2: e2, ...): any association may be chosen;
+  // the controlling expression is not evaluated.
+  ++position_;
+  if (Peek() == nullptr || Peek()->kind != Token::Kind::Open) return Value();
+  ++position_;
+  Assignment();
+  Value chosen;
+  while (Peek() != nullptr && Peek()->kind == Token::Kind::Comma) {
+    ++position_;
+    Value association = Assignment();
+    chosen = operations_.Union(chosen, association);
+  }
+  if (Peek() != nullptr && Peek()->kind == Token::Kind::Close) ++position_;
+  return chosen;
 }
 
 Value ExpressionReader::Postfix(Value value) {

@@ -5,8 +5,9 @@
 // token sequence and parses it with the precedence and associativity of C
 // and C++, asking its ExpressionOperations (the ConstraintCollector) for the
 // meaning of each operation as it goes (syntax-directed: no expression tree is built). Unknown text
-// is skipped; a sequence that does not parse yields what was read so far, never an error. Analysis
-// layer; the reader borrows the tree and the operations.
+// is skipped; a sequence that does not parse yields what was read so far, never an error. An
+// expression nested beyond the reader's limit is cut short and reported through CannotFollow.
+// Analysis layer; the reader borrows the tree and the operations.
 #ifndef VANTOR_WHOLEPROGRAM_EXPRESSIONREADER_HPP
 #define VANTOR_WHOLEPROGRAM_EXPRESSIONREADER_HPP
 
@@ -46,10 +47,16 @@ class ExpressionReader {
   Value Unary();
   Value Postfix(Value value);
   Value Primary();
+  /// `( type ) { ... }` from the current position.
+  bool IsCompoundLiteral() const;
+  Value Generic();
 
   const Token* Peek() const { return position_ < tokens_.size() ? &tokens_[position_] : nullptr; }
   bool PeekOperator(const char* text) const;
   bool AtOperator() const;
+  /// True when the tokens from `start` to `end` are one literal: an offset
+  /// the analysis may take as known.
+  bool IsConstant(std::size_t start, std::size_t end) const;
 
   ExpressionOperations& operations_;
   const MarkupTree& tree_;
@@ -57,6 +64,7 @@ class ExpressionReader {
   std::vector<Token> tokens_;
   std::size_t position_ = 0;
   int depth_ = 0;
+  bool cutShort_ = false;  ///< the nesting limit was reached and reported
 };
 
 }  // namespace VantorAnalysis

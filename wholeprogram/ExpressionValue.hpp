@@ -31,6 +31,10 @@ struct Value {
   std::string functionKey;
   /// For `*e`: the value of e (a call through `(*fp)(..)` calls what fp holds).
   NodeId derefOperand = kNoNode;
+  /// A member of a union (or a field inside one): the node holding the
+  /// union's address. The members overlay one another, so a read sees every
+  /// cell of the union, whichever member wrote it.
+  NodeId overlay = kNoNode;
   /// The call site whose result this is, for typing what an allocator makes.
   std::size_t callSite = static_cast<std::size_t>(-1);
 };

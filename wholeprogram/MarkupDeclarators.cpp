@@ -7,6 +7,20 @@ namespace {
 /// Whether the text holds a character other than blanks and `c`.
 bool HasChar(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
+/// One more bound on the declarator: an array, or one more dimension of it.
+void AddDimension(TypeInfo& type) {
+  if (type.array)
+    ++type.innerDimensions;
+  else
+    type.array = true;
+}
+
+/// The bounds of `a[2][3]`, a name holding the identifier and its indexes.
+void CountDimensions(const MarkupTree& tree, NodeIndex name, TypeInfo& type) {
+  for (NodeIndex child = tree.FirstChild(name); child != kNoIndex; child = tree.Next(child))
+    if (tree.TagAt(child) == Tag::Index) AddDimension(type);
+}
+
 }  // namespace
 
 bool IsRecordTag(Tag tag) { return tag == Tag::Struct || tag == Tag::Class || tag == Tag::Union; }
@@ -139,7 +153,7 @@ Declarator ReadDeclarator(const MarkupTree& tree, NodeIndex decl, const Declarat
         if (!out.qualifiedName.empty()) break;
         // `a[10]` is a name holding the identifier and its index.
         NodeIndex inner = tree.Child(child, Tag::Name);
-        if (tree.Child(child, Tag::Index) != kNoIndex) out.type.array = true;
+        CountDimensions(tree, child, out.type);
         if (inner != kNoIndex && tree.Child(child, Tag::Index) != kNoIndex) {
           out.qualifiedName = QualifiedSpelling(tree, inner);
         } else {
@@ -161,12 +175,13 @@ Declarator ReadDeclarator(const MarkupTree& tree, NodeIndex decl, const Declarat
         if (out.type.pointers > 0) out.type.functionPointer = true;
         break;
       case Tag::Index:
-        out.type.array = true;
+        AddDimension(out.type);
         break;
       case Tag::Text:
         // `int (*pa)[3]`, `int *(&t)[2]`: the bounds after the parenthesis.
-        if (!out.qualifiedName.empty() && tree.Text(child).find('[') != std::string_view::npos)
-          out.type.array = true;
+        if (!out.qualifiedName.empty())
+          for (char c : tree.Text(child))
+            if (c == '[') AddDimension(out.type);
         break;
       default:
         break;
@@ -237,6 +252,11 @@ FunctionDeclaration ReadFunctionHead(const MarkupTree& tree, NodeIndex function,
       if (parameter.type.array && !parameter.type.reference) {
         parameter.type.array = false;
         ++parameter.type.pointers;
+        // `int *m[][2]` is `int *(*m)[2]`: a pointer to the rows.
+        if (parameter.type.innerDimensions > 0) {
+          parameter.type.pointerToArray = true;
+          parameter.type.innerDimensions = 0;
+        }
       }
       out.parameterNames.push_back(parameter.name);
       out.parameterTypes.push_back(parameter.type);

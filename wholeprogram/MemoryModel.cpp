@@ -133,6 +133,23 @@ NodeId MemoryModel::Parameter(FunctionNodes& function, std::size_t index) {
   return function.parameters[index];
 }
 
+NodeId MemoryModel::World() {
+  if (!escape_ || world_ != kNoNode) return world_;
+  world_ = objects_.AddObject(ObjectKind::Function, "external@world");
+  graph_.AddAddressOf(world_, world_);
+  // Every cell of an escaped object escapes: what it holds is the world's,
+  // and the world may write any of its objects there.
+  const NodeId cells = Temporary();
+  graph_.AddWholeObjects(cells, world_);
+  graph_.AddLoad(world_, cells);
+  graph_.AddStore(cells, world_);
+  return world_;
+}
+
+void MemoryModel::Escape(NodeId value) {
+  if (value != kNoNode && World() != kNoNode) graph_.AddCopy(world_, value);
+}
+
 NodeId MemoryModel::Varargs(FunctionNodes& function) {
   if (function.varargs == kNoNode)
     function.varargs = objects_.AddObject(ObjectKind::Varargs, function.name + ":...");

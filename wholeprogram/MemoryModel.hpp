@@ -56,6 +56,26 @@ class MemoryModel {
   FieldId FieldName(const std::string& name);
   /// @}
 
+  /// @name The world outside the program
+  /// Code the analysis does not see (unknown external functions) may keep
+  /// every object handed to it, store any such object into any other, give
+  /// them back and call the functions among them. One object stands for all
+  /// of that, `external@world`: it points to itself and to every escaped
+  /// object, and every escaped object may point to everything it points to.
+  /// It is a function object, as code outside may be called through it.
+  /// @{
+  /// Whether the world exists at all (on unless turned off before the walks).
+  bool EscapeModel() const { return escape_; }
+  void SetEscapeModel(bool on) { escape_ = on; }
+  /// The world's object, made with its constraints on first use; kNoNode
+  /// when the escape model is off.
+  NodeId World();
+  /// The objects `value` points to escape into the world.
+  void Escape(NodeId value);
+  /// The world's object if something made it, kNoNode otherwise.
+  NodeId WorldIfMade() const { return world_; }
+  /// @}
+
   /// @name The nodes of functions
   /// @{
   /// The nodes of the function under `key`, made on first use.
@@ -95,6 +115,8 @@ class MemoryModel {
   std::unordered_map<NodeId, NodeId> addressOf_;
   std::map<std::string, TypeId> recordTypes_;
   TypeId scalarType_ = kNoType;
+  bool escape_ = true;
+  NodeId world_ = kNoNode;
 };
 
 }  // namespace VantorAnalysis

@@ -28,6 +28,9 @@ struct TypeInfo {
   int pointers = 0;
   bool reference = false;
   bool array = false;
+  /// `int *m[2][3]`: 1, the dimensions after the first. Every element of
+  /// every dimension is the one object of the array.
+  int innerDimensions = 0;
   bool functionPointer = false;
   /// `int (*pa)[3]`: the pointer's target is an array (used as its address).
   bool pointerToArray = false;

@@ -5,7 +5,8 @@
 // need besides: the nodes of each function (its address, parameters, result,
 // variadic arguments, `this`), every call site with the values of its
 // arguments, the declared pointers for the report, and the alias assertions
-// of the analysed program for `--check`. Analysis layer, plain data.
+// of the analysed program for `--check`, and what the walk could not follow. Analysis layer, plain
+// data.
 #ifndef VANTOR_WHOLEPROGRAM_PROGRAMFACTS_HPP
 #define VANTOR_WHOLEPROGRAM_PROGRAMFACTS_HPP
 
@@ -38,6 +39,8 @@ struct ArgumentValue {
   /// The record the argument is (a struct passed by value) or points to
   /// (memcpy's arguments): its fields are copied one by one.
   std::string record;
+  /// The argument is a record passed by value (`address` is its object's).
+  bool recordValue = false;
 };
 
 struct CallSite {
@@ -61,6 +64,8 @@ struct CallSite {
 struct AliasAssertion {
   enum class Kind { May, No, Must };
   Kind kind = Kind::May;
+  /// EXPECTEDFAIL_: true at run time, but known to be beyond the analysis.
+  bool expectedFailure = false;
   std::string text;  ///< "MAYALIAS(p, q)", the arguments as written
   std::string file;
   int line = 0;
@@ -77,6 +82,13 @@ struct PointerEntry {
   int line = 0;
 };
 
+/// Something of the program the walks could not follow: its flows are lost.
+struct WalkWarning {
+  std::string file;
+  int line = 0;
+  std::string message;
+};
+
 struct ProgramFacts {
   std::vector<FunctionNodes> functions;
   std::map<std::string, std::size_t> functionIndex;  ///< by key
@@ -89,6 +101,7 @@ struct ProgramFacts {
   /// The function each local and parameter belongs to (reported name).
   std::map<NodeId, std::string> ownerFunction;
   std::size_t units = 0;
+  std::vector<WalkWarning> warnings;
 };
 
 }  // namespace VantorAnalysis

@@ -18,7 +18,23 @@ VantorPolicies::MarkupTreeConsumer& WholeProgramAnalysis::ConstraintWalk() {
 
 bool WholeProgramAnalysis::MayAlias(NodeId a, NodeId b) const {
   if (a == kNoNode || b == kNoNode) return false;
-  return solver_->MayAlias(a, b);
+  if (solver_->MayAlias(a, b)) return true;
+  // An aggregate and its first member have one address: objects that are
+  // first members, all the way up, stand for the object around them.
+  std::set<NodeId> first;
+  for (NodeId object : PointsTo(a).ToVector()) first.insert(AddressHolder(object));
+  for (NodeId object : PointsTo(b).ToVector())
+    if (first.count(AddressHolder(object)) != 0) return true;
+  return false;
+}
+
+NodeId WholeProgramAnalysis::AddressHolder(NodeId object) const {
+  for (;;) {
+    const NodeId base = graph_.FieldBase(object);
+    if (base == kNoNode || graph_.FirstField(graph_.TypeOf(base)) != graph_.FieldOf(object))
+      return object;
+    object = base;
+  }
 }
 
 void WholeProgramAnalysis::Solve() {
@@ -35,10 +51,16 @@ void WholeProgramAnalysis::Solve() {
       indirectSites_[graph_.AddIndirectCall(site.pointer)] = i;
     }
   }
+  WorldCallsBack();
   solver_->SetCallTargetHandler([this](ConstraintGraph&, CallSiteId id, NodeId function) {
     const auto site = indirectSites_.find(id);
+    if (site == indirectSites_.end()) return;
+    if (function == memory_.WorldIfMade()) {
+      BindWorldCall(site->second);
+      return;
+    }
     const auto target = facts_.functionOfObject.find(function);
-    if (site == indirectSites_.end() || target == facts_.functionOfObject.end()) return;
+    if (target == facts_.functionOfObject.end()) return;
     Bind(site->second, target->second, true);
   });
   solver_->Solve();
@@ -62,11 +84,18 @@ void WholeProgramAnalysis::Bind(std::size_t siteIndex, std::size_t functionIndex
   FunctionNodes& function = facts_.functions[functionIndex];
   const std::string name = LastComponent(function.name);
   if (const auto summary = summaries_.find(name); summary != summaries_.end())
-    BindLibrary(site, function, declared, summary->second);
+    BindSummary(siteIndex, summary->second);
   else if (declared != nullptr && declared->hasBody)
     BindDefined(site, function, declared);
+  else if (const LibrarySummary* library = LibrarySummaryOf(name))
+    BindSummary(siteIndex, *library);
   else
-    BindLibrary(site, function, declared, LibraryEffectOf(name));
+    BindExternal(site, function, declared);
+  // Sites made while binding go in now that no reference into the sites is held.
+  std::vector<CallSite> pending;
+  pending.swap(pendingSites_);
+  for (CallSite& made : pending) AddIndirectSite(std::move(made));
+  WorldCallsBack();
 }
 
 void WholeProgramAnalysis::BindDefined(CallSite& site, FunctionNodes& function,
@@ -101,52 +130,97 @@ void WholeProgramAnalysis::BindDefined(CallSite& site, FunctionNodes& function,
   }
 }
 
-void WholeProgramAnalysis::BindLibrary(CallSite& site, FunctionNodes& function,
-                                       const FunctionDeclaration* declared, LibraryEffect effect) {
-  auto argument = [&site](std::size_t i) {
-    return i < site.arguments.size() ? site.arguments[i].value : kNoNode;
-  };
-  auto heap = [&]() { return HeapOf(static_cast<std::size_t>(&site - facts_.calls.data())); };
-  switch (effect) {
-    case LibraryEffect::Allocates:
-      graph_.AddAddressOf(site.resultValue, heap());
-      return;
-    case LibraryEffect::Reallocates:
-      graph_.AddAddressOf(site.resultValue, heap());
-      if (argument(0) != kNoNode) graph_.AddCopy(site.resultValue, argument(0));
-      return;
-    case LibraryEffect::CopiesMemory: {
-      if (argument(0) != kNoNode && argument(1) != kNoNode) {
-        const NodeId moved = memory_.Temporary();
-        graph_.AddLoad(moved, argument(1));
-        graph_.AddStore(argument(0), moved);
-        // Records are copied field by field, as the source's type gives them.
-        const std::string& record =
-            !site.arguments[1].record.empty() ? site.arguments[1].record : site.arguments[0].record;
-        if (!record.empty()) memory_.CopyRecord(argument(0), argument(1), record);
-      }
-      if (argument(0) != kNoNode) graph_.AddCopy(site.resultValue, argument(0));
-      return;
-    }
-    case LibraryEffect::ReturnsFirst:
-      if (argument(0) != kNoNode) graph_.AddCopy(site.resultValue, argument(0));
-      return;
-    case LibraryEffect::NoPointerEffect:
-      return;
-    case LibraryEffect::Unknown:
-      break;
+void WholeProgramAnalysis::BindSummary(std::size_t siteIndex, const LibrarySummary& summary) {
+  std::vector<SummaryCall> calls;
+  const CallSite& site = facts_.calls[siteIndex];
+  summaryBinder_.Apply(
+      summary, site, [this, siteIndex] { return HeapOf(siteIndex); }, calls);
+  // The library calls back: from the library function, at the call site.
+  for (SummaryCall& call : calls) {
+    CallSite callback;
+    callback.kind = CallSite::Kind::Indirect;
+    callback.pointer = call.callee;
+    for (NodeId argument : call.arguments)
+      callback.arguments.push_back({argument, kNoNode, {}, false});
+    callback.resultValue = call.result;
+    callback.caller = summary.name;
+    callback.file = facts_.calls[siteIndex].file;
+    callback.line = facts_.calls[siteIndex].line;
+    pendingSites_.push_back(std::move(callback));
   }
-  // Any other function without a body: nothing reads its parameters, and a
-  // pointer it returns is an object of its own.
-  if (declared == nullptr || !declared->returnType.MayHoldPointer()) return;
+}
+
+void WholeProgramAnalysis::BindExternal(CallSite& site, FunctionNodes& function,
+                                        const FunctionDeclaration* declared) {
+  const bool escape = memory_.EscapeModel();
+  if (escape) {
+    ++externalCalls_[function.name];
+    // Everything handed over escapes: pointers, and records passed whole or
+    // by reference with the pointers they hold.
+    for (std::size_t i = 0; i < site.arguments.size(); ++i) {
+      const ArgumentValue& argument = site.arguments[i];
+      memory_.Escape(argument.value);
+      const TypeInfo* type = declared != nullptr && i < declared->parameterTypes.size()
+                                 ? &declared->parameterTypes[i]
+                                 : nullptr;
+      const bool whole =
+          type != nullptr ? memory_.IsRecordValue(*type) || type->reference : argument.recordValue;
+      if (whole) memory_.Escape(argument.address);
+    }
+  }
+  // A pointer it returns is an object of its own, and, with the escape
+  // model, anything it was given before. Without a declaration the result is
+  // taken to hold a pointer: the prototype is in a header the markup lacks.
+  const bool returnsPointer = declared == nullptr ? escape : declared->returnType.MayHoldPointer();
+  if (!returnsPointer) return;
   auto [entry, inserted] = externalObjects_.try_emplace(function.key, kNoNode);
   if (inserted) {
-    entry->second = memory_.AddObject(ObjectKind::Heap, "extern@" + function.name, declared->file,
-                                      declared->line);
+    entry->second = memory_.AddObject(ObjectKind::Heap, "extern@" + function.name,
+                                      declared != nullptr ? declared->file : std::string(),
+                                      declared != nullptr ? declared->line : 0);
     assumed_.insert(function.name);
   }
   graph_.AddAddressOf(site.resultValue, entry->second);
   if (site.resultAddress != kNoNode) graph_.AddAddressOf(site.resultAddress, entry->second);
+  if (escape) {
+    const NodeId world = memory_.World();
+    graph_.AddAddressOf(world, entry->second);
+    graph_.AddCopy(site.resultValue, world);
+  }
+}
+
+void WholeProgramAnalysis::BindWorldCall(std::size_t siteIndex) {
+  if (siteIndex == worldSite_) return;  // the world calling itself does nothing new
+  ++externalCalls_["external@world"];
+  const CallSite& site = facts_.calls[siteIndex];
+  for (const ArgumentValue& argument : site.arguments) memory_.Escape(argument.value);
+  if (site.resultValue != kNoNode) graph_.AddCopy(site.resultValue, memory_.World());
+}
+
+void WholeProgramAnalysis::AddIndirectSite(CallSite site) {
+  const NodeId pointer = site.pointer;
+  const std::size_t index = facts_.calls.size();
+  facts_.calls.push_back(std::move(site));
+  indirectSites_[graph_.AddIndirectCall(pointer)] = index;
+}
+
+void WholeProgramAnalysis::WorldCallsBack() {
+  const NodeId world = memory_.WorldIfMade();
+  if (worldCalls_ || world == kNoNode) return;
+  worldCalls_ = true;
+  // Every escaped function may be called from outside with escaped objects
+  // for every parameter, and what it returns escapes.
+  std::size_t parameters = 0;
+  for (const auto& [key, declaration] : declarations_.functions)
+    parameters = std::max(parameters, declaration.parameterTypes.size());
+  CallSite site;
+  site.kind = CallSite::Kind::Indirect;
+  site.pointer = world;
+  site.arguments.assign(parameters, ArgumentValue{world, kNoNode, {}, false});
+  site.resultValue = world;
+  site.caller = "external@world";
+  worldSite_ = facts_.calls.size();
+  AddIndirectSite(std::move(site));
 }
 
 NodeId WholeProgramAnalysis::HeapOf(std::size_t siteIndex) {

@@ -8,8 +8,12 @@
 // solver finds their targets; method calls through the classes of the
 // receiver's objects, solving again until no call gains a target) and leaves
 // the sets to read.
-// Functions without a body are bound by the C library summaries, or, when
-// they return a pointer, to one object of their own. Analysis layer.
+// Functions without a body follow their summaries (the user's, then the C
+// library's and POSIX's table), calls the library makes back into the
+// program included; any other is an unknown external function, which by
+// default keeps and may give back every object handed to it and calls every
+// function that escaped (the escape model: MemoryModel's world). Analysis
+// layer.
 #ifndef VANTOR_WHOLEPROGRAM_WHOLEPROGRAMANALYSIS_HPP
 #define VANTOR_WHOLEPROGRAM_WHOLEPROGRAMANALYSIS_HPP
 
@@ -30,6 +34,7 @@
 #include "wholeprogram/MemoryModel.hpp"
 #include "wholeprogram/ProgramDeclarations.hpp"
 #include "wholeprogram/ProgramFacts.hpp"
+#include "wholeprogram/SummaryBinder.hpp"
 
 namespace VantorAnalysis {
 
@@ -57,7 +62,17 @@ class WholeProgramAnalysis {
   /// the program defines it: for allocators and deallocators the program
   /// implements itself, whose free lists would otherwise join every block
   /// of the program into one.
-  void AddSummary(const std::string& name, LibraryEffect effect) { summaries_[name] = effect; }
+  void AddSummary(const std::string& name, LibraryEffect effect) {
+    summaries_[name] = SummaryOfEffect(name, effect);
+  }
+  /// Calls of these functions follow their summaries (`--summaries FILE`),
+  /// as AddSummary's do; a later summary of a name replaces an earlier one.
+  void AddSummaries(const std::map<std::string, LibrarySummary>& summaries) {
+    for (const auto& [name, summary] : summaries) summaries_[name] = summary;
+  }
+  /// Off: unknown external functions keep nothing and call nothing, and
+  /// integers made pointers point to what they carry only (before the walks).
+  void SetEscapeModel(bool on) { memory_.SetEscapeModel(on); }
 
   /// Solve tells `handler` how far the solver has come (see
   /// ConstraintSolver::SetProgressHandler).
@@ -71,6 +86,9 @@ class WholeProgramAnalysis {
   /// @name Results, valid after Solve
   /// @{
   const PointsToSet& PointsTo(NodeId node) const { return solver_->PointsTo(node); }
+  /// True when the two pointers may hold one address: their sets share an
+  /// object, or an object of one is the first member (nested to any depth)
+  /// of an object of the other, as `&s` and `&s.first` are.
   bool MayAlias(NodeId a, NodeId b) const;
   const ObjectTable& Objects() const { return objects_; }
   const ConstraintGraph& Graph() const { return graph_; }
@@ -80,14 +98,29 @@ class WholeProgramAnalysis {
   std::vector<CallEdge> CallGraph() const;
   /// Functions without a body assumed to return an object of their own.
   const std::set<std::string>& AssumedFunctions() const { return assumed_; }
+  /// Unknown external functions (no body, no summary) and the number of
+  /// call sites bound to each; calls through the external world count as
+  /// calls of `external@world`.
+  const std::map<std::string, std::size_t>& ExternalCalls() const { return externalCalls_; }
   const SolverStatistics& Statistics() const { return solver_->Statistics(); }
   /// @}
 
  private:
+  /// The outermost object whose address `object`'s is: climbs while the
+  /// object is its base's first declared field.
+  NodeId AddressHolder(NodeId object) const;
   void Bind(std::size_t site, std::size_t function, bool indirect);
   void BindDefined(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared);
-  void BindLibrary(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared,
-                   LibraryEffect effect);
+  void BindSummary(std::size_t siteIndex, const LibrarySummary& summary);
+  /// A function nothing is known of: see the escape model in MemoryModel.
+  void BindExternal(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared);
+  /// A call through a pointer that holds the external world.
+  void BindWorldCall(std::size_t siteIndex);
+  /// Records a call the library or the world makes, bound as calls through
+  /// `callee` are.
+  void AddIndirectSite(CallSite site);
+  /// Once the world exists: the world calls every function that escaped.
+  void WorldCallsBack();
   /// The heap object of an allocating call site, made on first use.
   NodeId HeapOf(std::size_t site);
   /// Binds method sites to the methods of their receivers' classes; true
@@ -114,7 +147,12 @@ class WholeProgramAnalysis {
   std::set<std::pair<std::size_t, std::size_t>> bound_;  ///< (site, function)
   std::vector<CallEdge> edges_;
   std::set<std::string> assumed_;
-  std::map<std::string, LibraryEffect> summaries_;
+  std::map<std::string, LibrarySummary> summaries_;
+  SummaryBinder summaryBinder_{memory_, graph_};
+  std::vector<CallSite> pendingSites_;  ///< made while binding, added after
+  bool worldCalls_ = false;
+  std::size_t worldSite_ = static_cast<std::size_t>(-1);
+  std::map<std::string, std::size_t> externalCalls_;
   std::map<std::string, NodeId> externalObjects_;
   std::map<std::size_t, NodeId> heapOfSite_;
 };

@@ -184,7 +184,14 @@ void WriteJson(const WholeProgramAnalysis& analysis, bool callGraph, std::ostrea
     out << (first ? "" : ", ") << JsonString(name);
     first = false;
   }
-  out << "]";
+  out << "],\n  \"external\": [";
+  first = true;
+  for (const auto& [name, calls] : analysis.ExternalCalls()) {
+    out << (first ? "\n" : ",\n") << "    {\"name\": " << JsonString(name)
+        << ", \"calls\": " << calls << "}";
+    first = false;
+  }
+  out << (first ? "]" : "\n  ]");
   if (callGraph) {
     out << ",\n  \"calls\": [";
     const std::vector<CallEdge> edges = analysis.CallGraph();
@@ -204,7 +211,9 @@ void WriteJson(const WholeProgramAnalysis& analysis, bool callGraph, std::ostrea
 void WriteCallGraphText(const WholeProgramAnalysis& analysis, std::ostream& out) {
   for (const CallEdge& edge : analysis.CallGraph()) {
     out << (edge.caller.empty() ? std::string("(file scope)") : edge.caller) << " -> "
-        << edge.callee << " at " << edge.file << ':' << edge.line;
+        << edge.callee;
+    // Calls from the external world have no place in the program.
+    if (!edge.file.empty()) out << " at " << edge.file << ':' << edge.line;
     if (edge.indirect) out << " (indirect)";
     out << '\n';
   }
@@ -246,19 +255,41 @@ bool MayAliasByName(const WholeProgramAnalysis& analysis, const std::vector<Node
   return false;
 }
 
+std::size_t WriteWarnings(const WholeProgramAnalysis& analysis, std::ostream& err) {
+  const std::vector<WalkWarning>& warnings = analysis.Facts().warnings;
+  for (const WalkWarning& warning : warnings)
+    err << warning.file << ':' << warning.line << ": warning: " << warning.message << '\n';
+  if (!warnings.empty()) err.flush();
+  return warnings.size();
+}
+
 std::size_t WriteChecks(const WholeProgramAnalysis& analysis, std::ostream& out) {
   std::size_t failed = 0;
+  std::size_t expectedFailures = 0;
+  std::size_t unexpectedPasses = 0;
   const std::vector<AliasAssertion>& assertions = analysis.Facts().assertions;
   for (const AliasAssertion& assertion : assertions) {
     const bool alias = analysis.MayAlias(assertion.first, assertion.second);
     // A may-analysis can only answer "may" for MUSTALIAS.
     const bool pass = assertion.kind == AliasAssertion::Kind::No ? !alias : alias;
-    if (!pass) ++failed;
-    out << assertion.file << ':' << assertion.line << ": " << assertion.text << ": "
-        << (pass ? "PASS" : "FAIL") << '\n';
+    const char* verdict = pass ? "PASS" : "FAIL";
+    if (assertion.expectedFailure) {
+      verdict = pass ? "XPASS" : "XFAIL";
+      ++(pass ? unexpectedPasses : expectedFailures);
+    } else if (!pass) {
+      ++failed;
+    }
+    out << assertion.file << ':' << assertion.line << ": " << assertion.text << ": " << verdict
+        << '\n';
   }
   out << assertions.size() << (assertions.size() == 1 ? " assertion: " : " assertions: ")
-      << assertions.size() - failed << " passed, " << failed << " failed\n";
+      << assertions.size() - failed - expectedFailures - unexpectedPasses << " passed, " << failed
+      << " failed";
+  // Only programs that mark expected failures see their counts.
+  if (expectedFailures + unexpectedPasses != 0)
+    out << ", " << expectedFailures << " expected failures, " << unexpectedPasses
+        << " unexpected passes";
+  out << '\n';
   out.flush();
   return failed;
 }

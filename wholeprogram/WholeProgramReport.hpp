@@ -48,7 +48,13 @@ std::vector<NodeId> FindPointer(const WholeProgramAnalysis& analysis, const std:
 bool MayAliasByName(const WholeProgramAnalysis& analysis, const std::vector<NodeId>& first,
                     const std::vector<NodeId>& second);
 
+/// Writes what the walks could not follow, one line each:
+/// `FILE:LINE: warning: MESSAGE` (GNU style); returns how many.
+std::size_t WriteWarnings(const WholeProgramAnalysis& analysis, std::ostream& err);
+
 /// Writes one line per assertion and the summary; returns the number failed.
+/// EXPECTEDFAIL_ assertions read XFAIL or XPASS and never count as failed;
+/// the summary names their counts only when there are any.
 std::size_t WriteChecks(const WholeProgramAnalysis& analysis, std::ostream& out);
 
 /// The result of Andersen's analysis (`-a`) as JSON, in the same schema;

@@ -45,6 +45,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 /// A problem written as statements separated by ';':
 ///   p = &x    p = q    p = *q    *p = q    p = q->f    p->f = q    p = &q->f
+///   p = q + ?  (an unknown offset)    p = all q  (the whole objects)
 /// A name is a variable, made on first use; "s.f" is the field node f of s
 /// and nests ("s.f.g"). Names are described back the same way.
 class Program {
@@ -117,6 +118,10 @@ class Program {
       graph.AddAddressOf(dst, Node(rhs.substr(1)));
     } else if (rhs[0] == '*') {
       graph.AddLoad(dst, Node(rhs.substr(1)));
+    } else if (rhs.size() > 4 && rhs.compare(rhs.size() - 4, 4, " + ?") == 0) {
+      graph.AddUnknownOffset(dst, Node(rhs.substr(0, rhs.size() - 4)));
+    } else if (rhs.compare(0, 4, "all ") == 0) {
+      graph.AddWholeObjects(dst, Node(rhs.substr(4)));
     } else if (arrow != std::string::npos) {
       graph.AddLoad(dst, Node(rhs.substr(0, arrow)), Field(rhs.substr(arrow + 2)));
     } else {
@@ -188,6 +193,30 @@ TEST(ConstraintSolverTest, FieldsThroughPointers) {
        "h = &n1; n1.next = &n2; n2.next = &n3; p = h; q = p->next; r = q->next",
        {{"q", "n2"}, {"r", "n3"}}},
       {"field of a field store", "s.in = &t; p = &s; q = p->in; q->f = a; a = &x", {{"t.f", "x"}}},
+  };
+  for (const SolveCase& c : cases) ExpectSolution(c);
+}
+
+TEST(ConstraintSolverTest, WidenedPointersReachTheWholeObject) {
+  const SolveCase cases[] = {
+      {"unknown offset from a field reaches its siblings",
+       "s.f = &a; s.g = &b; q = &p->f; p = &s; r = q + ?; t = *r",
+       {{"r", "s s.f s.g"}, {"t", "a b"}}},
+      {"unknown offset from a nested field reaches the outermost object",
+       "q = &p->in; p = &s; u = q->x; s.in.x = &a; s.other = &b; r = q + ?",
+       {{"r", "s s.in s.in.x s.other"}}},
+      {"unknown offset from a whole object keeps it alone",
+       "s.f = &a; q = &s; r = q + ?",
+       {{"r", "s"}}},
+      {"whole objects of every target",
+       "s.f = &a; t.g = &b; q = &s; q = &t; r = all q",
+       {{"r", "s s.f t t.g"}}},
+      {"a field made while solving joins an earlier widening",
+       "q = &h; r = all q; p = &h; t = p->f; h.g = &a",
+       {{"r", "h h.f h.g"}}},
+      {"a field written after the widening statement",
+       "q = &s; r = all q; s.f = &a",
+       {{"r", "s s.f"}}},
   };
   for (const SolveCase& c : cases) ExpectSolution(c);
 }

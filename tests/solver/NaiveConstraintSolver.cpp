@@ -67,6 +67,20 @@ void NaiveConstraintSolver::Solve() {
             changed |= Insert(c.dst, graph_.FieldNode(object, c.field));
           }
           break;
+        case ConstraintKind::Widen:
+          for (NodeId object : Members(c.src)) {
+            const NodeId whole = c.field == kUnknownOffset ? graph_.Root(object) : object;
+            if (c.field == kUnknownOffset && whole == object) {
+              changed |= Insert(c.dst, object);
+              continue;
+            }
+            graph_.MakeDeclaredFields(whole);
+            Grow();
+            std::vector<NodeId> cells{whole};
+            graph_.FieldsBelow(whole, cells);
+            for (NodeId cell : cells) changed |= Insert(c.dst, cell);
+          }
+          break;
       }
     }
     for (CallSiteId site = 0; site < graph_.CallSites().size(); ++site) {

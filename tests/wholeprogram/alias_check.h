@@ -10,6 +10,11 @@
  * that also carries the arguments as written and the file and line, so a
  * failing run names the assertion. The analysis sees the plain functions.
  * Function pointers are passed with a cast to `void *`.
+ *
+ * EXPECTEDFAIL_MAYALIAS and EXPECTEDFAIL_NOALIAS state the same truths as
+ * MAYALIAS and NOALIAS, and the run checks them alike; they mark what the
+ * analysis is known to get wrong, which `--check` reports as XFAIL (or XPASS
+ * once the analysis gets it right) without counting it as a failure.
  */
 #ifndef VANTOR_TESTS_WHOLEPROGRAM_ALIAS_CHECK_H
 #define VANTOR_TESTS_WHOLEPROGRAM_ALIAS_CHECK_H
@@ -21,6 +26,8 @@ extern "C" {
 void MAYALIAS(const volatile void* a, const volatile void* b);
 void NOALIAS(const volatile void* a, const volatile void* b);
 void MUSTALIAS(const volatile void* a, const volatile void* b);
+void EXPECTEDFAIL_MAYALIAS(const volatile void* a, const volatile void* b);
+void EXPECTEDFAIL_NOALIAS(const volatile void* a, const volatile void* b);
 
 #ifdef ALIAS_CHECK_RUNTIME
 /* The values travel as integers: a pointer to memory not yet written is a
@@ -37,6 +44,8 @@ void alias_check_at(int kind, uintptr_t a, uintptr_t b, const char* text_a, cons
 #define MAYALIAS(a, b) ALIAS_CHECK_AT(ALIAS_CHECK_MAY, a, b)
 #define NOALIAS(a, b) ALIAS_CHECK_AT(ALIAS_CHECK_NO, a, b)
 #define MUSTALIAS(a, b) ALIAS_CHECK_AT(ALIAS_CHECK_MUST, a, b)
+#define EXPECTEDFAIL_MAYALIAS(a, b) ALIAS_CHECK_AT(ALIAS_CHECK_MAY, a, b)
+#define EXPECTEDFAIL_NOALIAS(a, b) ALIAS_CHECK_AT(ALIAS_CHECK_NO, a, b)
 #endif
 
 #ifdef __cplusplus

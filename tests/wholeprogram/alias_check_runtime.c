@@ -2,9 +2,9 @@
  *
  * Linked into every corpus program built for the run tests. MAYALIAS and
  * MUSTALIAS abort unless both arguments are the same address, NOALIAS aborts
- * if they are. A failure prints the assertion as written with its file and
- * line (through the macros of alias_check.h) and both values, then aborts, so
- * the run test fails on the first assertion the run contradicts.
+ * if they are; their EXPECTEDFAIL_ forms are checked as the plain ones. A failure prints the
+ * assertion as written with its file and line (through the macros of alias_check.h) and both
+ * values, then aborts, so the run test fails on the first assertion the run contradicts.
  */
 #ifndef ALIAS_CHECK_RUNTIME
 #define ALIAS_CHECK_RUNTIME
@@ -31,6 +31,8 @@ void alias_check_at(int kind, uintptr_t a, uintptr_t b, const char* text_a, cons
 #undef MAYALIAS
 #undef NOALIAS
 #undef MUSTALIAS
+#undef EXPECTEDFAIL_MAYALIAS
+#undef EXPECTEDFAIL_NOALIAS
 
 void MAYALIAS(const volatile void* a, const volatile void* b) {
   alias_check_at(ALIAS_CHECK_MAY, (uintptr_t)a, (uintptr_t)b, "a", "b", "?", 0);
@@ -42,4 +44,12 @@ void NOALIAS(const volatile void* a, const volatile void* b) {
 
 void MUSTALIAS(const volatile void* a, const volatile void* b) {
   alias_check_at(ALIAS_CHECK_MUST, (uintptr_t)a, (uintptr_t)b, "a", "b", "?", 0);
+}
+
+void EXPECTEDFAIL_MAYALIAS(const volatile void* a, const volatile void* b) {
+  alias_check_at(ALIAS_CHECK_MAY, (uintptr_t)a, (uintptr_t)b, "a", "b", "?", 0);
+}
+
+void EXPECTEDFAIL_NOALIAS(const volatile void* a, const volatile void* b) {
+  alias_check_at(ALIAS_CHECK_NO, (uintptr_t)a, (uintptr_t)b, "a", "b", "?", 0);
 }

@@ -68,11 +68,13 @@ function(wholeprogram_add_calls name)
     if(source IN_LIST ARG_LIBRARY)
       set(instrument "")
     endif()
+    # The standards the corpus programs are built with (CMake's C_STANDARD 11 and
+    # CXX_STANDARD 17 with their GNU extensions), so POSIX declarations are seen alike.
     if(source MATCHES "\\.cpp$")
-      set(compiler ${VANTOR_CALLS_CLANGXX} -std=c++17)
+      set(compiler ${VANTOR_CALLS_CLANGXX} -std=gnu++17)
       set(linker ${VANTOR_CALLS_CLANGXX})
     else()
-      set(compiler ${VANTOR_CALLS_CLANG} -std=c11)
+      set(compiler ${VANTOR_CALLS_CLANG} -std=gnu11)
     endif()
     list(APPEND commands COMMAND ${compiler} ${calls_cflags} ${instrument} -DALIAS_CHECK_RUNTIME
       -I${corpus_dir} -c ${source} -o ${object})

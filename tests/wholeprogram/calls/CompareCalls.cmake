@@ -11,6 +11,10 @@
 # Calls between the compiler's variants of one constructor or destructor, and calls of
 # members the compiler generated (whose definition line does not name them), are left out.
 #
+# A call the library makes back into the program (recorded with the program function that
+# called the library as its caller) is listed when the graph has the library function calling
+# the callee and the caller calling the library function.
+#
 # A recorded pair goes "through a pointer" when the graph lists it only as an indirect edge,
 # or, when the graph lacks it, when the source line of its call site does not name the
 # callee before a parenthesis (and always when a library called it back).
@@ -171,6 +175,8 @@ function(compare_calls)
       set(callee "${CMAKE_MATCH_1}")
       string(REGEX MATCH "\"indirect\" *: *(true|false)" ignored "${edge}")
       string(MD5 hash "${caller} -> ${callee}")
+      string(MD5 into "${callee}")
+      list(APPEND callers_of_${into} "${caller}")
       if(CMAKE_MATCH_1 STREQUAL "false")
         set(edge_${hash} direct)
       elseif(NOT DEFINED edge_${hash})
@@ -193,6 +199,16 @@ function(compare_calls)
     if(NOT pair_inside_${hash})
       set(through_pointer TRUE)
       set(where "a library function (a callback)")
+      # The graph lists a callback as a call from the library function the caller called
+      # (main -> qsort, qsort -> compare): that pair of edges covers the recorded one.
+      string(REGEX REPLACE " -> .*" "" recorded_caller "${pair_${hash}}")
+      string(MD5 into "${pair_callee_${hash}}")
+      foreach(library IN LISTS callers_of_${into})
+        string(MD5 through "${recorded_caller} -> ${library}")
+        if(DEFINED edge_${through} AND NOT DEFINED edge_${hash})
+          set(edge_${hash} indirect)
+        endif()
+      endforeach()
     elseif(DEFINED edge_${hash})
       if(edge_${hash} STREQUAL "indirect")
         set(through_pointer TRUE)

@@ -1,7 +1,10 @@
 /* main.c - functions without a body that return a pointer: each returns one
  * object of its own, the same for every call of that function and apart from
- * every other function's and from the program's variables. getenv from the C
- * library is one of them. */
+ * the program's variables that never escaped. Under the escape model what
+ * one unknown function returns escapes and another may give it back, so two
+ * such functions' results cannot be told apart: those assertions are
+ * expected failures of a sound analysis. getenv from the C library returns
+ * a static object of its own. */
 #include "alias_check.h"
 
 #include <stdlib.h>
@@ -25,14 +28,14 @@ int main(void) {
   NOALIAS(c1, &local);
 
   int* o = other_slot();
-  NOALIAS(c1, o);
+  EXPECTEDFAIL_NOALIAS(c1, o);
 
   struct holder h;
   h.slot = counter_slot();
   h.name = make_name("n");
   MAYALIAS(h.slot, c1);
   NOALIAS(h.name, text);
-  NOALIAS((void*)h.name, h.slot);
+  EXPECTEDFAIL_NOALIAS((void*)h.name, h.slot);
   MAYALIAS(h.name, make_name("m"));
 
   char* env = getenv("PATH");

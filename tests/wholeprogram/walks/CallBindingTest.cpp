@@ -9,6 +9,7 @@
 // prototype) and, in C++, methods and virtual calls through receivers.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -227,11 +228,154 @@ const Row kBodilessFunctions[] = {
      C(FunctionDecl(kIntPtr, "ext", {}) +
        Function("void", "f", {}, IntPointer("p", Call(N("ext"), {})))),
      "f:p",
-     {"extern@ext"},
+     // Its own object, and whatever else escaped (here only that object).
+     {"extern@ext", "external@world"},
      {"f -> ext"}},
 };
 INSTANTIATE_TEST_SUITE_P(BodilessFunctions, CallBinding, ::testing::ValuesIn(kBodilessFunctions),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Functions the library calls back, with the arguments it passes.
+// int cmp(const void *a, const void *b); void handler(int s); void *start(void *arg);
+const std::string kCallbacks =
+    FunctionOf(Type("int"), "cmp", {Param("void", "*", "a"), Param("void", "*", "b")},
+               Return(Number("0"))) +
+    Function("void", "handler", {Param("int", "", "s")}, "") +
+    FunctionOf(Type("void", "*"), "start", {Param("void", "*", "arg")}, Return(N("arg")));
+std::string WithCallbacks(const std::string& body) {
+  return C(kCallbacks + Function("void", "f", {}, IntPointer("p") + IntPointer("q") + body));
+}
+
+const Row kLibraryCallbacks[] = {
+    {"QsortComparatorGetsTheArray",
+     WithCallbacks(ExprStmt(Call(N("qsort"), {N("p"), Number("1"), Number("4"), N("cmp")})) +
+                   Set(N("p"), Amp("x"))),
+     "cmp:b",
+     {"x"},
+     {"f -> qsort", "qsort -> cmp (indirect)"}},
+    {"BsearchComparatorGetsTheKeyAndReturnsIntoTheArray",
+     WithCallbacks(
+         Set(N("q"), Call(N("bsearch"), {Amp("y"), Amp("x"), Number("1"), Number("4"), N("cmp")}))),
+     "cmp:a",
+     {"y"},
+     {"bsearch -> cmp (indirect)", "f -> bsearch"}},
+    {"BsearchResultPointsIntoTheArray",
+     WithCallbacks(
+         Set(N("q"), Call(N("bsearch"), {Amp("y"), Amp("x"), Number("1"), Number("4"), N("cmp")}))),
+     "f:q",
+     {"x"},
+     {"bsearch -> cmp (indirect)", "f -> bsearch"}},
+    {"SignalHandlerIsCalled",
+     WithCallbacks(ExprStmt(Call(N("signal"), {Number("2"), N("handler")}))),
+     "f:p",
+     {},
+     {"f -> signal", "signal -> handler (indirect)"}},
+    {"ThreadStartGetsItsArgument",
+     WithCallbacks(
+         ExprStmt(Call(N("pthread_create"), {N("p"), Number("0"), N("start"), Amp("z")}))),
+     "start:arg",
+     {"z"},
+     {"f -> pthread_create", "pthread_create -> start (indirect)"}},
+    // Its prototype is in a header the markup lacks: the name is still the function.
+    {"LibraryFunctionThroughAPointer",
+     WithCallbacks(Callback(N("fp")) + Set(N("fp"), N("malloc")) + Line(9) +
+                   Set(N("p"), Call(N("fp"), {Number("4")}))),
+     "f:p",
+     {"heap@test.c:9"},
+     {"f -> malloc (indirect)"}},
+    {"GetenvReturnsAStaticObject",
+     WithCallbacks(Set(N("p"), Call(N("getenv"), {N("q")}))),
+     "f:p",
+     {"static@getenv"},
+     {"f -> getenv"}},
+    {"StrtolEndPointsIntoTheText",
+     WithCallbacks(Set(N("p"), Amp("x")) +
+                   ExprStmt(Call(N("strtol"), {N("p"), Amp("q"), Number("10")}))),
+     "f:q",
+     {"x"},
+     {"f -> strtol"}},
+};
+INSTANTIATE_TEST_SUITE_P(LibraryCallbacks, CallBinding, ::testing::ValuesIn(kLibraryCallbacks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Unknown external functions: what they are handed escapes, what they give
+// back may be anything that escaped, and they may call any escaped function.
+// void keep(int *); int *give(void); void reg(int *(*)(int *)).
+const std::string kExternals = FunctionDecl("void", "keep", {Param("int", "*", "k")}) +
+                               FunctionDecl(kIntPtr, "give", {}) +
+                               FunctionDecl("void", "reg", {ParamType("int", "*")});
+std::string WithExternals(const std::string& body) {
+  return C(kExternals + Function("void", "f", {}, IntPointer("p") + IntPointer("q") + body));
+}
+
+struct EscapeRow {
+  const char* name;
+  std::string document;
+  const char* pointer;
+  std::vector<std::string> escaping;    ///< with the escape model
+  std::vector<std::string> optimistic;  ///< without it
+};
+std::ostream& operator<<(std::ostream& out, const EscapeRow& row) { return out << row.name; }
+class EscapeModel : public ::testing::TestWithParam<EscapeRow> {};
+
+TEST_P(EscapeModel, SoundByDefaultOptimisticWhenOff) {
+  const EscapeRow& row = GetParam();
+  EXPECT_EQ(walk_test::TargetsOf(*walk_test::Analyse(row.document), row.pointer), row.escaping)
+      << row.document;
+  EXPECT_EQ(walk_test::TargetsOf(*walk_test::Analyse(row.document, false), row.pointer),
+            row.optimistic);
+}
+
+const EscapeRow kEscapeRows[] = {
+    {"WhatIsHandedOverComesBack",
+     WithExternals(ExprStmt(Call(N("keep"), {Amp("x")})) + Set(N("p"), Call(N("give"), {}))),
+     "f:p",
+     {"extern@give", "external@world", "x"},
+     {"extern@give"}},
+    {"AnUndeclaredFunctionReturnsAPointer",
+     WithExternals(Set(N("p"), Call(N("mystery"), {Amp("y")}))),
+     "f:p",
+     {"extern@mystery", "external@world", "y"},
+     {}},
+    {"EscapedObjectsMayBeWrittenFromOutside",
+     WithExternals(Set(N("q"), Amp("y")) + ExprStmt(Call(N("keep"), {Amp("p")})) +
+                   ExprStmt(Call(N("keep"), {N("q")}))),
+     "f:p",
+     // p escaped too: the world may write its own objects into it.
+     {"external@world", "f:p", "y"},
+     {}},
+    {"AnEscapedFunctionIsCalledFromOutside",
+     WithExternals(ExprStmt(Call(N("reg"), {N("id")})) + ExprStmt(Call(N("keep"), {Amp("z")}))),
+     "id:a",
+     {"external@world", "id", "z"},
+     {}},
+    // A literal is no address of the program's: the cast points nowhere.
+    {"ALiteralMadeAPointer",
+     WithExternals(ExprStmt(Call(N("keep"), {Amp("x")})) +
+                   Set(N("p"), Cast(kIntPtr, Number("4096")))),
+     "f:p",
+     {},
+     {}},
+    {"ThroughAPointerFromDlsym",
+     WithExternals(Callback(N("fp")) +
+                   Set(N("fp"), Call(N("dlsym"), {Number("0"), String("\"name\"")})) +
+                   ExprStmt(Call(N("fp"), {Amp("x")})) + Set(N("p"), Call(N("give"), {}))),
+     "f:p",
+     {"extern@give", "external@world", "x"},
+     {"extern@give"}},
+};
+INSTANTIATE_TEST_SUITE_P(Externals, EscapeModel, ::testing::ValuesIn(kEscapeRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EscapeModel, CallsOfUnknownFunctionsAreCounted) {
+  const auto analysis = walk_test::Analyse(
+      WithExternals(ExprStmt(Call(N("keep"), {Amp("x")})) + ExprStmt(Call(N("keep"), {Amp("y")})) +
+                    Set(N("p"), Call(N("give"), {})) + ExprStmt(Call(N("free"), {N("p")}))));
+  const std::map<std::string, std::size_t> expected{{"give", 1}, {"keep", 2}};
+  EXPECT_EQ(analysis->ExternalCalls(), expected);
+  EXPECT_TRUE(
+      walk_test::Analyse(InF(ExprStmt(Call(N("free"), {N("p")}))))->ExternalCalls().empty());
+}
 
 // struct B { int *m; virtual int *get() { return m; } void set(int *v) { m = v; } };
 // struct D : B { int *get() { return &y; } };

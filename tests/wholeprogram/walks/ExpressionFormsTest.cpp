@@ -266,7 +266,8 @@ const Row kCastsAndArithmetic[] = {
      kPtoX + Set(N("q"), Cast(Type("int", "*"), Paren(Cast(Type("long"), N("p")) + " " + Op("|") +
                                                       " " + Number("1")))),
      "f:q",
-     {"x"}},
+     // An integer made a pointer: what it carries, and whatever escaped.
+     {"external@world", "x"}},
 };
 INSTANTIATE_TEST_SUITE_P(CastsAndArithmetic, ExpressionForms,
                          ::testing::ValuesIn(kCastsAndArithmetic),
@@ -303,10 +304,70 @@ const Row kPrecedence[] = {
 INSTANTIATE_TEST_SUITE_P(Precedence, ExpressionForms, ::testing::ValuesIn(kPrecedence),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Rows the analysis gets wrong, kept with the correct sets. The instantiation
-// is disabled as a whole (GoogleTest and CTest both skip a DISABLED_ prefix).
-// Once `*&a` and `(&a)[i]` decay like the array they name, these pass.
-const Row kKnownFaults[] = {
+// Pointer arithmetic by an amount that is not a constant: from a field's
+// address it may reach every field of the object (C lays them out in one
+// block); a constant offset and a whole object stay as they are.
+const std::string kSFtoX =
+    Set(Dot(N("s"), N("f")), Amp(N("x"))) + Set(Dot(N("s"), N("g")), Amp(N("y")));
+const Row kUnknownOffsets[] = {
+    {"FieldAddressPlusVariable",
+     kSFtoX + Set(N("pp"), Amp(Dot(N("s"), N("f"))) + " " + Op("+") + " " + N("x")) +
+         Set(N("p"), Star(N("pp"))),
+     "f:p",
+     {"x", "y"}},
+    {"FieldAddressPlusVariableReachesTheObject",
+     kSFtoX + Set(N("pp"), Amp(Dot(N("s"), N("f"))) + " " + Op("+") + " " + N("x")),
+     "f:pp",
+     {"f:s", "f:s.f", "f:s.g", "f:s.h", "f:s.next"}},
+    {"VariablePlusFieldAddress",
+     kSFtoX + Set(N("pp"), N("x") + " " + Op("+") + " " + Amp(Dot(N("s"), N("g")))) +
+         Set(N("p"), Star(N("pp"))),
+     "f:p",
+     {"x", "y"}},
+    {"FieldAddressPlusConstantStaysTheField",
+     kSFtoX + Set(N("pp"), Amp(Dot(N("s"), N("f"))) + " " + Op("+") + " " + Number("1")),
+     "f:pp",
+     {"f:s.f"}},
+    {"CompoundAddOfAVariable",
+     kSFtoX + Set(N("pp"), Amp(Dot(N("s"), N("g")))) +
+         Stmt(N("pp") + " " + Op("+=") + " " + N("x")) + Set(N("p"), Star(N("pp"))),
+     "f:p",
+     {"x", "y"}},
+    {"ArrayPlusVariableStaysTheArray",
+     Set(N("pp"), N("a") + " " + Op("+") + " " + N("x")),
+     "f:pp",
+     {"f:a"}},
+};
+INSTANTIATE_TEST_SUITE_P(UnknownOffsets, ExpressionForms, ::testing::ValuesIn(kUnknownOffsets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Forms of GNU C and C11 that yield a value of their own making.
+const Row kValueForms[] = {
+    // (struct S){ &x, &y }: an object of its own, initialised field by field.
+    {"CompoundLiteralIsAnObject",
+     Set(N("ps"), Amp("(" + TagType("struct", "S") + ")" + InitList({Amp(N("x")), Amp(N("y"))}))) +
+         Set(N("p"), Arrow(N("ps"), "g")),
+     "f:p",
+     {"y"}},
+    // ({ int *t = &x; t; }): the statements run, the last one is the value.
+    {"StatementExpressionYieldsItsLastStatement",
+     Set(N("p"), Paren(Block(DeclStmt("int", "*", "t", Amp(N("x"))) + Stmt(N("t"))))),
+     "f:p",
+     {"x"}},
+    // _Generic(q, int *: p, default: r): any association, never the control.
+    {"GenericSelectionMayBeAnyAssociation",
+     kPtoX + Set(N("r"), Amp(N("y"))) + Set(N("q"), Amp(N("z"))) + Set(N("pp"), Amp(N("p"))) +
+         Stmt(N("pp") + " " + Op("=") + " _Generic(" + N("q") + ", int *: " + Amp(N("p")) +
+              ", default: " + Amp(N("r")) + ")"),
+     "f:pp",
+     {"f:p", "f:r"}},
+};
+INSTANTIATE_TEST_SUITE_P(ValueForms, ExpressionForms, ::testing::ValuesIn(kValueForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The address of an array is a pointer to the array: dereferenced or indexed
+// it is the array again, which decays to its address as a plain `a` does.
+const Row kArrayAddresses[] = {
     // *&a is the array a again, which decays to its address as a plain a does.
     {"DereferencedAddressOfAnArrayDecays",
      Set(Indexed("a", {Number("0")}), Amp(N("y"))) + Set(N("pp"), Star(Amp(N("a")))),
@@ -320,7 +381,32 @@ const Row kKnownFaults[] = {
      "f:pp",
      {"f:a"}},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_KnownFaults, ExpressionForms, ::testing::ValuesIn(kKnownFaults),
+INSTANTIATE_TEST_SUITE_P(ArrayAddresses, ExpressionForms, ::testing::ValuesIn(kArrayAddresses),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An expression nested past the reader's limit loses its flows: that is
+// reported once per expression, with the statement's file, and one level
+// less is followed in full.
+TEST(ExpressionNesting, TooDeepIsReportedAndNotSilentlyLost) {
+  struct Case {
+    int depth;
+    std::size_t warnings;
+    std::vector<std::string> targets;
+  };
+  const Case cases[] = {{390, 0, {"x"}}, {1000, 1, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    std::string nested = Amp(N("x"));
+    for (int i = 0; i < c.depth; ++i) nested = Paren(nested);
+    auto analysis = walk_test::Analyse(Program(Set(N("p"), nested) + Set(N("q"), nested)));
+    const auto& warnings = analysis->Facts().warnings;
+    ASSERT_EQ(warnings.size(), c.warnings * 2);  // one per statement
+    for (const auto& warning : warnings) {
+      EXPECT_EQ(warning.file, "test.c");
+      EXPECT_NE(warning.message.find("nested deeper"), std::string::npos);
+    }
+    EXPECT_EQ(walk_test::TargetsOf(*analysis, "f:p"), c.targets);
+  }
+}
 
 }  // namespace

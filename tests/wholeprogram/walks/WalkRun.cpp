@@ -22,8 +22,10 @@ void Walk(const std::string& document, VantorPolicies::MarkupTreeConsumer& consu
 
 }  // namespace
 
-std::unique_ptr<VantorAnalysis::WholeProgramAnalysis> Analyse(const std::string& document) {
+std::unique_ptr<VantorAnalysis::WholeProgramAnalysis> Analyse(const std::string& document,
+                                                              bool escape) {
   auto analysis = std::make_unique<VantorAnalysis::WholeProgramAnalysis>();
+  analysis->SetEscapeModel(escape);
   Walk(document, analysis->DeclarationWalk());
   Walk(document, analysis->ConstraintWalk());
   analysis->Solve();

@@ -18,7 +18,9 @@
 namespace walk_test {
 
 /// Both walks over `document`, then Solve.
-std::unique_ptr<VantorAnalysis::WholeProgramAnalysis> Analyse(const std::string& document);
+/// `escape` false runs without the escape model (`--no-escape`).
+std::unique_ptr<VantorAnalysis::WholeProgramAnalysis> Analyse(const std::string& document,
+                                                              bool escape = true);
 
 /// The names of the objects every pointer reported as `pointer` may point
 /// to, sorted; {"<no pointer>"} when the report has no such name, so that a

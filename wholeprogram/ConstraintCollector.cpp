@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "wholeprogram/DeclarationReader.hpp"
 #include "wholeprogram/ExpressionReader.hpp"
 
 namespace VantorAnalysis {
@@ -31,6 +32,12 @@ void ConstraintCollector::UnitBegins(const std::string& filename, const std::str
 void ConstraintCollector::UnitEnds() {}
 
 void ConstraintCollector::Construct(const MarkupTree& tree) {
+  // A header's construct an earlier unit held identically was translated there.
+  const std::string shared = SharedConstructKey(tree, unitFile_);
+  if (!shared.empty()) {
+    const auto owner = decls_.sharedConstructs.find(shared);
+    if (owner != decls_.sharedConstructs.end() && owner->second != unit_) return;
+  }
   function_ = FunctionContext();
   scopes_.clear();
   file_ = tree.File().empty() ? unitFile_ : tree.File();

@@ -1,9 +1,21 @@
 // DeclarationReader.cpp - the first walk of the whole-program analysis.
 #include "wholeprogram/DeclarationReader.hpp"
 
+#include <cstdint>
 #include <utility>
 
 namespace VantorAnalysis {
+
+std::string SharedConstructKey(const MarkupTree& tree, const std::string& unitFile) {
+  if (tree.Empty() || tree.File().empty() || tree.File() == unitFile) return std::string();
+  // FNV-1a over the text: the same in every run, so keys compare across walks.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : tree.SourceText(0)) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return std::to_string(tree.At(0).line) + ":" + std::to_string(hash) + ":" + tree.File();
+}
 
 void DeclarationReader::UnitBegins(const std::string& filename, const std::string&) {
   if (started_) ++unit_;
@@ -16,7 +28,15 @@ void DeclarationReader::UnitEnds() {}
 
 void DeclarationReader::Construct(const MarkupTree& tree) {
   file_ = tree.File().empty() ? unitFile_ : tree.File();
+  copyOf_ = unit_;
+  const std::string shared = SharedConstructKey(tree, unitFile_);
+  if (!shared.empty()) copyOf_ = decls_.sharedConstructs.emplace(shared, unit_).first->second;
   Visit(tree, 0, std::string());
+}
+
+void DeclarationReader::ShareStatic(const std::string& name) {
+  decls_.sharedStatics[ProgramDeclarations::KeyInUnit(unit_, name)] =
+      decls_.StaticKey(copyOf_, name);
 }
 
 void DeclarationReader::Visit(const MarkupTree& tree, NodeIndex node,
@@ -63,8 +83,12 @@ void DeclarationReader::ReadVariables(const MarkupTree& tree, NodeIndex statemen
     if (declarator.name.empty()) continue;
     const std::string name = namespaces_.Qualify(declarator.qualifiedName);
     std::string key = name;
+    if (Repeat()) {
+      if (declarator.isStatic || namespaces_.InUnnamed()) ShareStatic(name);
+      continue;
+    }
     if (declarator.isStatic || namespaces_.InUnnamed()) {
-      key = ProgramDeclarations::KeyInUnit(unit_, name);
+      key = decls_.StaticKey(unit_, name);
       decls_.statics.insert(key);
     }
     GlobalDeclaration& global = decls_.globals[key];
@@ -80,6 +104,7 @@ void DeclarationReader::ReadVariables(const MarkupTree& tree, NodeIndex statemen
 }
 
 void DeclarationReader::ReadTypedef(const MarkupTree& tree, NodeIndex node) {
+  if (Repeat()) return;
   Declarator declarator = ReadDeclarator(tree, node, nullptr, decls_.typedefs);
   if (declarator.recordDefinition != kNoIndex) {
     // `typedef struct { .. } T;`: an anonymous record takes the typedef's name.
@@ -98,6 +123,7 @@ void DeclarationReader::ReadTypedef(const MarkupTree& tree, NodeIndex node) {
 
 void DeclarationReader::ReadRecord(const MarkupTree& tree, NodeIndex record,
                                    const std::string& outerClass) {
+  if (Repeat()) return;
   const NodeIndex nameNode = RecordName(tree, record);
   std::string name = nameNode != kNoIndex ? tree.Spelling(nameNode) : std::string();
   RecordDeclaration& out = decls_.records[name];
@@ -153,6 +179,10 @@ void DeclarationReader::ReadFunction(const MarkupTree& tree, NodeIndex node,
   if (head.name.empty()) return;
   namespaces_.PlaceFunction(head, className, decls_.namespaces);
   if (namespaces_.InUnnamed() && head.className.empty()) head.isStatic = true;
+  if (Repeat()) {
+    if (head.isStatic && head.className.empty()) ShareStatic(head.name);
+    return;
+  }
   head.file = file_;
   const Tag tag = tree.TagAt(node);
   bool isVirtual = false;
@@ -174,11 +204,11 @@ void DeclarationReader::ReadFunction(const MarkupTree& tree, NodeIndex node,
   }
   std::string key = head.name;
   if (head.isStatic && head.className.empty()) {
-    key = ProgramDeclarations::KeyInUnit(unit_, head.name);
+    key = decls_.StaticKey(unit_, head.name);
     decls_.statics.insert(key);
   } else if (head.className.empty()) {
     // A definition after a static prototype in the same unit stays static.
-    const std::string own = ProgramDeclarations::KeyInUnit(unit_, head.name);
+    const std::string own = decls_.StaticKey(unit_, head.name);
     if (decls_.statics.count(own) != 0) {
       key = own;
       head.isStatic = true;

@@ -7,11 +7,13 @@
 // references or pointers, whether they are variadic or have a body), which
 // are arrays, the fields of every struct, union and class in order with their
 // types, base classes and methods, typedef names, and which file-scope names
-// are static to their unit. Analysis layer, plain data; DeclarationReader
-// fills it from markup trees.
+// are static to their unit, and which constructs from headers are one
+// definition shared by every unit that includes them. Analysis layer, plain
+// data; DeclarationReader fills it from markup trees.
 #ifndef VANTOR_WHOLEPROGRAM_PROGRAMDECLARATIONS_HPP
 #define VANTOR_WHOLEPROGRAM_PROGRAMDECLARATIONS_HPP
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -99,6 +101,13 @@ class ProgramDeclarations {
   std::set<std::string> statics;
   /// Names of the namespaces seen ("net", "net::detail").
   std::set<std::string> namespaces;
+  /// Top-level constructs from a file other than their unit's (a header's, in the
+  /// expanded form), by SharedConstructKey: the first unit that holds the copy. Only
+  /// that unit's copy is read; a later unit's identical copy is skipped by both walks.
+  std::map<std::string, std::size_t> sharedConstructs;
+  /// The statics a skipped copy declares, as the later unit's KeyInUnit: the key of
+  /// the first unit's copy, under which the later unit finds them.
+  std::map<std::string, std::string> sharedStatics;
   /// @}
 
   /// The key of a unit's own (static) name.
@@ -106,10 +115,18 @@ class ProgramDeclarations {
     return std::to_string(unit) + ":" + name;
   }
 
+  /// The key of `unit`'s static `name`: the first unit's when a copy shared with it
+  /// declares the name, the unit's own KeyInUnit otherwise.
+  std::string StaticKey(std::size_t unit, const std::string& name) const {
+    std::string key = KeyInUnit(unit, name);
+    const auto shared = sharedStatics.find(key);
+    return shared != sharedStatics.end() ? shared->second : key;
+  }
+
   /// The key under which `name` is found from `unit`: its static key when the
   /// unit declares it static, the name itself otherwise.
   std::string Resolve(std::size_t unit, const std::string& name) const {
-    std::string key = KeyInUnit(unit, name);
+    std::string key = StaticKey(unit, name);
     return statics.count(key) != 0 ? key : name;
   }
 

@@ -3,10 +3,14 @@
 // Each case is a small program whose calls or stored function pointers the source
 // as written hides (macros, headers, included files, -D branches); the report or the
 // call graph of `vantor -w --expanded` must name each with the file and line the user
-// wrote, while the literal form, the default, still reads the source as written.
+// wrote, while the literal form, the default, still reads the source as written. A
+// header's definitions are one definition of the program however many units include
+// them, one per version where the units' flags choose different lines.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -109,6 +113,134 @@ TEST(ExpandedInputTest, IsOptInAndForTheWholeProgramAnalysisOnly) {
   const vantor_test::ProgramRun andersen = vantor_test::RunVantor({"-a", "--expanded", path});
   EXPECT_EQ(andersen.status, 2);
   EXPECT_NE(andersen.err.find("--expanded needs -w"), std::string::npos) << andersen.err;
+}
+
+// Units u1.c .. uN.c, each including h.h and calling its helper on objects of its own.
+std::vector<std::string> WriteUnits(const vantor_test::SourceTree& tree, std::size_t count,
+                                    const std::string& header) {
+  tree.Write("h.h", header);
+  std::vector<std::string> paths;
+  for (std::size_t i = 1; i <= count; ++i) {
+    const std::string n = std::to_string(i);
+    paths.push_back(tree.Write(
+        "u" + n + ".c", "#include \"h.h\"\nvoid MAYALIAS(void *a, void *b);\nint x" + n +
+                            ";\nstruct box b" + n + ";\nvoid f" + n + "(void) {\n  keep(&b" + n +
+                            ", &x" + n + ");\n  MAYALIAS(b" + n + ".item, &x" + n +
+                            ");\n  MAYALIAS(slot, &x" + n + ");\n}\n" +
+                            (i == 1 ? "int *slot;\nint main(void) { return 0; }\n" : "")));
+  }
+  return paths;
+}
+
+struct Sizes {
+  long objects = -1;
+  long constraints = -1;
+};
+
+Sizes StatsOf(const std::string& err) {
+  std::smatch match;
+  Sizes sizes;
+  if (std::regex_search(err, match, std::regex("objects=([0-9]+) constraints=([0-9]+)"))) {
+    sizes.objects = std::stol(match[1]);
+    sizes.constraints = std::stol(match[2]);
+  }
+  return sizes;
+}
+
+TEST(ExpandedInputTest, AHeadersDefinitionsAreOneDefinitionHoweverManyUnitsIncludeThem) {
+  // The same struct, prototype and global declaration; helpers of different sizes. A unit
+  // adds only its own code: the same whatever the header holds, and the same for the
+  // second unit as for the fifth.
+  const std::string common =
+      "#ifndef H_H\n#define H_H\nstruct box { int *item; struct box *next; };\n"
+      "int *take(struct box *b);\nextern int *slot;\n";
+  const char* const helpers[] = {
+      "static inline void keep(struct box *b, int *p) { b->item = p; slot = p; }\n#endif\n",
+      "static inline void keep(struct box *b, int *p) {\n  int *t = p; int *u = t;\n"
+      "  b->item = u; slot = t; (void)take(b); int **w = &b->item; *w = t;\n}\n#endif\n",
+  };
+  std::vector<Sizes> steps;
+  for (const char* helper : helpers) {
+    SCOPED_TRACE(helper);
+    std::map<std::size_t, Sizes> sizes;
+    for (std::size_t count : {1, 2, 5}) {
+      SCOPED_TRACE(count);
+      const vantor_test::SourceTree tree;
+      std::vector<std::string> arguments{"-w", "--expanded", "--check", "--stats", "--no-progress"};
+      for (const std::string& path : WriteUnits(tree, count, common + helper))
+        arguments.push_back(path);
+      const vantor_test::ProgramRun run = vantor_test::RunVantor(arguments);
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      const std::string summary = std::to_string(2 * count) +
+                                  " assertions: " + std::to_string(2 * count) +
+                                  " passed, 0 failed\n";
+      EXPECT_NE(run.out.find(summary), std::string::npos) << run.out;
+      sizes[count] = StatsOf(run.err);
+      ASSERT_GE(sizes[count].objects, 0) << run.err;
+    }
+    const Sizes second{sizes[2].objects - sizes[1].objects,
+                       sizes[2].constraints - sizes[1].constraints};
+    EXPECT_EQ(3 * second.objects, sizes[5].objects - sizes[2].objects);
+    EXPECT_EQ(3 * second.constraints, sizes[5].constraints - sizes[2].constraints);
+    steps.push_back(second);
+  }
+  EXPECT_EQ(steps[0].objects, steps[1].objects);
+  EXPECT_EQ(steps[0].constraints, steps[1].constraints);
+}
+
+TEST(ExpandedInputTest, KeepsOneDefinitionPerVersionOfAHeader) {
+  struct Case {
+    const char* label;
+    std::string header;
+    std::map<std::string, std::string> units;
+    std::vector<std::string> expected;  // lines of the output, "{dir}" for the folder
+  };
+  const std::string check = "void MAYALIAS(void *a, void *b); void NOALIAS(void *a, void *b);\n";
+  const Case cases[] = {
+      {"the units' own #define chooses the helper's body",
+       "#ifdef STORE\nstatic inline void keep(int **s, int *p) { *s = p; }\n#else\n"
+       "static inline void keep(int **s, int *p) { (void)s; (void)p; }\n#endif\n",
+       {{"a.c", "#define STORE\n#include \"h.h\"\n" + check +
+                    "int xa; int *sa;\nvoid fa(void) { keep(&sa, &xa); MAYALIAS(sa, &xa); }\n"},
+        {"b.c", "#include \"h.h\"\n" + check +
+                    "int xb; int *sb;\nvoid fb(void) { keep(&sb, &xb); NOALIAS(sb, &xb); }\n"},
+        {"c.c", "#define STORE\n#include \"h.h\"\n" + check +
+                    "int xc; int *sc;\nvoid fc(void) { keep(&sc, &xc); MAYALIAS(sc, &xc); }\n"}},
+       {"keep:s in keep at {dir}/h.h:2 -> sa, sc", "keep:s in keep at {dir}/h.h:4 -> sb",
+        "3 assertions: 3 passed, 0 failed"}},
+      {"one line of the header that the units' macros expand differently",
+       "static inline void keep(int **s, int *p) { BODY; }\n",
+       {{"a.c", "#define BODY *s = p\n#include \"h.h\"\n" + check +
+                    "int xa; int *sa;\nvoid fa(void) { keep(&sa, &xa); MAYALIAS(sa, &xa); }\n"},
+        {"b.c", "#define BODY (void)s\n#include \"h.h\"\n" + check +
+                    "int xb; int *sb;\nvoid fb(void) { keep(&sb, &xb); NOALIAS(sb, &xb); }\n"}},
+       {"keep:s in keep at {dir}/h.h:1 -> sa", "2 assertions: 2 passed, 0 failed"}},
+      {"a header's static variable is the one its shared helpers use",
+       "static int *cache;\nstatic inline void put(int *p) { cache = p; }\n"
+       "static inline int *get(void) { return cache; }\n",
+       {{"a.c", "#include \"h.h\"\n" + check + "int xa;\nvoid fa(void) { put(&xa); }\n"},
+        {"b.c", "#include \"h.h\"\n" + check +
+                    "int xb;\nvoid fb(void) { put(&xb); MAYALIAS(get(), &xb); }\n"}},
+       {"cache at {dir}/h.h:1 -> xa, xb", "1 assertion: 1 passed, 0 failed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const vantor_test::SourceTree tree;
+    tree.Write("h.h", c.header);
+    std::vector<std::string> arguments{"-w", "--expanded", "--no-progress"};
+    for (const auto& [name, text] : c.units) arguments.push_back(tree.Write(name, text));
+    const vantor_test::ProgramRun report = vantor_test::RunVantor(arguments);
+    arguments.insert(arguments.begin(), "--check");
+    const vantor_test::ProgramRun checked = vantor_test::RunVantor(arguments);
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    const std::string out = report.out + checked.out;
+    for (std::string line : c.expected) {
+      for (std::size_t at = line.find("{dir}"); at != std::string::npos; at = line.find("{dir}"))
+        line.replace(at, 5, tree.Path());
+      EXPECT_NE(out.find(line + "\n"), std::string::npos) << line << "\nnot in\n" << out;
+    }
+  }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // nests the list and merges it with the text. Part of the frontend layer, with
 // no dependency on clang. A large unit has tens of millions of spans, so the
 // list keeps each one packed in 32 bytes, its name and attributes as numbers
-// into a table of the distinct texts the list owns.
+// into a table of the distinct texts the list owns, in a deque: it grows by
+// blocks, never holding a list twice the size it needs while it moves.
 #ifndef VANTOR_FRONTEND_MARKUPSPAN_HPP
 #define VANTOR_FRONTEND_MARKUPSPAN_HPP
 
@@ -62,9 +63,9 @@ class MarkupSpanList {
   }
   /// The text numbered id: a span's name or attributes.
   const std::string& Text(std::uint32_t id) const { return *texts_[id]; }
-  const std::vector<PackedSpan>& Spans() const { return spans_; }
+  const std::deque<PackedSpan>& Spans() const { return spans_; }
   /// The spans, for the writer to sort in place.
-  std::vector<PackedSpan>& Spans() { return spans_; }
+  std::deque<PackedSpan>& Spans() { return spans_; }
 
  private:
   std::uint32_t Intern(std::string_view text) {
@@ -77,7 +78,7 @@ class MarkupSpanList {
     return id;
   }
 
-  std::vector<PackedSpan> spans_;
+  std::deque<PackedSpan> spans_;
   std::deque<std::string> storage_;  // a deque: the texts never move
   std::vector<const std::string*> texts_;
   std::unordered_map<std::string_view, std::uint32_t> ids_;

@@ -62,6 +62,18 @@ std::vector<std::size_t> LineStarts(std::string_view source) {
   return starts;
 }
 
+// About how many bytes the markup of source takes: its bytes, every tag and, with
+// positions, a mark on each line. The writer reserves that much, so the text is
+// not copied each time it outgrows its buffer.
+std::size_t EstimatedSize(std::string_view source, const MarkupSpanList& list, bool positions) {
+  std::size_t size = source.size();
+  for (const PackedSpan& span : list.Spans())
+    size += 2 * list.Text(span.name).size() + list.Text(span.attributes).size() + 5;
+  if (positions)
+    size += 48 * static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n'));
+  return size;
+}
+
 }  // namespace
 
 void AppendEscapedText(std::string_view text, std::string& out) {
@@ -123,7 +135,7 @@ std::size_t WriteMarkup(std::string_view source, MarkupSpanList& list,
   // start goes among them by creation order, which no single sort of all
   // spans could express. Both parts are sorted in place, with the creation
   // order as the last key, so no second list is made.
-  std::vector<PackedSpan>& spans = list.Spans();
+  std::deque<PackedSpan>& spans = list.Spans();
   const auto firstEmpty = std::partition(spans.begin(), spans.end(),
                                          [](const PackedSpan& s) { return s.begin != s.end; });
   std::sort(spans.begin(), firstEmpty, [](const PackedSpan& a, const PackedSpan& b) {
@@ -135,8 +147,9 @@ std::size_t WriteMarkup(std::string_view source, MarkupSpanList& list,
     return a.begin != b.begin ? a.begin < b.begin : a.order < b.order;
   });
   const std::size_t elementCount = static_cast<std::size_t>(firstEmpty - spans.begin());
-  const PackedSpan* const empties = spans.data() + elementCount;
   const std::size_t emptyCount = spans.size() - elementCount;
+  const auto empties = firstEmpty;
+  out.reserve(out.size() + EstimatedSize(source, list, options.positions));
 
   const std::vector<std::size_t> lineStarts =
       options.positions ? LineStarts(source) : std::vector<std::size_t>{};

@@ -1,7 +1,7 @@
 // MarkupWriter.cpp - nesting the spans of a unit and writing them with its text.
 //
-// Spans are sorted by start, empty ones first, then longer ones first, then
-// by creation order, and written in one pass with a stack of open elements.
+// Spans are sorted in place by start, empty ones first, then longer ones first,
+// then by creation order, and written in one pass with a stack of open elements.
 #include "frontend/MarkupWriter.hpp"
 
 #include <algorithm>
@@ -62,6 +62,18 @@ std::vector<std::size_t> LineStarts(std::string_view source) {
   return starts;
 }
 
+// About how many bytes the markup of source takes: its bytes, every tag and, with
+// positions, a mark on each line. The writer reserves that much, so the text is
+// not copied each time it outgrows its buffer.
+std::size_t EstimatedSize(std::string_view source, const MarkupSpanList& list, bool positions) {
+  std::size_t size = source.size();
+  for (const PackedSpan& span : list.Spans())
+    size += 2 * list.Text(span.name).size() + list.Text(span.attributes).size() + 5;
+  if (positions)
+    size += 48 * static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n'));
+  return size;
+}
+
 }  // namespace
 
 void AppendEscapedText(std::string_view text, std::string& out) {
@@ -117,23 +129,27 @@ void AppendAttributeValue(std::string_view text, std::string& out) {
   }
 }
 
-std::size_t WriteMarkup(std::string_view source, std::vector<MarkupSpan> spans,
+std::size_t WriteMarkup(std::string_view source, MarkupSpanList& list,
                         const MarkupWriterOptions& options, std::string& out) {
   // Empty elements are kept apart: one that starts where other elements
   // start goes among them by creation order, which no single sort of all
-  // spans could express.
-  std::vector<MarkupSpan> empties;
-  std::vector<MarkupSpan> elements;
-  for (MarkupSpan& span : spans)
-    (span.begin == span.end ? empties : elements).push_back(std::move(span));
-  std::sort(elements.begin(), elements.end(), [](const MarkupSpan& a, const MarkupSpan& b) {
+  // spans could express. Both parts are sorted in place, with the creation
+  // order as the last key, so no second list is made.
+  std::deque<PackedSpan>& spans = list.Spans();
+  const auto firstEmpty = std::partition(spans.begin(), spans.end(),
+                                         [](const PackedSpan& s) { return s.begin != s.end; });
+  std::sort(spans.begin(), firstEmpty, [](const PackedSpan& a, const PackedSpan& b) {
     if (a.begin != b.begin) return a.begin < b.begin;
     if (a.end != b.end) return a.end > b.end;
     return a.order < b.order;
   });
-  std::sort(empties.begin(), empties.end(), [](const MarkupSpan& a, const MarkupSpan& b) {
+  std::sort(firstEmpty, spans.end(), [](const PackedSpan& a, const PackedSpan& b) {
     return a.begin != b.begin ? a.begin < b.begin : a.order < b.order;
   });
+  const std::size_t elementCount = static_cast<std::size_t>(firstEmpty - spans.begin());
+  const std::size_t emptyCount = spans.size() - elementCount;
+  const auto empties = firstEmpty;
+  out.reserve(out.size() + EstimatedSize(source, list, options.positions));
 
   const std::vector<std::size_t> lineStarts =
       options.positions ? LineStarts(source) : std::vector<std::size_t>{};
@@ -142,7 +158,7 @@ std::size_t WriteMarkup(std::string_view source, std::vector<MarkupSpan> spans,
   std::size_t written = 0;      // source bytes written so far
   std::size_t dropped = 0;
   std::size_t markedFile = 0;  // the file of the last mark, as an index into lineMap->files
-  std::vector<const MarkupSpan*> open;
+  std::vector<const PackedSpan*> open;
 
   const auto writeTextTo = [&](std::size_t offset) {
     if (offset > written) {
@@ -155,7 +171,7 @@ std::size_t WriteMarkup(std::string_view source, std::vector<MarkupSpan> spans,
     while (!open.empty() && open.back()->end <= offset) {
       writeTextTo(open.back()->end);
       out += "</";
-      out += open.back()->name;
+      out += list.Text(open.back()->name);
       out += '>';
       open.pop_back();
     }
@@ -182,7 +198,7 @@ std::size_t WriteMarkup(std::string_view source, std::vector<MarkupSpan> spans,
     out += "/>";
     markedLines = line + 1;
   };
-  const auto writeEmpty = [&](const MarkupSpan& span) {
+  const auto writeEmpty = [&](const PackedSpan& span) {
     if (span.begin > source.size()) {
       ++dropped;
       return;
@@ -190,14 +206,15 @@ std::size_t WriteMarkup(std::string_view source, std::vector<MarkupSpan> spans,
     closeTo(span.begin);
     startAt(span.begin);
     out += '<';
-    out += span.name;
-    out += span.attributes;
+    out += list.Text(span.name);
+    out += list.Text(span.attributes);
     out += "/>";
   };
 
   std::size_t nextEmpty = 0;
-  for (const MarkupSpan& span : elements) {
-    while (nextEmpty < empties.size() &&
+  for (std::size_t element = 0; element < elementCount; ++element) {
+    const PackedSpan& span = spans[element];
+    while (nextEmpty < emptyCount &&
            (empties[nextEmpty].begin < span.begin ||
             (empties[nextEmpty].begin == span.begin && empties[nextEmpty].order < span.order)))
       writeEmpty(empties[nextEmpty++]);
@@ -212,15 +229,23 @@ std::size_t WriteMarkup(std::string_view source, std::vector<MarkupSpan> spans,
     }
     startAt(span.begin);
     out += '<';
-    out += span.name;
-    out += span.attributes;
+    out += list.Text(span.name);
+    out += list.Text(span.attributes);
     out += '>';
     open.push_back(&span);
   }
-  while (nextEmpty < empties.size()) writeEmpty(empties[nextEmpty++]);
+  while (nextEmpty < emptyCount) writeEmpty(empties[nextEmpty++]);
   closeTo(source.size());
   writeTextTo(source.size());
   return dropped;
+}
+
+std::size_t WriteMarkup(std::string_view source, const std::vector<MarkupSpan>& spans,
+                        const MarkupWriterOptions& options, std::string& out) {
+  MarkupSpanList list;
+  for (const MarkupSpan& span : spans)
+    list.AddInOrder(span.begin, span.end, span.name, span.attributes, span.order);
+  return WriteMarkup(source, list, options, out);
 }
 
 }  // namespace VantorFrontend

@@ -33,8 +33,13 @@ struct MarkupWriterOptions {
 
 /// Writes the content of one unit (the text between its start and end tags)
 /// to out, appending. Returns how many spans were left out because they
-/// crossed another element or lay outside the source.
-std::size_t WriteMarkup(std::string_view source, std::vector<MarkupSpan> spans,
+/// crossed another element or lay outside the source. Sorts the list's spans
+/// in place: afterwards they are no longer in creation order.
+std::size_t WriteMarkup(std::string_view source, MarkupSpanList& spans,
+                        const MarkupWriterOptions& options, std::string& out);
+
+/// The same for spans spelled out.
+std::size_t WriteMarkup(std::string_view source, const std::vector<MarkupSpan>& spans,
                         const MarkupWriterOptions& options, std::string& out);
 
 /// Appends source bytes as character data: entities for `&`, `<` and `>`,

@@ -76,9 +76,10 @@ class MarkConsumer : public clang::ASTConsumer {
   // the compiler sees it, the markup would hold it as text only.
   void CountUntranslated(clang::ASTContext& context, const SourceText& text) {
     std::vector<std::size_t> starts;
-    for (const MarkupSpan& span : spans_.Spans())
-      if (span.name.compare(0, 4, "cpp:") != 0 && span.name != "comment")
-        starts.push_back(span.begin);
+    for (const PackedSpan& span : spans_.Spans()) {
+      const std::string& name = spans_.Text(span.name);
+      if (name.compare(0, 4, "cpp:") != 0 && name != "comment") starts.push_back(span.begin);
+    }
     std::sort(starts.begin(), starts.end());
     const clang::SourceManager& sources = context.getSourceManager();
     for (const clang::Decl* decl : context.getTranslationUnitDecl()->decls()) {
@@ -372,8 +373,7 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
   MarkupWriterOptions writerOptions;
   writerOptions.positions = options.positions;
   if (options.expanded) writerOptions.lineMap = &lines;
-  const std::size_t crossing =
-      WriteMarkup(bytes, std::move(spans.Spans()), writerOptions, unit.content);
+  const std::size_t crossing = WriteMarkup(bytes, spans, writerOptions, unit.content);
   if (options.expanded && crossing != 0) {
     unit.untranslated += crossing;
     if (options.diagnostics)

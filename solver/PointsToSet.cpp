@@ -219,15 +219,24 @@ bool PointsToSet::UnionWith(const PointsToSet& other, PointsToSet& added) {
   // What is new is gathered first, into `added` itself when it is empty (the
   // usual case: a node's delta since it was last processed) and into a
   // reused buffer otherwise, so the hot path allocates little once warm.
+  // Most unions of a run bring nothing new: the blocks up to the first new
+  // bit are only read, and nothing is allocated when there is none.
+  const Block* a = BlocksBegin();
+  const Block* aEnd = BlocksEnd();
+  const Block* block = other.BlocksBegin();
+  const Block* end = other.BlocksEnd();
+  for (; block != end; ++block) {
+    a = SeekForward(a, aEnd, block->index);
+    if (a == aEnd || a->index != block->index || (block->bits & ~a->bits) != 0) break;
+  }
+  if (block == end) return false;
   static thread_local PointsToSet scratch;
   PointsToSet& fresh = added.Empty() ? added : scratch;
-  fresh.Reserve(other.Count());
+  fresh.Reserve(static_cast<std::size_t>(end - block));
   Block* out = fresh.Blocks();
   std::size_t blocks = 0;
   std::size_t size = 0;
-  const Block* a = BlocksBegin();
-  const Block* aEnd = BlocksEnd();
-  for (const Block *block = other.BlocksBegin(), *end = other.BlocksEnd(); block != end; ++block) {
+  for (; block != end; ++block) {
     a = SeekForward(a, aEnd, block->index);
     const std::uint64_t bits =
         (a != aEnd && a->index == block->index) ? block->bits & ~a->bits : block->bits;
@@ -236,11 +245,6 @@ bool PointsToSet::UnionWith(const PointsToSet& other, PointsToSet& added) {
     size += PopCount(bits);
   }
   fresh.SetCounts(blocks, size);
-  if (blocks == 0) {
-    // An empty `added` that was given storage here holds nothing: hand it back.
-    if (&fresh == &added) added.Release();
-    return false;
-  }
   UnionWith(fresh);
   if (&fresh == &scratch) added.UnionWith(fresh);
   return true;

@@ -12,16 +12,10 @@ static std::size_t PopCount(std::uint64_t bits) {
   return static_cast<std::size_t>(__builtin_popcountll(bits));
 }
 
-/// The first block of [from, end) whose index is at least `index`. Steps one
-/// block at a time for the first two, then doubles its stride: merging a
-/// handful of blocks into a set of thousands costs their logarithm, not the
-/// size of the set, while sets of similar size still advance block by block.
+/// The strides of SeekForward, once the next two blocks are below `index`;
+/// `low` is the second of them.
 template <typename Block>
-static Block* SeekForward(Block* from, Block* end, std::uint32_t index) {
-  for (int i = 0; i < 2; ++i, ++from) {
-    if (from == end || from->index >= index) return from;
-  }
-  Block* low = from - 1;  // low->index < index
+static Block* GallopForward(Block* low, Block* end, std::uint32_t index) {
   std::size_t stride = 1;
   for (;;) {
     if (static_cast<std::size_t>(end - low) <= stride) break;
@@ -35,6 +29,18 @@ static Block* SeekForward(Block* from, Block* end, std::uint32_t index) {
   }
   return std::lower_bound(low + 1, end, index,
                           [](const Block& b, std::uint32_t i) { return b.index < i; });
+}
+
+/// The first block of [from, end) whose index is at least `index`. Steps one
+/// block at a time for the first two, then doubles its stride: merging a
+/// handful of blocks into a set of thousands costs their logarithm, not the
+/// size of the set, while sets of similar size still advance block by block.
+template <typename Block>
+static inline Block* SeekForward(Block* from, Block* end, std::uint32_t index) {
+  if (from == end || from->index >= index) return from;
+  ++from;
+  if (from == end || from->index >= index) return from;
+  return GallopForward(from, end, index);
 }
 
 /// The first block of [begin, end) whose index is above `index`, searched

@@ -8,6 +8,8 @@
 //   cycle-late N  the same ring, its closing edge made by a load while solving;
 //   chain N       N copies in a line from one object;
 //   load-chain N  a line whose every link is a load (each edge appears while solving);
+//   shared N      N modules that link their nodes into one list through one list_add and
+//                 walk it (p = p->next): one large set reached through loads and stores;
 //   random N      N modules of program-like code: about 100 constraints each (address-of,
 //                 copies, loads, stores, field loads and stores, field addresses, calls
 //                 through function pointers bound by the handler), mostly within the
@@ -100,6 +102,40 @@ void BuildLoadChain(Problem& problem, std::size_t count) {
     graph.AddAddressOf(p, previous);
     graph.AddLoad(next, p);
     previous = next;
+  }
+}
+
+/// The shape context-insensitive list code gives a whole program: every module links its
+/// own node into one shared list through the same list_add, whose parameters therefore
+/// point to every module's node, and walks the list with p = p->next. Per module:
+///   node ⊇ {object}; new ⊇ node; head ⊇ node (the list's head is any node);
+/// and once, in list_add: t ⊇ head->next; new->next ⊇ t; head->next ⊇ new. Each module
+/// also walks: p ⊇ head; p ⊇ p->next; its value field: value ⊇ p->data, p->data ⊇ mine.
+/// The next fields of all objects, t and new form one cycle made of loads and stores, and
+/// every walker's set is the whole list, so the solution grows as modules squared.
+void BuildShared(Problem& problem, std::size_t modules) {
+  ConstraintGraph& graph = problem.graph;
+  constexpr FieldId kNext = 0, kData = 1;
+  const NodeId newNode = graph.AddNode(ObjectKind::Variable);
+  const NodeId head = graph.AddNode(ObjectKind::Variable);
+  const NodeId t = graph.AddNode(ObjectKind::Temporary);
+  graph.AddLoad(t, head, kNext);
+  graph.AddStore(newNode, t, kNext);
+  graph.AddStore(head, newNode, kNext);
+  for (std::size_t m = 0; m < modules; ++m) {
+    const NodeId object = graph.AddNode(ObjectKind::Heap);
+    const NodeId node = graph.AddNode(ObjectKind::Variable);
+    const NodeId p = graph.AddNode(ObjectKind::Variable);
+    const NodeId value = graph.AddNode(ObjectKind::Variable);
+    const NodeId mine = graph.AddNode(ObjectKind::Variable);
+    graph.AddAddressOf(node, object);
+    graph.AddCopy(newNode, node);
+    graph.AddCopy(head, node);
+    graph.AddCopy(p, head);
+    graph.AddLoad(p, p, kNext);
+    graph.AddLoad(value, p, kData);
+    graph.AddAddressOf(mine, graph.AddNode(ObjectKind::Heap));
+    graph.AddStore(p, mine, kData);
   }
 }
 
@@ -199,6 +235,8 @@ Result Run(const std::string& name, std::size_t size, std::uint64_t seed) {
     BuildLine(problem, size, false, false, false);
   } else if (name == "load-chain") {
     BuildLoadChain(problem, size);
+  } else if (name == "shared") {
+    BuildShared(problem, size);
   } else if (name == "random") {
     BuildRandom(problem, size, seed);
   } else {
@@ -314,6 +352,7 @@ int main(int argc, char** argv) {
   failures += RunChild("cycle-late", 100000, 1);
   failures += RunChild("chain", 1000000, 1);
   failures += RunChild("load-chain", 1000000, 1);
+  for (std::size_t modules : {1000, 2000, 4000}) failures += RunChild("shared", modules, 1);
   for (std::size_t modules = 100; modules <= maxModules; modules *= 10) {
     failures += RunChild("random", modules, 1);
     if (modules * 3 <= maxModules) failures += RunChild("random", modules * 3, 1);

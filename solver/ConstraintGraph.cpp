@@ -7,7 +7,7 @@ namespace VantorAnalysis {
 
 NodeId ConstraintGraph::AddNode(ObjectKind kind) {
   assert(nodes_.size() < kNoNode && "node ids exhausted");
-  nodes_.push_back(Node{kind, 0, kNoNode, kNoField, kNoNode, kNoNode, kNoType});
+  nodes_.push_back(Node{kind, 0, 0, kNoNode, kNoField, kNoNode, kNoNode, kNoType});
   return static_cast<NodeId>(nodes_.size() - 1);
 }
 
@@ -50,7 +50,9 @@ NodeId ConstraintGraph::FieldNode(NodeId base, FieldId field) {
   const NodeId owner = FieldOwner(base, field, &type);
   if (owner == kNoNode) return base;
   if (owner != base) return FieldNode(owner, field);
-  const NodeId found = FindFieldNode(base, field);
+  if (nodes_[base].depth >= maxFieldDepth_) return base;
+  std::size_t walked = 0;
+  const NodeId found = OwnField(base, field, &walked);
   if (found != kNoNode) return found;
   const NodeId node = AddNode(ObjectKind::Field);
   Node& made = nodes_[node];
@@ -60,7 +62,28 @@ NodeId ConstraintGraph::FieldNode(NodeId base, FieldId field) {
   made.type = type;
   made.nextField = nodes_[base].firstField;
   nodes_[base].firstField = node;
+  if (nodes_[base].indexed != 0) {
+    fieldIndex_.Insert(FieldKey(base, field), node);
+  } else if (walked >= kListedFields) {
+    for (NodeId f = node; f != kNoNode; f = nodes_[f].nextField)
+      fieldIndex_.Insert(FieldKey(base, nodes_[f].field), f);
+    nodes_[base].indexed = 1;
+  }
   return node;
+}
+
+NodeId ConstraintGraph::OwnField(NodeId owner, FieldId field, std::size_t* walked) const {
+  if (nodes_[owner].indexed != 0) {
+    const std::uint32_t found = fieldIndex_.Find(FieldKey(owner, field));
+    return found == PairMap::kAbsent ? kNoNode : found;
+  }
+  std::size_t steps = 0;
+  for (NodeId node = nodes_[owner].firstField; node != kNoNode; node = nodes_[node].nextField) {
+    ++steps;
+    if (nodes_[node].field == field) return node;
+  }
+  *walked = steps;
+  return kNoNode;
 }
 
 NodeId ConstraintGraph::FindFieldNode(NodeId base, FieldId field) const {
@@ -69,10 +92,8 @@ NodeId ConstraintGraph::FindFieldNode(NodeId base, FieldId field) const {
   TypeId type = kNoType;
   const NodeId owner = FieldOwner(base, field, &type);
   if (owner == kNoNode) return base;
-  for (NodeId node = nodes_[owner].firstField; node != kNoNode; node = nodes_[node].nextField) {
-    if (nodes_[node].field == field) return node;
-  }
-  return kNoNode;
+  std::size_t walked = 0;
+  return OwnField(owner, field, &walked);
 }
 
 FieldId ConstraintGraph::FirstField(TypeId type) const {

@@ -172,17 +172,22 @@ class ConstraintGraph {
 
   /// Bytes the graph holds on the heap (nodes, constraints, call sites).
   std::size_t HeapBytes() const {
-    return nodes_.HeapBytes() + constraints_.capacity() * sizeof(Constraint) +
-           callSites_.capacity() * sizeof(NodeId);
+    return nodes_.HeapBytes() + fieldIndex_.HeapBytes() +
+           constraints_.capacity() * sizeof(Constraint) + callSites_.capacity() * sizeof(NodeId);
   }
 
  private:
   /// A node's field nodes form a list through firstField and nextField, newest
-  /// first: objects have a handful of fields, and the list sits beside the
-  /// node, where a hash table would miss the cache on every lookup.
+  /// first: most objects have a handful of fields, and the list sits beside
+  /// the node, where a hash table would miss the cache on every lookup. Once
+  /// a list grows past kListedFields (an object that sets of mixed types
+  /// reach meets every field name) its fields are also entered in
+  /// fieldIndex_, and `indexed` says to look there instead.
+  static constexpr std::size_t kListedFields = 8;
   struct Node {
     ObjectKind kind;
     std::uint8_t depth;
+    std::uint8_t indexed;
     NodeId base;
     FieldId field;
     NodeId firstField;
@@ -195,12 +200,20 @@ class ConstraintGraph {
   /// the field's own type.
   NodeId FieldOwner(NodeId base, FieldId field, TypeId* fieldType) const;
   bool TypeField(TypeId type, FieldId field, TypeId* fieldType) const;
+  /// The field node of (owner, field) among owner's fields, or kNoNode; sets
+  /// `walked` to the length of the list it walked.
+  NodeId OwnField(NodeId owner, FieldId field, std::size_t* walked) const;
+  static std::uint64_t FieldKey(NodeId owner, FieldId field) {
+    return std::uint64_t{owner} << 32 | field;
+  }
 
   void Append(ConstraintKind kind, NodeId dst, NodeId src, FieldId field);
 
   /// In chunks: field nodes are made while solving, when a doubling copy of
   /// tens of millions of nodes would briefly need three times their memory.
   ChunkedArray<Node> nodes_;
+  /// (owner, field) to field node, for the owners whose lists grew long.
+  PairMap fieldIndex_;
   /// Per type, its fields and their types.
   std::vector<std::vector<std::pair<FieldId, TypeId>>> types_;
   std::vector<Constraint> constraints_;

@@ -70,6 +70,7 @@ void ConstraintSolver::GrowToGraph() {
   successors_.resize(count);
   items_.resize(count);
   queued_.resize(count, 0);
+  compacted_.resize(count, 0);
   for (std::size_t i = old; i < count; ++i) {
     parent_.push_back(static_cast<NodeId>(i));
     rank_.push_back(nextRank_++);
@@ -172,13 +173,15 @@ void ConstraintSolver::AddEdge(NodeId from, NodeId to) {
       if (list[i] == to) return;
     }
   } else if (size == list.capacity()) {
-    CompactSuccessors(from);
-    for (const NodeId id : list) {
-      if (id == to) return;
-    }
+    // A list compacted since its last change is compacted still (ids change
+    // only in a cycle search, which compacts every list): it is sorted, and
+    // compacting it again would find the same list at the cost of a sort.
+    if (compacted_[from] == 0) CompactSuccessors(from);
+    if (std::binary_search(list.begin(), list.end(), to)) return;
     if (list.size() * 4 > list.capacity() * 3) list.reserve(list.capacity() + list.capacity() / 2);
   }
   list.push_back(to);
+  compacted_[from] = 0;
   // As for a new item: the delta of `from` follows when it is processed, so
   // only the rest goes now. Constraints taken in before solving thus move
   // nothing until the first cycle search has merged what it can.
@@ -419,6 +422,7 @@ NodeId ConstraintSolver::MergeGroup(const std::vector<NodeId>& members) {
     if (m == rep) continue;
     parent_[m] = rep;
     successors_[rep].append(successors_[m].begin(), successors_[m].size());
+    compacted_[rep] = 0;
     items_[rep].append(items_[m].begin(), items_[m].size());
     pointsTo_[m].Release();
     delta_[m].Release();
@@ -446,13 +450,14 @@ void ConstraintSolver::CompactSuccessors(NodeId node) {
   list.truncate(static_cast<std::size_t>(end - begin));
   // Merged lists and dropped duplicates can leave most of a list unused.
   if (list.size() * 2 < list.capacity()) list.shrink_to_fit();
+  compacted_[node] = 1;
 }
 
 SolverMemory ConstraintSolver::Memory() const {
   SolverMemory memory;
   memory.nodeArrays = parent_.HeapBytes() + pointsTo_.HeapBytes() + delta_.HeapBytes() +
                       successors_.HeapBytes() + items_.HeapBytes() + rank_.HeapBytes() +
-                      queued_.HeapBytes();
+                      queued_.HeapBytes() + compacted_.HeapBytes();
   for (std::size_t node = 0; node < parent_.size(); ++node) {
     memory.sets += pointsTo_[node].HeapBytes() + delta_[node].HeapBytes();
     memory.edges += successors_[node].HeapBytes();

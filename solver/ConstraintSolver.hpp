@@ -162,6 +162,9 @@ class ConstraintSolver {
   ChunkedArray<CompactList<Item>> items_;  ///< constraints on the node's objects
   ChunkedArray<std::uint32_t> rank_;       ///< topological position, lower first
   ChunkedArray<std::uint8_t> queued_;
+  /// 1 when the node's successor list was compacted (sorted, no duplicates,
+  /// representatives only) and has not changed since.
+  ChunkedArray<std::uint8_t> compacted_;
   /// @}
 
   /// Min-heap of (rank << 32 | node).

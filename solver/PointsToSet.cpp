@@ -12,6 +12,58 @@ static std::size_t PopCount(std::uint64_t bits) {
   return static_cast<std::size_t>(__builtin_popcountll(bits));
 }
 
+/// The strides of SeekForward, once the next two blocks are below `index`;
+/// `low` is the second of them.
+template <typename Block>
+static Block* GallopForward(Block* low, Block* end, std::uint32_t index) {
+  std::size_t stride = 1;
+  for (;;) {
+    if (static_cast<std::size_t>(end - low) <= stride) break;
+    Block* probe = low + stride;
+    if (probe->index >= index) {
+      end = probe;
+      break;
+    }
+    low = probe;
+    stride *= 2;
+  }
+  return std::lower_bound(low + 1, end, index,
+                          [](const Block& b, std::uint32_t i) { return b.index < i; });
+}
+
+/// The first block of [from, end) whose index is at least `index`. Steps one
+/// block at a time for the first two, then doubles its stride: merging a
+/// handful of blocks into a set of thousands costs their logarithm, not the
+/// size of the set, while sets of similar size still advance block by block.
+template <typename Block>
+static inline Block* SeekForward(Block* from, Block* end, std::uint32_t index) {
+  if (from == end || from->index >= index) return from;
+  ++from;
+  if (from == end || from->index >= index) return from;
+  return GallopForward(from, end, index);
+}
+
+/// The first block of [begin, end) whose index is above `index`, searched
+/// from the end with a doubling stride (the mirror of SeekForward).
+template <typename Block>
+static Block* SeekBackward(Block* begin, Block* end, std::uint32_t index) {
+  if (begin == end || end[-1].index <= index) return end;
+  Block* high = end - 1;  // high->index > index
+  std::size_t stride = 1;
+  for (;;) {
+    if (static_cast<std::size_t>(high - begin) < stride) break;
+    Block* probe = high - stride;
+    if (probe->index <= index) {
+      begin = probe + 1;
+      break;
+    }
+    high = probe;
+    stride *= 2;
+  }
+  return std::upper_bound(begin, high, index,
+                          [](std::uint32_t i, const Block& b) { return i < b.index; });
+}
+
 PointsToSet::PointsToSet(const PointsToSet& other) { *this = other; }
 
 PointsToSet& PointsToSet::operator=(const PointsToSet& other) {
@@ -105,7 +157,7 @@ bool PointsToSet::UnionWith(const PointsToSet& other) {
     const Block* aEnd = BlocksEnd();
     for (const Block *block = other.BlocksBegin(), *end = other.BlocksEnd(); block != end;
          ++block) {
-      while (a != aEnd && a->index < block->index) ++a;
+      a = SeekForward(a, aEnd, block->index);
       if (a != aEnd && a->index == block->index) {
         gained += PopCount(block->bits & ~a->bits);
       } else {
@@ -115,20 +167,48 @@ bool PointsToSet::UnionWith(const PointsToSet& other) {
     }
   }
   if (gained == 0) return false;
-  // Second pass merges in place from the back, so the array only grows.
+  const std::size_t size = Size() + gained;
+  if (extra == 0) {
+    // Every block is there already: only their bits change.
+    Block* a = Blocks();
+    Block* aEnd = a + Count();
+    for (const Block *block = other.BlocksBegin(), *end = other.BlocksEnd(); block != end;
+         ++block) {
+      a = SeekForward(a, aEnd, block->index);
+      a->bits |= block->bits;
+    }
+    SetCounts(Count(), size);
+    return true;
+  }
+  // Second pass merges in place from the back, so the array only grows: the
+  // blocks above each of other's move up in one piece.
   std::size_t i = Count();
   std::size_t j = other.Count();
   std::size_t k = i + extra;
-  const std::size_t size = Size() + gained;
   Reserve(k);
   Block* mine = Blocks();
   const Block* theirs = other.Blocks();
   SetCounts(k, size);
   while (j > 0) {
+    if (k == i) {
+      // Nothing is left to insert: the rest of other's blocks are all here.
+      Block* a = mine;
+      for (std::size_t t = 0; t < j; ++t) {
+        a = SeekForward(a, mine + i, theirs[t].index);
+        a->bits |= theirs[t].bits;
+      }
+      break;
+    }
     const Block& block = theirs[j - 1];
     if (i > 0 && mine[i - 1].index > block.index) {
-      mine[--k] = mine[--i];
-    } else if (i > 0 && mine[i - 1].index == block.index) {
+      const std::size_t above =
+          static_cast<std::size_t>(SeekBackward(mine, mine + i, block.index) - mine);
+      std::memmove(static_cast<void*>(mine + above + (k - i)), mine + above,
+                   (i - above) * sizeof(Block));
+      k -= i - above;
+      i = above;
+    }
+    if (i > 0 && mine[i - 1].index == block.index) {
       mine[--k] = Block{mine[i - 1].bits | block.bits, block.index};
       --i;
       --j;
@@ -145,16 +225,25 @@ bool PointsToSet::UnionWith(const PointsToSet& other, PointsToSet& added) {
   // What is new is gathered first, into `added` itself when it is empty (the
   // usual case: a node's delta since it was last processed) and into a
   // reused buffer otherwise, so the hot path allocates little once warm.
+  // Most unions of a run bring nothing new: the blocks up to the first new
+  // bit are only read, and nothing is allocated when there is none.
+  const Block* a = BlocksBegin();
+  const Block* aEnd = BlocksEnd();
+  const Block* block = other.BlocksBegin();
+  const Block* end = other.BlocksEnd();
+  for (; block != end; ++block) {
+    a = SeekForward(a, aEnd, block->index);
+    if (a == aEnd || a->index != block->index || (block->bits & ~a->bits) != 0) break;
+  }
+  if (block == end) return false;
   static thread_local PointsToSet scratch;
   PointsToSet& fresh = added.Empty() ? added : scratch;
-  fresh.Reserve(other.Count());
+  fresh.Reserve(static_cast<std::size_t>(end - block));
   Block* out = fresh.Blocks();
   std::size_t blocks = 0;
   std::size_t size = 0;
-  const Block* a = BlocksBegin();
-  const Block* aEnd = BlocksEnd();
-  for (const Block *block = other.BlocksBegin(), *end = other.BlocksEnd(); block != end; ++block) {
-    while (a != aEnd && a->index < block->index) ++a;
+  for (; block != end; ++block) {
+    a = SeekForward(a, aEnd, block->index);
     const std::uint64_t bits =
         (a != aEnd && a->index == block->index) ? block->bits & ~a->bits : block->bits;
     if (bits == 0) continue;
@@ -162,11 +251,6 @@ bool PointsToSet::UnionWith(const PointsToSet& other, PointsToSet& added) {
     size += PopCount(bits);
   }
   fresh.SetCounts(blocks, size);
-  if (blocks == 0) {
-    // An empty `added` that was given storage here holds nothing: hand it back.
-    if (&fresh == &added) added.Release();
-    return false;
-  }
   UnionWith(fresh);
   if (&fresh == &scratch) added.UnionWith(fresh);
   return true;

@@ -7,7 +7,8 @@
 //     copies what it holds and never leaves more than one chunk unused;
 //   - CompactList: a growable array behind one pointer, its length and
 //     capacity in front of the elements in the same allocation;
-//   - PairSet: an open-addressing set of 64-bit keys.
+//   - PairSet: an open-addressing set of 64-bit keys;
+//   - PairMap: an open-addressing map from 64-bit keys to 32-bit values.
 // Part of the analysis layer's solver library, installed because the graph's
 // header holds its nodes in one; the graph and the solver use these, their
 // users need not. Uses only the standard library. Each container owns its
@@ -209,6 +210,57 @@ class PairSet {
   }
 
   std::vector<std::uint64_t> slots_;
+  std::size_t count_ = 0;
+};
+
+/// A map from 64-bit keys to 32-bit values by open addressing with linear
+/// probing. The key with every bit set is reserved to mark empty slots.
+class PairMap {
+ public:
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  static constexpr std::uint32_t kAbsent = ~std::uint32_t{0};
+
+  /// The value of key, kAbsent when key is not in the map.
+  std::uint32_t Find(std::uint64_t key) const {
+    if (slots_.empty()) return kAbsent;
+    for (std::size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].key == key) return slots_[i].value;
+      if (slots_[i].key == kEmpty) return kAbsent;
+    }
+  }
+  /// Maps key to value, replacing what it mapped to before.
+  void Insert(std::uint64_t key, std::uint32_t value) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
+    std::size_t i = Slot(key);
+    while (slots_[i].key != kEmpty && slots_[i].key != key) i = (i + 1) & (slots_.size() - 1);
+    if (slots_[i].key == kEmpty) ++count_;
+    slots_[i] = Entry{key, value};
+  }
+  std::size_t size() const { return count_; }
+  std::size_t HeapBytes() const { return slots_.capacity() * sizeof(Entry); }
+
+ private:
+  struct Entry {
+    std::uint64_t key;
+    std::uint32_t value;
+  };
+  std::size_t Slot(std::uint64_t key) const {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdull;
+    key ^= key >> 33;
+    return static_cast<std::size_t>(key) & (slots_.size() - 1);
+  }
+  void Grow() {
+    std::vector<Entry> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Entry{kEmpty, 0});
+    count_ = 0;
+    for (const Entry& entry : old) {
+      if (entry.key != kEmpty) Insert(entry.key, entry.value);
+    }
+  }
+
+  std::vector<Entry> slots_;
   std::size_t count_ = 0;
 };
 

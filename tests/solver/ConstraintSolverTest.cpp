@@ -482,6 +482,48 @@ TEST(ConstraintGraphTest, FieldNodesAreMadeOncePerBaseAndField) {
   EXPECT_EQ(graph.MaxFieldDepth(), 255u);
 }
 
+// An object that meets many field names keeps its fields in a table once its
+// list grows long: the fields made before and after that point must still be
+// found, each once, and a neighbour's fields of the same names kept apart.
+TEST(ConstraintGraphTest, ObjectsWithManyFieldsKeepEachFieldOnce) {
+  for (const FieldId count : {3u, 8u, 9u, 40u}) {
+    SCOPED_TRACE(count);
+    ConstraintGraph graph;
+    const NodeId s = graph.AddNode(ObjectKind::Heap);
+    const NodeId t = graph.AddNode(ObjectKind::Heap);
+    std::vector<NodeId> ofS(count), ofT(count);
+    for (FieldId i = 0; i < count; ++i) {
+      const FieldId field = (i * 7) % count;  // not in order of creation
+      ofS[field] = graph.FieldNode(s, field);
+      ofT[field] = graph.FieldNode(t, field);
+    }
+    std::set<NodeId> distinct(ofS.begin(), ofS.end());
+    distinct.insert(ofT.begin(), ofT.end());
+    EXPECT_EQ(distinct.size(), 2u * count);
+    for (FieldId field = 0; field < count; ++field) {
+      EXPECT_EQ(graph.FieldNode(s, field), ofS[field]);
+      EXPECT_EQ(graph.FindFieldNode(s, field), ofS[field]);
+      EXPECT_EQ(graph.FindFieldNode(t, field), ofT[field]);
+      EXPECT_EQ(graph.FieldBase(ofS[field]), s);
+      EXPECT_EQ(graph.FieldOf(ofS[field]), field);
+    }
+    EXPECT_EQ(graph.FindFieldNode(s, count), kNoNode);
+    EXPECT_EQ(graph.NodeCount(), 2u + 2u * count);
+  }
+  // A member asked for a field its type lacks gets its container's, also
+  // when the container's fields are in the table.
+  ConstraintGraph graph;
+  const TypeId outer = graph.AddType();
+  const TypeId inner = graph.AddType();
+  for (FieldId field = 0; field < 20; ++field) graph.AddTypeField(outer, field, inner);
+  const NodeId object = graph.AddNode(ObjectKind::Heap);
+  graph.SetType(object, outer);
+  std::vector<NodeId> fields;
+  for (FieldId field = 0; field < 20; ++field) fields.push_back(graph.FieldNode(object, field));
+  EXPECT_EQ(graph.FieldNode(fields[3], 17), fields[17]);
+  EXPECT_EQ(graph.FindFieldNode(fields[3], 17), fields[17]);
+}
+
 TEST(ObjectTableTest, NamesFilesAndLines) {
   ConstraintGraph graph;
   ObjectTable table(graph);

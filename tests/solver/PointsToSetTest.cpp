@@ -155,6 +155,63 @@ TEST(PointsToSetTest, RandomOperationsMatchStdSet) {
   }
 }
 
+// A few ids merged into a set of thousands of blocks: the union seeks its
+// way through the large set and moves the blocks above each new one in one
+// piece, so each position of the new blocks (before, among, after the large
+// set's, in blocks it has and in blocks it lacks) is a separate path.
+TEST(PointsToSetTest, SmallUnionIntoLargeSetAtEveryPosition) {
+  struct Case {
+    const char* name;
+    Ids small;
+  };
+  // The large set holds 64*k + 5 for k = 1 .. 3000 (one id per block).
+  const std::vector<Case> cases = {
+      {"bits in existing blocks only", {64 * 1 + 6, 64 * 1500 + 7, 64 * 3000 + 63}},
+      {"already all there", {64 * 2 + 5, 64 * 2999 + 5}},
+      {"new block before all", {3}},
+      {"new block after all", {64 * 5000 + 1}},
+      {"new blocks among, with existing ones between",
+       {64 * 10 + 1, 64 * 700 + 9, 64 * 1700 + 2, 64 * 3001 + 5, 64 * 2900 + 1}},
+      {"new blocks only below existing bits", {1, 2, 64 * 1 + 1, 64 * 2 + 1}},
+      {"new block first, then existing ones", {0, 64 * 2000 + 1, 64 * 2500 + 1, 64 * 2501 + 1}},
+      {"adjacent runs of new blocks", {64 * 3002, 64 * 3003, 64 * 3004, 64 * 1, 64 * 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::set<std::uint32_t> model;
+    PointsToSet large;
+    for (std::uint32_t k = 1; k <= 3000; ++k) {
+      large.Insert(64 * k + 5);
+      model.insert(64 * k + 5);
+    }
+    const PointsToSet small = Make(c.small);
+    std::set<std::uint32_t> expectAdded;
+    for (std::uint32_t id : c.small)
+      if (model.insert(id).second) expectAdded.insert(id);
+
+    PointsToSet plain = large;
+    EXPECT_EQ(plain.UnionWith(small), !expectAdded.empty());
+    EXPECT_EQ(plain.ToVector(), Ids(model.begin(), model.end()));
+    EXPECT_EQ(plain.Size(), model.size());
+
+    // With a delta that already holds ids, the new ones are gathered apart.
+    for (const Ids& before : {Ids{}, Ids{64 * 9000}}) {
+      PointsToSet withAdded = large;
+      PointsToSet added = Make(before);
+      EXPECT_EQ(withAdded.UnionWith(small, added), !expectAdded.empty());
+      EXPECT_EQ(withAdded, plain);
+      std::set<std::uint32_t> addedModel = expectAdded;
+      addedModel.insert(before.begin(), before.end());
+      EXPECT_EQ(added.ToVector(), Ids(addedModel.begin(), addedModel.end()));
+    }
+
+    // The other way round: the large set merged into the small one.
+    PointsToSet reverse = small;
+    reverse.UnionWith(large);
+    EXPECT_EQ(reverse, plain);
+  }
+}
+
 }  // namespace
 
 // A set is one pointer to its blocks: copies must own their blocks, moves and

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -89,6 +90,29 @@ TEST(PairSetTest, MatchesStdSetThroughGrowth) {
     }
   }
   for (std::uint64_t key : reference) EXPECT_FALSE(set.Insert(key));
+}
+
+TEST(PairMapTest, MatchesStdMapThroughGrowth) {
+  PairMap map;
+  std::map<std::uint64_t, std::uint32_t> reference;
+  EXPECT_EQ(map.Find(0), PairMap::kAbsent);
+  // (object, field) keys, many fields on a few objects and a few on many, so
+  // that the table grows several times; some keys are set twice.
+  std::uint32_t value = 0;
+  for (std::uint64_t object = 0; object < 200; ++object) {
+    const std::uint64_t fields = object < 5 ? 300 : 3;
+    for (std::uint64_t field = 0; field < fields; ++field) {
+      const std::uint64_t key = object << 32 | field;
+      map.Insert(key, value);
+      reference[key] = value++;
+    }
+  }
+  map.Insert(std::uint64_t{3} << 32 | 7, 12345);
+  reference[std::uint64_t{3} << 32 | 7] = 12345;
+  EXPECT_EQ(map.size(), reference.size());
+  for (const auto& [key, expected] : reference) EXPECT_EQ(map.Find(key), expected) << key;
+  EXPECT_EQ(map.Find(std::uint64_t{3} << 32 | 300), PairMap::kAbsent);
+  EXPECT_EQ(map.Find(std::uint64_t{200} << 32), PairMap::kAbsent);
 }
 
 }  // namespace

@@ -170,6 +170,10 @@ void ConstraintGraph::AddWholeObjects(NodeId dst, NodeId src) {
   Append(ConstraintKind::Widen, dst, src, kWholeObject);
 }
 
+void ConstraintGraph::AddMadeCells(NodeId dst, NodeId src) {
+  Append(ConstraintKind::Widen, dst, src, kMadeCells);
+}
+
 CallSiteId ConstraintGraph::AddIndirectCall(NodeId callee) {
   assert(callee < nodes_.size() && "call through an unknown node");
   callSites_.push_back(callee);

@@ -55,7 +55,8 @@ enum class ConstraintKind : std::uint8_t {
   /// dst ⊇ the cells around every object src points to: with field
   /// kUnknownOffset, a field's outermost object and all its fields (a field
   /// object itself stands alone otherwise); with kWholeObject, every object
-  /// and all its fields.
+  /// and all its fields; with kMadeCells, every object and the fields of it
+  /// that are made, now or later.
   Widen,
 };
 
@@ -63,6 +64,7 @@ enum class ConstraintKind : std::uint8_t {
 /// amount, or the whole of each object.
 inline constexpr FieldId kUnknownOffset = 0;
 inline constexpr FieldId kWholeObject = 1;
+inline constexpr FieldId kMadeCells = 2;
 
 /// One inclusion constraint. `field` is kNoField except for the field forms of
 /// Load and Store and for FieldAddress.
@@ -136,6 +138,10 @@ class ConstraintGraph {
   /// 0 for a node that is not a field, 1 for s.f, 2 for s.f.g and so on.
   unsigned FieldDepth(NodeId node) const { return nodes_[node].depth; }
   unsigned MaxFieldDepth() const { return maxFieldDepth_; }
+  /// Makes every field of the object `node` the object itself: for an object
+  /// that stands for many, whose cells are not told apart. Its field depth
+  /// reads as the limit from then on.
+  void MakeFieldless(NodeId node) { nodes_[node].depth = 255; }
   /// Changes the nesting limit of fields made from now on (1 to 255).
   void SetMaxFieldDepth(unsigned depth) {
     maxFieldDepth_ = depth < 1 ? 1 : depth > 255 ? 255 : depth;
@@ -161,6 +167,9 @@ class ConstraintGraph {
   void AddUnknownOffset(NodeId dst, NodeId src);
   /// dst ⊇ every object src points to with all its fields (Widen, kWholeObject).
   void AddWholeObjects(NodeId dst, NodeId src);
+  /// dst ⊇ every object src points to with each field of it that is made,
+  /// now or later (Widen, kMadeCells): the declared fields are not made for it.
+  void AddMadeCells(NodeId dst, NodeId src);
   /// A call through the function pointer node `callee`. Every function node
   /// that enters callee's set is reported once for the site to the solver's
   /// call-target handler, which adds the parameter and result constraints.

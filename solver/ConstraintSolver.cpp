@@ -212,12 +212,14 @@ void ConstraintSolver::Apply(const Item& item, const PointsToSet& objects) {
   switch (item.kind) {
     case ItemKind::Load:
       objects.ForEach([this, &item](NodeId object) {
+        if (object == unknown_) return AddObject(Find(item.other), unknown_);
         const NodeId source = item.field == kNoField ? object : FieldOfObject(object, item.field);
         AddEdge(Find(source), Find(item.other));
       });
       return;
     case ItemKind::Store:
       objects.ForEach([this, &item](NodeId object) {
+        if (object == unknown_) return AddEdge(Find(item.other), Find(unknownEscapes_));
         const NodeId target = item.field == kNoField ? object : FieldOfObject(object, item.field);
         AddEdge(Find(item.other), Find(target));
       });
@@ -255,12 +257,21 @@ void ConstraintSolver::Widen(NodeId target, NodeId object, FieldId mode) {
   }
   // The fields the type declares are made now, so that none is missed for
   // not having been asked for yet; fields of untyped objects are those made.
-  graph_.MakeDeclaredFields(whole);
-  GrowToGraph();
+  // kMadeCells takes the fields made, and those made later join on their own.
+  if (mode != kMadeCells) {
+    graph_.MakeDeclaredFields(whole);
+    GrowToGraph();
+  }
   if (widened_.Insert(std::uint64_t{whole} << 32 | target)) widenedBy_[whole].push_back(target);
   std::vector<NodeId> cells{whole};
   graph_.FieldsBelow(whole, cells);
-  for (const NodeId cell : cells) AddObject(Find(target), cell);
+  // One union, not one insertion a cell: a target that gathers the cells of
+  // many objects holds a large set, and each insertion would move its tail.
+  std::sort(cells.begin(), cells.end());
+  PointsToSet add;
+  for (const NodeId cell : cells) add.Insert(cell);
+  const NodeId into = Find(target);
+  if (pointsTo_[into].UnionWith(add, delta_[into])) Push(into);
 }
 
 void ConstraintSolver::Process(NodeId node) {

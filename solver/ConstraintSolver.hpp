@@ -94,6 +94,14 @@ class ConstraintSolver {
   void SetCallTargetHandler(CallTargetHandler handler) { handler_ = std::move(handler); }
   /// Without a handler nothing is told; the work done is the same either way.
   void SetProgressHandler(ProgressHandler handler) { progress_ = std::move(handler); }
+  /// Makes `object` stand for memory the program does not see: a load through
+  /// a pointer to it gives the object itself, and what is stored through such
+  /// a pointer goes to `escapes` instead, so the object's own set stays small
+  /// however much reaches it. Give both before Solve.
+  void SetUnknownMemory(NodeId object, NodeId escapes) {
+    unknown_ = object;
+    unknownEscapes_ = escapes;
+  }
 
   /// Solves every constraint of the graph to the fixed point. May be called
   /// again after more constraints are added: the earlier result is extended,
@@ -149,6 +157,8 @@ class ConstraintSolver {
   SolverOptions options_;
   CallTargetHandler handler_;
   ProgressHandler progress_;
+  NodeId unknown_ = kNoNode;
+  NodeId unknownEscapes_ = kNoNode;
 
   /// @name Per node, indexed by node id; only a representative's entries are used.
   /// Each is 1 to 8 bytes a node, in chunks (see SolverStorage.hpp): a graph of

@@ -135,19 +135,27 @@ NodeId MemoryModel::Parameter(FunctionNodes& function, std::size_t index) {
 
 NodeId MemoryModel::World() {
   if (!escape_ || world_ != kNoNode) return world_;
+  // The world stands for every escaped object at once: a pointer that may
+  // hold any of them holds the world, so no set lists them all but one.
   world_ = objects_.AddObject(ObjectKind::Function, "external@world");
+  graph_.MakeFieldless(world_);  // a field of any escaped object is the world too
+  escaped_ = Temporary();
   graph_.AddAddressOf(world_, world_);
-  // Every cell of an escaped object escapes: what it holds is the world's,
-  // and the world may write any of its objects there.
+  // What the program stores into the world escapes.
+  graph_.AddCopy(escaped_, world_);
+  // Every cell of an escaped object escapes too: what it holds escapes, and
+  // the world may write any escaped object there, which the world stands for.
   const NodeId cells = Temporary();
-  graph_.AddWholeObjects(cells, world_);
-  graph_.AddLoad(world_, cells);
-  graph_.AddStore(cells, world_);
+  graph_.AddMadeCells(cells, escaped_);
+  graph_.AddLoad(escaped_, cells);
+  const NodeId anything = Temporary();
+  graph_.AddAddressOf(anything, world_);
+  graph_.AddStore(cells, anything);
   return world_;
 }
 
 void MemoryModel::Escape(NodeId value) {
-  if (value != kNoNode && World() != kNoNode) graph_.AddCopy(world_, value);
+  if (value != kNoNode && World() != kNoNode) graph_.AddCopy(escaped_, value);
 }
 
 NodeId MemoryModel::Varargs(FunctionNodes& function) {

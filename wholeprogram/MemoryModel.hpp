@@ -60,9 +60,11 @@ class MemoryModel {
   /// Code the analysis does not see (unknown external functions) may keep
   /// every object handed to it, store any such object into any other, give
   /// them back and call the functions among them. One object stands for all
-  /// of that, `external@world`: it points to itself and to every escaped
-  /// object, and every escaped object may point to everything it points to.
-  /// It is a function object, as code outside may be called through it.
+  /// of that, `external@world`: a pointer that may hold any escaped object
+  /// holds the world, every cell of an escaped object holds it, and it holds
+  /// itself. The escaped objects themselves gather in one node (Escaped), for
+  /// the alias queries and for the calls the world makes. The world is a
+  /// function object, as code outside may be called through it.
   /// @{
   /// Whether the world exists at all (on unless turned off before the walks).
   bool EscapeModel() const { return escape_; }
@@ -74,6 +76,8 @@ class MemoryModel {
   void Escape(NodeId value);
   /// The world's object if something made it, kNoNode otherwise.
   NodeId WorldIfMade() const { return world_; }
+  /// The node that points to every escaped object; kNoNode without a world.
+  NodeId EscapedIfMade() const { return escaped_; }
   /// @}
 
   /// @name The nodes of functions
@@ -117,6 +121,7 @@ class MemoryModel {
   TypeId scalarType_ = kNoType;
   bool escape_ = true;
   NodeId world_ = kNoNode;
+  NodeId escaped_ = kNoNode;
 };
 
 }  // namespace VantorAnalysis

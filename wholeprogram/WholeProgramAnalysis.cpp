@@ -19,6 +19,20 @@ VantorPolicies::MarkupTreeConsumer& WholeProgramAnalysis::ConstraintWalk() {
 bool WholeProgramAnalysis::MayAlias(NodeId a, NodeId b) const {
   if (a == kNoNode || b == kNoNode) return false;
   if (solver_->MayAlias(a, b)) return true;
+  // The world stands for every escaped object, and for their fields.
+  if (const NodeId world = memory_.WorldIfMade(); world != kNoNode) {
+    const bool aWorld = PointsTo(a).Contains(world);
+    const bool bWorld = PointsTo(b).Contains(world);
+    if (aWorld != bWorld) {
+      const PointsToSet& escaped = PointsTo(memory_.EscapedIfMade());
+      for (NodeId object : PointsTo(aWorld ? b : a).ToVector()) {
+        NodeId root = object;
+        for (int guard = 0; guard < 512 && graph_.FieldBase(root) != kNoNode; ++guard)
+          root = graph_.FieldBase(root);
+        if (escaped.Contains(object) || escaped.Contains(root)) return true;
+      }
+    }
+  }
   // An aggregate and its first member have one address: objects that are
   // first members, all the way up, stand for the object around them.
   std::set<NodeId> first;
@@ -41,6 +55,7 @@ void WholeProgramAnalysis::Solve() {
   ConstraintWalk();
   solver_ = std::make_unique<ConstraintSolver>(graph_);
   solver_->SetProgressHandler(solverProgress_);
+  TellSolverOfWorld();
   const std::size_t sites = facts_.calls.size();
   for (std::size_t i = 0; i < sites; ++i) {
     CallSite& site = facts_.calls[i];
@@ -62,6 +77,12 @@ void WholeProgramAnalysis::Solve() {
     const auto target = facts_.functionOfObject.find(function);
     if (target == facts_.functionOfObject.end()) return;
     Bind(site->second, target->second, true);
+    // A function that escaped may be what any call through the world calls.
+    if (site->second == worldSite_) {
+      escapedFunctions_.push_back(target->second);
+      for (std::size_t i = 0; i < worldCallers_.size(); ++i)
+        Bind(worldCallers_[i], target->second, true);
+    }
   });
   solver_->Solve();
   // Method calls resolve through the classes of what the receivers point to;
@@ -96,6 +117,13 @@ void WholeProgramAnalysis::Bind(std::size_t siteIndex, std::size_t functionIndex
   pending.swap(pendingSites_);
   for (CallSite& made : pending) AddIndirectSite(std::move(made));
   WorldCallsBack();
+  TellSolverOfWorld();
+}
+
+void WholeProgramAnalysis::TellSolverOfWorld() {
+  // The world is made on first use, which may be a call bound while solving.
+  if (solver_ && memory_.WorldIfMade() != kNoNode)
+    solver_->SetUnknownMemory(memory_.WorldIfMade(), memory_.EscapedIfMade());
 }
 
 void WholeProgramAnalysis::BindDefined(CallSite& site, FunctionNodes& function,
@@ -183,18 +211,24 @@ void WholeProgramAnalysis::BindExternal(CallSite& site, FunctionNodes& function,
   graph_.AddAddressOf(site.resultValue, entry->second);
   if (site.resultAddress != kNoNode) graph_.AddAddressOf(site.resultAddress, entry->second);
   if (escape) {
-    const NodeId world = memory_.World();
-    graph_.AddAddressOf(world, entry->second);
-    graph_.AddCopy(site.resultValue, world);
+    const NodeId own = memory_.AddressOfObject(entry->second);
+    memory_.Escape(own);
+    graph_.AddCopy(site.resultValue, memory_.World());
   }
 }
 
 void WholeProgramAnalysis::BindWorldCall(std::size_t siteIndex) {
   if (siteIndex == worldSite_) return;  // the world calling itself does nothing new
   ++externalCalls_["external@world"];
-  const CallSite& site = facts_.calls[siteIndex];
-  for (const ArgumentValue& argument : site.arguments) memory_.Escape(argument.value);
-  if (site.resultValue != kNoNode) graph_.AddCopy(site.resultValue, memory_.World());
+  {
+    const CallSite& site = facts_.calls[siteIndex];
+    for (const ArgumentValue& argument : site.arguments) memory_.Escape(argument.value);
+    if (site.resultValue != kNoNode) graph_.AddCopy(site.resultValue, memory_.World());
+  }
+  // The world stands for the escaped functions too: the call may reach each.
+  worldCallers_.push_back(siteIndex);
+  for (std::size_t i = 0; i < escapedFunctions_.size(); ++i)
+    Bind(siteIndex, escapedFunctions_[i], true);
 }
 
 void WholeProgramAnalysis::AddIndirectSite(CallSite site) {
@@ -215,9 +249,9 @@ void WholeProgramAnalysis::WorldCallsBack() {
     parameters = std::max(parameters, declaration.parameterTypes.size());
   CallSite site;
   site.kind = CallSite::Kind::Indirect;
-  site.pointer = world;
+  site.pointer = memory_.EscapedIfMade();
   site.arguments.assign(parameters, ArgumentValue{world, kNoNode, {}, false});
-  site.resultValue = world;
+  site.resultValue = memory_.EscapedIfMade();
   site.caller = "external@world";
   worldSite_ = facts_.calls.size();
   AddIndirectSite(std::move(site));

@@ -152,6 +152,12 @@ class WholeProgramAnalysis {
   std::vector<CallSite> pendingSites_;  ///< made while binding, added after
   bool worldCalls_ = false;
   std::size_t worldSite_ = static_cast<std::size_t>(-1);
+  /// Calls through a pointer that holds the world, and the escaped functions
+  /// the world calls: each of the first may call each of the second.
+  std::vector<std::size_t> worldCallers_;
+  /// Gives the solver the world as memory it does not see, once it exists.
+  void TellSolverOfWorld();
+  std::vector<std::size_t> escapedFunctions_;
   std::map<std::string, std::size_t> externalCalls_;
   std::map<std::string, NodeId> externalObjects_;
   std::map<std::size_t, NodeId> heapOfSite_;

@@ -9,12 +9,15 @@
 // prototype) and, in C++, methods and virtual calls through receivers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "WalkRun.hpp"
 #include "tests/support/TesselMarkup.hpp"
+#include "wholeprogram/WholeProgramReport.hpp"
 
 namespace {
 
@@ -300,6 +303,8 @@ INSTANTIATE_TEST_SUITE_P(LibraryCallbacks, CallBinding, ::testing::ValuesIn(kLib
 
 // Unknown external functions: what they are handed escapes, what they give
 // back may be anything that escaped, and they may call any escaped function.
+// One object, external@world, stands for every escaped object in the sets;
+// the alias queries know what it stands for.
 // void keep(int *); int *give(void); void reg(int *(*)(int *)).
 const std::string kExternals = FunctionDecl("void", "keep", {Param("int", "*", "k")}) +
                                FunctionDecl(kIntPtr, "give", {}) +
@@ -330,24 +335,24 @@ const EscapeRow kEscapeRows[] = {
     {"WhatIsHandedOverComesBack",
      WithExternals(ExprStmt(Call(N("keep"), {Amp("x")})) + Set(N("p"), Call(N("give"), {}))),
      "f:p",
-     {"extern@give", "external@world", "x"},
+     {"extern@give", "external@world"},
      {"extern@give"}},
     {"AnUndeclaredFunctionReturnsAPointer",
      WithExternals(Set(N("p"), Call(N("mystery"), {Amp("y")}))),
      "f:p",
-     {"extern@mystery", "external@world", "y"},
+     {"extern@mystery", "external@world"},
      {}},
     {"EscapedObjectsMayBeWrittenFromOutside",
      WithExternals(Set(N("q"), Amp("y")) + ExprStmt(Call(N("keep"), {Amp("p")})) +
                    ExprStmt(Call(N("keep"), {N("q")}))),
      "f:p",
-     // p escaped too: the world may write its own objects into it.
-     {"external@world", "f:p", "y"},
+     // p escaped too: the world may write any escaped object into it.
+     {"external@world"},
      {}},
     {"AnEscapedFunctionIsCalledFromOutside",
      WithExternals(ExprStmt(Call(N("reg"), {N("id")})) + ExprStmt(Call(N("keep"), {Amp("z")}))),
      "id:a",
-     {"external@world", "id", "z"},
+     {"external@world"},
      {}},
     // A literal is no address of the program's: the cast points nowhere.
     {"ALiteralMadeAPointer",
@@ -361,11 +366,33 @@ const EscapeRow kEscapeRows[] = {
                    Set(N("fp"), Call(N("dlsym"), {Number("0"), String("\"name\"")})) +
                    ExprStmt(Call(N("fp"), {Amp("x")})) + Set(N("p"), Call(N("give"), {}))),
      "f:p",
-     {"extern@give", "external@world", "x"},
+     {"extern@give", "external@world"},
      {"extern@give"}},
 };
 INSTANTIATE_TEST_SUITE_P(Externals, EscapeModel, ::testing::ValuesIn(kEscapeRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EscapeModel, TheWorldAliasesWhatEscapedAndNothingElse) {
+  const auto analysis = walk_test::Analyse(
+      WithExternals(ExprStmt(Call(N("keep"), {Amp("x")})) + Set(N("p"), Call(N("give"), {})) +
+                    Set(N("q"), Amp("y")) + IntPointer("r", Amp("x"))));
+  const auto node = [&](const std::string& name) {
+    const std::vector<VantorAnalysis::NodeId> nodes = VantorAnalysis::FindPointer(*analysis, name);
+    return nodes.empty() ? VantorAnalysis::kNoNode : nodes.front();
+  };
+  EXPECT_TRUE(analysis->MayAlias(node("f:p"), node("f:r")));   // x escaped
+  EXPECT_FALSE(analysis->MayAlias(node("f:p"), node("f:q")));  // y never did
+}
+
+TEST(EscapeModel, ACallThroughTheWorldReachesEveryEscapedFunction) {
+  // fp = give() may be any escaped function: id, handed to reg, is one.
+  const auto analysis = walk_test::Analyse(
+      WithExternals(Callback(N("fp")) + ExprStmt(Call(N("reg"), {N("id")})) +
+                    Set(N("fp"), Call(N("give"), {})) + ExprStmt(Call(N("fp"), {Amp("x")}))));
+  const std::vector<std::string> calls = walk_test::Calls(*analysis);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "f -> id (indirect)"), calls.end())
+      << ::testing::PrintToString(calls);
+}
 
 TEST(EscapeModel, CallsOfUnknownFunctionsAreCounted) {
   const auto analysis = walk_test::Analyse(

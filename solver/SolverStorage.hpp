@@ -172,6 +172,15 @@ class CompactList {
   void* data_ = nullptr;
 };
 
+/// The slot of `key` in an open-addressing table of `size` slots (a power of
+/// two): the key's bits mixed so that neighbouring pairs spread.
+inline std::size_t MixedSlot(std::uint64_t key, std::size_t size) {
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdull;
+  key ^= key >> 33;
+  return static_cast<std::size_t>(key) & (size - 1);
+}
+
 /// A set of 64-bit keys by open addressing with linear probing. The key with
 /// every bit set is reserved to mark empty slots.
 class PairSet {
@@ -193,12 +202,7 @@ class PairSet {
   std::size_t HeapBytes() const { return slots_.capacity() * sizeof(std::uint64_t); }
 
  private:
-  std::size_t Slot(std::uint64_t key) const {
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdull;
-    key ^= key >> 33;
-    return static_cast<std::size_t>(key) & (slots_.size() - 1);
-  }
+  std::size_t Slot(std::uint64_t key) const { return MixedSlot(key, slots_.size()); }
   void Grow() {
     std::vector<std::uint64_t> old;
     old.swap(slots_);
@@ -244,12 +248,7 @@ class PairMap {
     std::uint64_t key;
     std::uint32_t value;
   };
-  std::size_t Slot(std::uint64_t key) const {
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdull;
-    key ^= key >> 33;
-    return static_cast<std::size_t>(key) & (slots_.size() - 1);
-  }
+  std::size_t Slot(std::uint64_t key) const { return MixedSlot(key, slots_.size()); }
   void Grow() {
     std::vector<Entry> old;
     old.swap(slots_);

@@ -130,6 +130,10 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   Value Cast(const MarkupTree& tree, NodeIndex cast);
   /// va_start, va_arg and va_copy written as macros.
   Value VariadicMacro(const MarkupTree& tree, NodeIndex macro);
+  /// va_arg, va_start and va_copy, spelled as macros or as the compiler's
+  /// built-ins (`__builtin_va_start`), on the values of their list arguments.
+  static bool IsVariadicOperation(const std::string& spelled);
+  Value VariadicOperation(const std::string& spelled, std::vector<Value>& lists);
   /// What va_arg reads from the list whose value is `list` (kNoNode: unknown).
   NodeId VaArg(NodeId list);
   Value Name(const MarkupTree& tree, NodeIndex name);

@@ -5,6 +5,7 @@
 // expressions read whole: calls, casts, lambdas and `new`.
 #include "wholeprogram/ConstraintCollector.hpp"
 
+#include <string_view>
 #include <utility>
 
 #include "wholeprogram/ExpressionReader.hpp"
@@ -429,12 +430,30 @@ Value ConstraintCollector::VariadicMacro(const MarkupTree& tree, NodeIndex macro
     for (NodeIndex child = tree.FirstChild(list); child != kNoIndex; child = tree.Next(child))
       if (tree.TagAt(child) == Tag::Argument)
         lists.push_back(Resolve(Trim(tree.SourceText(child))));
-  if (spelled == "va_arg" || spelled == "__builtin_va_arg")
-    return FromNode(VaArg(lists.empty() ? kNoNode : RValue(lists[0])));
-  if ((spelled == "va_start" || spelled == "__builtin_va_start") && !lists.empty()) {
+  return VariadicOperation(spelled, lists);
+}
+
+namespace {
+/// `va_start` for `__builtin_va_start`: the name the compiler's built-in stands for.
+std::string_view WithoutBuiltinPrefix(std::string_view spelled) {
+  constexpr std::string_view prefix = "__builtin_";
+  return spelled.substr(0, prefix.size()) == prefix ? spelled.substr(prefix.size()) : spelled;
+}
+}  // namespace
+
+bool ConstraintCollector::IsVariadicOperation(const std::string& spelled) {
+  const std::string_view name = WithoutBuiltinPrefix(spelled);
+  return name == "va_arg" || name == "va_start" || name == "va_copy";
+}
+
+Value ConstraintCollector::VariadicOperation(const std::string& spelled,
+                                             std::vector<Value>& lists) {
+  const std::string_view name = WithoutBuiltinPrefix(spelled);
+  if (name == "va_arg") return FromNode(VaArg(lists.empty() ? kNoNode : RValue(lists[0])));
+  if (name == "va_start" && !lists.empty()) {
     // The list points to the function's variadic arguments.
     Store(lists[0], memory_.AddressOfObject(memory_.Varargs(*function_.nodes)));
-  } else if ((spelled == "va_copy" || spelled == "__builtin_va_copy") && lists.size() >= 2) {
+  } else if (name == "va_copy" && lists.size() >= 2) {
     Store(lists[0], RValue(lists[1]));
   }
   return Value();
@@ -727,26 +746,16 @@ ConstraintCollector::Callee ConstraintCollector::PlainCallee(const MarkupTree& t
     out.kind = Callee::Kind::Done;
     return out;
   }
-  if ((spelled == "va_arg" || spelled == "__builtin_va_arg") && function_.nodes != nullptr) {
+  // va_arg, va_start and va_copy as the preprocessor leaves them: calls of the
+  // compiler's built-ins. va_arg's second argument is a type, not a value.
+  if (IsVariadicOperation(spelled) && function_.nodes != nullptr) {
     out.kind = Callee::Kind::Done;
-    const NodeIndex argument = list != kNoIndex ? tree.Child(list, Tag::Argument) : kNoIndex;
-    Value ap = argument != kNoIndex ? Expression(tree, argument) : Value();
-    out.value = FromNode(VaArg(RValue(ap)));
-    return out;
-  }
-  // va_start and va_copy as the preprocessor leaves them: calls of the compiler's built-ins.
-  const bool start = spelled == "__builtin_va_start" || spelled == "va_start";
-  const bool copy = spelled == "__builtin_va_copy" || spelled == "va_copy";
-  if ((start || copy) && function_.nodes != nullptr) {
-    out.kind = Callee::Kind::Done;
+    const bool arg = spelled == "va_arg" || spelled == "__builtin_va_arg";
     std::vector<Value> arguments;
-    for (NodeIndex child = list != kNoIndex ? tree.FirstChild(list) : kNoIndex; child != kNoIndex;
-         child = tree.Next(child))
+    for (NodeIndex child = list != kNoIndex ? tree.FirstChild(list) : kNoIndex;
+         child != kNoIndex && !(arg && !arguments.empty()); child = tree.Next(child))
       if (tree.TagAt(child) == Tag::Argument) arguments.push_back(Expression(tree, child));
-    if (start && !arguments.empty())
-      Store(arguments[0], memory_.AddressOfObject(memory_.Varargs(*function_.nodes)));
-    else if (copy && arguments.size() >= 2)
-      Store(arguments[0], RValue(arguments[1]));
+    out.value = VariadicOperation(spelled, arguments);
     return out;
   }
   callee = Resolve(spelled);

@@ -109,7 +109,17 @@ function(wholeprogram_calls_finish)
   get_property(programs GLOBAL PROPERTY VANTOR_CALLS_PROGRAMS)
   add_custom_target(wholeprogram_calls_programs ALL DEPENDS ${programs})
 
-  set(tarball ${PROJECT_SOURCE_DIR}/../shared/corpora/cjson-1.7.19.tar.gz)
+  # cJSON's release tarball, from a corpora folder kept beside the clone (never inside it).
+  file(GLOB found ${PROJECT_SOURCE_DIR}/../*/corpora/cjson-1.7.19.tar.gz)
+  list(SORT found)
+  list(LENGTH found count)
+  set(default "")
+  if(count GREATER 0)
+    list(GET found 0 default)
+  endif()
+  set(VANTOR_CJSON_TARBALL "${default}" CACHE FILEPATH
+    "cjson-1.7.19.tar.gz for the call-recording test of a real program (empty: skipped)")
+  set(tarball "${VANTOR_CJSON_TARBALL}")
   set(work ${calls_out}/cjson)
   set(script ${calls_dir}/check_cjson.cmake)
   add_test(NAME wholeprogram.calls.cjson_build

@@ -35,6 +35,11 @@ bool KeepsPointer(const std::string& op) {
   return op == "+" || op == "-" || op == "|" || op == "&" || op == "^";
 }
 
+/// A value of this declared type is an address (an array decays to one).
+bool IsPointer(const TypeInfo& type) {
+  return !type.reference && (type.pointers > 0 || type.array || type.functionPointer);
+}
+
 /// A nesting limit for hostile input: deeper expressions are cut short.
 constexpr int kMaxDepth = 400;
 
@@ -159,6 +164,11 @@ Value ExpressionReader::Binary(int precedence) {
     const std::size_t rightStart = position_;
     Value right = Binary(level + 1);
     if (!KeepsPointer(op)) {
+      left = Value();
+    } else if (op == "-" && IsPointer(left.type) && IsPointer(right.type)) {
+      // The difference of two pointers is an offset: it becomes a pointer
+      // again only by being added to one, and then points into that one's
+      // object.
       left = Value();
     } else if ((op == "+" || op == "-") && !IsConstant(rightStart, position_) && !leftConstant) {
       Value sum = operations_.Union(left, right);

@@ -250,6 +250,18 @@ const Row kCastsAndArithmetic[] = {
      kPtoX + Set(N("q"), N("p") + " " + Op("-") + " " + N("x") + " " + Op("*") + " " + Number("2")),
      "f:q",
      {"x"}},
+    // The difference of two pointers is an offset, not a pointer: added to a
+    // pointer it points into that pointer's object only.
+    {"DifferenceOfTwoPointersIsNoPointer",
+     kPtoX + Set(N("q"), Amp(N("y"))) +
+         Set(N("r"), Cast(Type("int", "*"), Paren(N("p") + " " + Op("-") + " " + N("q")))),
+     "f:r",
+     {}},
+    {"PointerPlusADifferenceStaysInThePointersObject",
+     kPtoX + Set(N("q"), Amp(N("y"))) +
+         Set(N("r"), N("q") + " " + Op("+") + " " + Paren(N("p") + " " + Op("-") + " " + N("q"))),
+     "f:r",
+     {"y"}},
     {"LoadThenAdd",
      kPtoX + kPPtoP + Set(N("q"), Star(N("pp")) + " " + Op("+") + " " + Number("1")),
      "f:q",

@@ -225,14 +225,33 @@ Value ConstraintCollector::Member(Value& base, const std::string& field, bool ar
   return out;
 }
 
-Value ConstraintCollector::Index(Value& base) {
+Value ConstraintCollector::Index(Value& base, Value& index, bool first) {
+  // i[p] is p[i]: an integer indexed by a pointer or array.
+  const bool swapped = !base.type.base.empty() && !base.type.MayHoldPointer() && !base.type.array &&
+                       (index.type.MayHoldPointer() || index.type.array);
+  Value& indexed = swapped ? index : base;
   Value out;
-  const NodeId pointer = RValue(base);
+  NodeId pointer = RValue(indexed);
   if (pointer == kNoNode) return out;
+  // Any element but the first of what a pointer (not an array, which is one
+  // object) points to: the pointer may point into a field, and stepping
+  // from there may reach any cell of the object around it.
+  if (!first && !indexed.type.array) pointer = MovedPointer(pointer);
   out.place = Value::Place::Deref;
   out.node = pointer;
-  out.type = PointeeType(base.type);
+  out.type = PointeeType(indexed.type);
   return out;
+}
+
+NodeId ConstraintCollector::MovedPointer(NodeId pointer) {
+  // One widened node per pointer: a variable indexed many times (the common
+  // loop over a buffer) adds one constraint.
+  auto [entry, inserted] = movedPointers_.try_emplace(pointer, kNoNode);
+  if (inserted) {
+    entry->second = memory_.Temporary();
+    graph_.AddUnknownOffset(entry->second, pointer);
+  }
+  return entry->second;
 }
 
 Value ConstraintCollector::AddressOf(Value& operand) {
@@ -496,8 +515,10 @@ Value ConstraintCollector::CompoundName(const MarkupTree& tree, NodeIndex name, 
       child = member;
     } else if (tag == Tag::Index) {
       settle();
-      Expression(tree, child);
-      value = Index(value);
+      Value index;
+      if (const NodeIndex expr = ExpressionReader::IndexExpression(tree, child); expr != kNoIndex)
+        index = Expression(tree, expr);
+      value = Index(value, index, ExpressionReader::IsZeroIndex(tree, child));
     }
   }
   settle();

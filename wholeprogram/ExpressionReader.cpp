@@ -72,6 +72,31 @@ std::vector<ExpressionReader::Token> ExpressionReader::Tokens(const MarkupTree& 
   return out;
 }
 
+bool ExpressionReader::IsZeroLiteral(const MarkupTree& tree, NodeIndex node) {
+  if (node == kNoIndex || tree.TagAt(node) != Tag::Literal) return false;
+  const std::string spelled = tree.Spelling(node);
+  if (spelled.empty() || spelled[0] != '0') return false;
+  for (char c : spelled)
+    if (std::strchr("0xXuUlL", c) == nullptr) return false;
+  return true;
+}
+
+NodeIndex ExpressionReader::IndexExpression(const MarkupTree& tree, NodeIndex index) {
+  return index != kNoIndex ? tree.Child(index, Tag::Expr) : kNoIndex;
+}
+
+bool ExpressionReader::IsZeroIndex(const MarkupTree& tree, NodeIndex index) {
+  const NodeIndex expr = IndexExpression(tree, index);
+  if (expr == kNoIndex) return false;
+  NodeIndex literal = kNoIndex;
+  for (NodeIndex child = tree.FirstChild(expr); child != kNoIndex; child = tree.Next(child)) {
+    if (IsFiller(tree, child)) continue;
+    if (literal != kNoIndex) return false;
+    literal = child;
+  }
+  return IsZeroLiteral(tree, literal);
+}
+
 bool ExpressionReader::PeekOperator(const char* text) const {
   const Token* token = Peek();
   return token != nullptr && token->kind == Token::Kind::Operator && token->text == text;
@@ -311,15 +336,20 @@ Value ExpressionReader::Postfix(Value value) {
     }
     if (token->kind == Token::Kind::Open && token->text == "[") {
       ++position_;
-      Comma();
+      const std::size_t start = position_;
+      Value index = Comma();
+      const bool first = position_ == start + 1 && tokens_[start].kind == Token::Kind::Operand &&
+                         IsZeroLiteral(tree_, tokens_[start].node);
       if (Peek() != nullptr && Peek()->kind == Token::Kind::Close) ++position_;
-      value = operations_.Index(value);
+      value = operations_.Index(value, index, first);
       continue;
     }
     if (token->kind == Token::Kind::Operand && tree_.TagAt(token->node) == Tag::Index) {
       ++position_;
-      operations_.Expression(tree_, token->node);
-      value = operations_.Index(value);
+      Value index;
+      if (const NodeIndex expr = IndexExpression(tree_, token->node); expr != kNoIndex)
+        index = operations_.Expression(tree_, expr);
+      value = operations_.Index(value, index, IsZeroIndex(tree_, token->node));
       continue;
     }
     return value;

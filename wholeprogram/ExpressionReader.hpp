@@ -36,6 +36,13 @@ class ExpressionReader {
   static std::vector<Token> Tokens(const MarkupTree& tree, NodeIndex node,
                                    NodeIndex first = kNoIndex);
 
+  /// True when `node` is a literal zero (`0`, `0u`, `0x0`).
+  static bool IsZeroLiteral(const MarkupTree& tree, NodeIndex node);
+  /// The expression inside the `index` element `index`; kNoIndex for `[]`.
+  static NodeIndex IndexExpression(const MarkupTree& tree, NodeIndex index);
+  /// `[0]`: the index element holds a literal zero and nothing else.
+  static bool IsZeroIndex(const MarkupTree& tree, NodeIndex index);
+
   /// Parses the whole sequence (a comma expression).
   Value Parse(std::vector<Token> tokens);
 

@@ -143,6 +143,8 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   Value CompoundName(const MarkupTree& tree, NodeIndex name, NodeIndex end);
   Value Lambda(const MarkupTree& tree, NodeIndex lambda);
   std::vector<ArgumentValue> Arguments(const MarkupTree& tree, NodeIndex list);
+  /// Whether `argument` is string literals only; appends their characters to `text`.
+  static bool StringLiterals(const MarkupTree& tree, NodeIndex argument, std::string& text);
   bool Assertion(const MarkupTree& tree, const std::string& callee, NodeIndex list, int line);
   Value RecordCall(CallSite site, const TypeInfo& resultType, bool returnsReference);
 

@@ -600,6 +600,31 @@ Value ConstraintCollector::Lambda(const MarkupTree& tree, NodeIndex lambda) {
   return Value();
 }
 
+bool ConstraintCollector::StringLiterals(const MarkupTree& tree, NodeIndex argument,
+                                         std::string& text) {
+  const NodeIndex expr = tree.Child(argument, Tag::Expr);
+  if (expr == kNoIndex) return false;
+  bool any = false;
+  for (NodeIndex child = tree.FirstChild(expr); child != kNoIndex; child = tree.Next(child)) {
+    if (IsFiller(tree, child)) continue;
+    if (tree.TagAt(child) != Tag::Literal || tree.Text(child) != "string") return false;
+    // "..." with a prefix (L, u8) or none, one literal or several side by
+    // side: what stands between each pair of quotes.
+    bool inside = false;
+    const std::string written = tree.SourceText(child);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      if (written[i] == '"') {
+        inside = !inside;
+      } else if (inside) {
+        text += written[i];
+        if (written[i] == '\\' && i + 1 < written.size()) text += written[++i];
+      }
+    }
+    any = true;
+  }
+  return any;
+}
+
 std::vector<ArgumentValue> ConstraintCollector::Arguments(const MarkupTree& tree, NodeIndex list) {
   std::vector<ArgumentValue> out;
   if (list == kNoIndex) return out;
@@ -842,6 +867,15 @@ ConstraintCollector::Callee ConstraintCollector::PointerCallee(Value& callee) {
 
 Value ConstraintCollector::BuildCallSite(const MarkupTree& tree, CallSite site, NodeIndex list) {
   site.arguments = Arguments(tree, list);
+  if (list != kNoIndex) {
+    std::size_t position = 0;
+    for (NodeIndex child = tree.FirstChild(list); child != kNoIndex; child = tree.Next(child)) {
+      if (tree.TagAt(child) != Tag::Argument) continue;
+      if (std::string text; StringLiterals(tree, child, text))
+        site.literals.emplace(position, std::move(text));
+      ++position;
+    }
+  }
   TypeInfo resultType;
   bool returnsReference = false;
   if (site.kind == CallSite::Kind::Direct) {

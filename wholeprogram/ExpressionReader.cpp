@@ -1,6 +1,7 @@
 // ExpressionReader.cpp - parses the flat markup of one expression by precedence.
 #include "wholeprogram/ExpressionReader.hpp"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -38,6 +39,26 @@ bool KeepsPointer(const std::string& op) {
 /// A nesting limit for hostile input: deeper expressions are cut short.
 constexpr int kMaxDepth = 400;
 
+/// Text that may carry a flow: a name, a member (`->f`, `.f`), an address
+/// or a dereference the markup left unmarked. Blanks, brackets, commas,
+/// `=`, the `?:` of GNU C, semicolons and numbers carry none.
+bool MayCarryFlow(std::string_view text) {
+  for (char c : text)
+    if (std::isalpha(static_cast<unsigned char>(c)) || std::strchr("_.>&*", c) != nullptr)
+      return true;
+  return false;
+}
+
+/// The start of a piece of source for a message, on one line.
+std::string Quoted(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+  const std::size_t begin = text.find_first_not_of(' ');
+  const std::size_t end = text.find_last_not_of(' ');
+  text = begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+  return "'" + (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "'";
+}
+
 }  // namespace
 
 std::vector<ExpressionReader::Token> ExpressionReader::Tokens(const MarkupTree& tree,
@@ -51,7 +72,16 @@ std::vector<ExpressionReader::Token> ExpressionReader::Tokens(const MarkupTree& 
       const std::string_view text = tree.Text(child);
       if (text.find("_Generic") != std::string_view::npos)
         out.push_back({Token::Kind::Operator, kNoIndex, "_Generic"});
+      bool question = false;
       for (char c : text) {
+        // `a ?: b` of GNU C, whose operator is text in the markup.
+        if (c == '?') {
+          out.push_back({Token::Kind::Operator, kNoIndex, "?"});
+          question = true;
+          continue;
+        }
+        if (c == ':' && question) out.push_back({Token::Kind::Operator, kNoIndex, ":"});
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') question = false;
         if (c == '(' || c == '[' || c == '{')
           out.push_back({Token::Kind::Open, kNoIndex, std::string(1, c)});
         else if (c == ')' || c == ']' || c == '}')
@@ -61,6 +91,7 @@ std::vector<ExpressionReader::Token> ExpressionReader::Tokens(const MarkupTree& 
         else if (c == '=')
           out.push_back({Token::Kind::Operator, kNoIndex, "="});
       }
+      if (MayCarryFlow(text)) out.push_back({Token::Kind::Unread, child, std::string(text)});
     } else if (tag == Tag::Operator) {
       out.push_back({Token::Kind::Operator, child, tree.Spelling(child)});
     } else if (tag == Tag::Preprocessor || tag == Tag::Comment) {
@@ -107,10 +138,34 @@ bool ExpressionReader::AtOperator() const {
   return token != nullptr && token->kind == Token::Kind::Operator;
 }
 
+void ExpressionReader::Skipped(const std::string& what) {
+  if (skipReported_) return;
+  skipReported_ = true;
+  operations_.CannotFollow(what + ": its pointer flows are not followed");
+}
+
 Value ExpressionReader::Parse(std::vector<Token> tokens) {
-  tokens_ = std::move(tokens);
+  tokens_.clear();
   position_ = 0;
+  // _Generic's associations name their types in text, which is read as such.
+  bool generic = false;
+  for (const Token& token : tokens) generic = generic || token.text == "_Generic";
+  for (Token& token : tokens) {
+    if (token.kind != Token::Kind::Unread) {
+      tokens_.push_back(std::move(token));
+    } else if (!generic) {
+      Skipped("expression text not read: " + Quoted(token.text));
+    }
+  }
   Value result = Comma();
+  if (position_ < tokens_.size()) {
+    std::string rest;
+    for (std::size_t at = position_; at < tokens_.size() && rest.size() <= 40; ++at)
+      rest +=
+          (tokens_[at].node != kNoIndex ? tree_.SourceText(tokens_[at].node) : tokens_[at].text) +
+          " ";
+    Skipped("expression not read from " + Quoted(rest));
+  }
   // Whatever did not parse is still read for its calls and assignments.
   while (position_ < tokens_.size()) {
     const std::size_t before = position_;
@@ -158,7 +213,8 @@ Value ExpressionReader::Conditional() {
   Value condition = Binary(1);
   if (!PeekOperator("?")) return condition;
   ++position_;
-  Value yes = Comma();
+  // a ?: b (GNU C) yields a itself when it is not zero.
+  Value yes = PeekOperator(":") ? condition : Comma();
   if (PeekOperator(":")) ++position_;
   Value no = Assignment();
   return operations_.Union(yes, no);

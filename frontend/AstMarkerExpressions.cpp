@@ -69,7 +69,7 @@ bool Marker::Chainable(const clang::Expr* expression) {
   if (const auto* member = dyn_cast<clang::MemberExpr>(expression))
     return member->isImplicitAccess() || Chainable(member->getBase());
   if (const auto* subscript = dyn_cast<clang::ArraySubscriptExpr>(expression))
-    return Chainable(subscript->getBase());
+    return Chainable(subscript->getLHS());
   return false;
 }
 
@@ -93,7 +93,7 @@ void Marker::MarkChainParts(const clang::Expr* expression) {
     }
     MarkNameRange(MemberNameRange(member));
   } else if (const auto* subscript = dyn_cast<clang::ArraySubscriptExpr>(expression)) {
-    MarkChainParts(subscript->getBase());
+    MarkChainParts(subscript->getLHS());
     MarkIndex(subscript);
   } else if (isa<clang::CXXThisExpr>(expression)) {
     Add(Range(expression), "name");
@@ -112,14 +112,15 @@ std::optional<ByteRange> Marker::MemberNameRange(const clang::MemberExpr* member
   return name;
 }
 
+// The brackets and the expression inside them, as written: for `i[p]` the index is `p`.
 void Marker::MarkIndex(const clang::ArraySubscriptExpr* subscript) {
-  const std::optional<ByteRange> base = Range(Strip(subscript->getBase()));
+  const std::optional<ByteRange> base = Range(Strip(subscript->getLHS()));
   const std::optional<std::size_t> close = TokenEnd(subscript->getRBracketLoc());
   if (!base || !close) return;
   const std::optional<std::size_t> open = text_.Expect(base->end, '[');
   if (!open) return;
   Add(*open, *close, "index");
-  MarkExpr(subscript->getIdx());
+  MarkExpr(subscript->getRHS());
 }
 
 void Marker::MarkCall(const clang::Expr* call, const clang::Expr* callee,
@@ -274,7 +275,7 @@ void Marker::MarkMemberOrSubscript(const clang::Expr* expression) {
     MarkNameRange(MemberNameRange(member));
   } else {
     const auto* subscript = dyn_cast<clang::ArraySubscriptExpr>(expression);
-    MarkFlat(subscript->getBase());
+    MarkFlat(subscript->getLHS());
     MarkIndex(subscript);
   }
 }

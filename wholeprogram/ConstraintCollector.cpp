@@ -308,7 +308,8 @@ void ConstraintCollector::RangeFor(const MarkupTree& tree, NodeIndex control) {
   Value element;
   if (expr != kNoIndex) {
     Value whole = Expression(tree, expr);
-    element = Index(whole);
+    Value none;
+    element = Index(whole, none, true);
   }
   NodeIndex decl = kNoIndex;
   if (const NodeIndex init = tree.Child(control, Tag::Init); init != kNoIndex)

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "policies/MarkupTreePolicy.hpp"
@@ -64,7 +65,7 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   void Assign(Value& target, Value& source) override;
   Value Deref(Value& pointer) override;
   Value Member(Value& base, const std::string& field, bool arrow) override;
-  Value Index(Value& base) override;
+  Value Index(Value& base, Value& index, bool first) override;
   Value AddressOf(Value& operand) override;
   Value Union(Value& a, Value& b) override;
   Value UnknownOffset(Value& pointer) override;
@@ -142,6 +143,8 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   Value CompoundName(const MarkupTree& tree, NodeIndex name, NodeIndex end);
   Value Lambda(const MarkupTree& tree, NodeIndex lambda);
   std::vector<ArgumentValue> Arguments(const MarkupTree& tree, NodeIndex list);
+  /// Whether `argument` is string literals only; appends their characters to `text`.
+  static bool StringLiterals(const MarkupTree& tree, NodeIndex argument, std::string& text);
   bool Assertion(const MarkupTree& tree, const std::string& callee, NodeIndex list, int line);
   Value RecordCall(CallSite site, const TypeInfo& resultType, bool returnsReference);
 
@@ -150,6 +153,9 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   /// Notes the record an allocation's result is used as.
   void TypeAllocation(const Value& source, const TypeInfo& target);
   NodeId StringObject();
+  /// A node pointing wherever `pointer` may point after an unknown step
+  /// (Widen, kUnknownOffset), made once per pointer.
+  NodeId MovedPointer(NodeId pointer);
   void AddPointer(NodeId node, const std::string& name, const TypeInfo& type, int line);
   /// The reported name of a local of the current function.
   std::string LocalName(const std::string& name) const;
@@ -172,6 +178,7 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   /// The value of the last expression statement visited, for `({ ... })`.
   Value statementValue_;
   NodeId unitString_ = kNoNode;
+  std::unordered_map<NodeId, NodeId> movedPointers_;
 
   std::vector<std::map<std::string, Symbol>> scopes_;
   FunctionContext function_;

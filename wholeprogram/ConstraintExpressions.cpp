@@ -225,14 +225,33 @@ Value ConstraintCollector::Member(Value& base, const std::string& field, bool ar
   return out;
 }
 
-Value ConstraintCollector::Index(Value& base) {
+Value ConstraintCollector::Index(Value& base, Value& index, bool first) {
+  // i[p] is p[i]: an integer indexed by a pointer or array.
+  const bool swapped = !base.type.base.empty() && !base.type.MayHoldPointer() && !base.type.array &&
+                       (index.type.MayHoldPointer() || index.type.array);
+  Value& indexed = swapped ? index : base;
   Value out;
-  const NodeId pointer = RValue(base);
+  NodeId pointer = RValue(indexed);
   if (pointer == kNoNode) return out;
+  // Any element but the first of what a pointer (not an array, which is one
+  // object) points to: the pointer may point into a field, and stepping
+  // from there may reach any cell of the object around it.
+  if (!first && !indexed.type.array) pointer = MovedPointer(pointer);
   out.place = Value::Place::Deref;
   out.node = pointer;
-  out.type = PointeeType(base.type);
+  out.type = PointeeType(indexed.type);
   return out;
+}
+
+NodeId ConstraintCollector::MovedPointer(NodeId pointer) {
+  // One widened node per pointer: a variable indexed many times (the common
+  // loop over a buffer) adds one constraint.
+  auto [entry, inserted] = movedPointers_.try_emplace(pointer, kNoNode);
+  if (inserted) {
+    entry->second = memory_.Temporary();
+    graph_.AddUnknownOffset(entry->second, pointer);
+  }
+  return entry->second;
 }
 
 Value ConstraintCollector::AddressOf(Value& operand) {
@@ -496,8 +515,10 @@ Value ConstraintCollector::CompoundName(const MarkupTree& tree, NodeIndex name, 
       child = member;
     } else if (tag == Tag::Index) {
       settle();
-      Expression(tree, child);
-      value = Index(value);
+      Value index;
+      if (const NodeIndex expr = ExpressionReader::IndexExpression(tree, child); expr != kNoIndex)
+        index = Expression(tree, expr);
+      value = Index(value, index, ExpressionReader::IsZeroIndex(tree, child));
     }
   }
   settle();
@@ -577,6 +598,31 @@ Value ConstraintCollector::Lambda(const MarkupTree& tree, NodeIndex lambda) {
     VisitStatements(tree, block);
   scopes_.pop_back();
   return Value();
+}
+
+bool ConstraintCollector::StringLiterals(const MarkupTree& tree, NodeIndex argument,
+                                         std::string& text) {
+  const NodeIndex expr = tree.Child(argument, Tag::Expr);
+  if (expr == kNoIndex) return false;
+  bool any = false;
+  for (NodeIndex child = tree.FirstChild(expr); child != kNoIndex; child = tree.Next(child)) {
+    if (IsFiller(tree, child)) continue;
+    if (tree.TagAt(child) != Tag::Literal || tree.Text(child) != "string") return false;
+    // "..." with a prefix (L, u8) or none, one literal or several side by
+    // side: what stands between each pair of quotes.
+    bool inside = false;
+    const std::string written = tree.SourceText(child);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      if (written[i] == '"') {
+        inside = !inside;
+      } else if (inside) {
+        text += written[i];
+        if (written[i] == '\\' && i + 1 < written.size()) text += written[++i];
+      }
+    }
+    any = true;
+  }
+  return any;
 }
 
 std::vector<ArgumentValue> ConstraintCollector::Arguments(const MarkupTree& tree, NodeIndex list) {
@@ -821,6 +867,15 @@ ConstraintCollector::Callee ConstraintCollector::PointerCallee(Value& callee) {
 
 Value ConstraintCollector::BuildCallSite(const MarkupTree& tree, CallSite site, NodeIndex list) {
   site.arguments = Arguments(tree, list);
+  if (list != kNoIndex) {
+    std::size_t position = 0;
+    for (NodeIndex child = tree.FirstChild(list); child != kNoIndex; child = tree.Next(child)) {
+      if (tree.TagAt(child) != Tag::Argument) continue;
+      if (std::string text; StringLiterals(tree, child, text))
+        site.literals.emplace(position, std::move(text));
+      ++position;
+    }
+  }
   TypeInfo resultType;
   bool returnsReference = false;
   if (site.kind == CallSite::Kind::Direct) {

@@ -30,7 +30,9 @@ class ExpressionOperations {
   virtual void Assign(Value& target, Value& source) = 0;
   virtual Value Deref(Value& pointer) = 0;
   virtual Value Member(Value& base, const std::string& field, bool arrow) = 0;
-  virtual Value Index(Value& base) = 0;
+  /// `base[index]`; either operand may be the pointer (`i[p]` is `p[i]`).
+  /// `first`: the index is the literal 0, the very element base points at.
+  virtual Value Index(Value& base, Value& index, bool first) = 0;
   virtual Value AddressOf(Value& operand) = 0;
   /// A value that unites the values of a and b (`?:`, `+`, `|`).
   virtual Value Union(Value& a, Value& b) = 0;

@@ -1,6 +1,7 @@
 // ExpressionReader.cpp - parses the flat markup of one expression by precedence.
 #include "wholeprogram/ExpressionReader.hpp"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -43,6 +44,26 @@ bool IsPointer(const TypeInfo& type) {
 /// A nesting limit for hostile input: deeper expressions are cut short.
 constexpr int kMaxDepth = 400;
 
+/// Text that may carry a flow: a name, a member (`->f`, `.f`), an address
+/// or a dereference the markup left unmarked. Blanks, brackets, commas,
+/// `=`, the `?:` of GNU C, semicolons and numbers carry none.
+bool MayCarryFlow(std::string_view text) {
+  for (char c : text)
+    if (std::isalpha(static_cast<unsigned char>(c)) || std::strchr("_.>&*", c) != nullptr)
+      return true;
+  return false;
+}
+
+/// The start of a piece of source for a message, on one line.
+std::string Quoted(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+  const std::size_t begin = text.find_first_not_of(' ');
+  const std::size_t end = text.find_last_not_of(' ');
+  text = begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+  return "'" + (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "'";
+}
+
 }  // namespace
 
 std::vector<ExpressionReader::Token> ExpressionReader::Tokens(const MarkupTree& tree,
@@ -56,7 +77,16 @@ std::vector<ExpressionReader::Token> ExpressionReader::Tokens(const MarkupTree& 
       const std::string_view text = tree.Text(child);
       if (text.find("_Generic") != std::string_view::npos)
         out.push_back({Token::Kind::Operator, kNoIndex, "_Generic"});
+      bool question = false;
       for (char c : text) {
+        // `a ?: b` of GNU C, whose operator is text in the markup.
+        if (c == '?') {
+          out.push_back({Token::Kind::Operator, kNoIndex, "?"});
+          question = true;
+          continue;
+        }
+        if (c == ':' && question) out.push_back({Token::Kind::Operator, kNoIndex, ":"});
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') question = false;
         if (c == '(' || c == '[' || c == '{')
           out.push_back({Token::Kind::Open, kNoIndex, std::string(1, c)});
         else if (c == ')' || c == ']' || c == '}')
@@ -66,6 +96,7 @@ std::vector<ExpressionReader::Token> ExpressionReader::Tokens(const MarkupTree& 
         else if (c == '=')
           out.push_back({Token::Kind::Operator, kNoIndex, "="});
       }
+      if (MayCarryFlow(text)) out.push_back({Token::Kind::Unread, child, std::string(text)});
     } else if (tag == Tag::Operator) {
       out.push_back({Token::Kind::Operator, child, tree.Spelling(child)});
     } else if (tag == Tag::Preprocessor || tag == Tag::Comment) {
@@ -75,6 +106,31 @@ std::vector<ExpressionReader::Token> ExpressionReader::Tokens(const MarkupTree& 
     }
   }
   return out;
+}
+
+bool ExpressionReader::IsZeroLiteral(const MarkupTree& tree, NodeIndex node) {
+  if (node == kNoIndex || tree.TagAt(node) != Tag::Literal) return false;
+  const std::string spelled = tree.Spelling(node);
+  if (spelled.empty() || spelled[0] != '0') return false;
+  for (char c : spelled)
+    if (std::strchr("0xXuUlL", c) == nullptr) return false;
+  return true;
+}
+
+NodeIndex ExpressionReader::IndexExpression(const MarkupTree& tree, NodeIndex index) {
+  return index != kNoIndex ? tree.Child(index, Tag::Expr) : kNoIndex;
+}
+
+bool ExpressionReader::IsZeroIndex(const MarkupTree& tree, NodeIndex index) {
+  const NodeIndex expr = IndexExpression(tree, index);
+  if (expr == kNoIndex) return false;
+  NodeIndex literal = kNoIndex;
+  for (NodeIndex child = tree.FirstChild(expr); child != kNoIndex; child = tree.Next(child)) {
+    if (IsFiller(tree, child)) continue;
+    if (literal != kNoIndex) return false;
+    literal = child;
+  }
+  return IsZeroLiteral(tree, literal);
 }
 
 bool ExpressionReader::PeekOperator(const char* text) const {
@@ -87,10 +143,34 @@ bool ExpressionReader::AtOperator() const {
   return token != nullptr && token->kind == Token::Kind::Operator;
 }
 
+void ExpressionReader::Skipped(const std::string& what) {
+  if (skipReported_) return;
+  skipReported_ = true;
+  operations_.CannotFollow(what + ": its pointer flows are not followed");
+}
+
 Value ExpressionReader::Parse(std::vector<Token> tokens) {
-  tokens_ = std::move(tokens);
+  tokens_.clear();
   position_ = 0;
+  // _Generic's associations name their types in text, which is read as such.
+  bool generic = false;
+  for (const Token& token : tokens) generic = generic || token.text == "_Generic";
+  for (Token& token : tokens) {
+    if (token.kind != Token::Kind::Unread) {
+      tokens_.push_back(std::move(token));
+    } else if (!generic) {
+      Skipped("expression text not read: " + Quoted(token.text));
+    }
+  }
   Value result = Comma();
+  if (position_ < tokens_.size()) {
+    std::string rest;
+    for (std::size_t at = position_; at < tokens_.size() && rest.size() <= 40; ++at)
+      rest +=
+          (tokens_[at].node != kNoIndex ? tree_.SourceText(tokens_[at].node) : tokens_[at].text) +
+          " ";
+    Skipped("expression not read from " + Quoted(rest));
+  }
   // Whatever did not parse is still read for its calls and assignments.
   while (position_ < tokens_.size()) {
     const std::size_t before = position_;
@@ -138,7 +218,8 @@ Value ExpressionReader::Conditional() {
   Value condition = Binary(1);
   if (!PeekOperator("?")) return condition;
   ++position_;
-  Value yes = Comma();
+  // a ?: b (GNU C) yields a itself when it is not zero.
+  Value yes = PeekOperator(":") ? condition : Comma();
   if (PeekOperator(":")) ++position_;
   Value no = Assignment();
   return operations_.Union(yes, no);
@@ -321,15 +402,20 @@ Value ExpressionReader::Postfix(Value value) {
     }
     if (token->kind == Token::Kind::Open && token->text == "[") {
       ++position_;
-      Comma();
+      const std::size_t start = position_;
+      Value index = Comma();
+      const bool first = position_ == start + 1 && tokens_[start].kind == Token::Kind::Operand &&
+                         IsZeroLiteral(tree_, tokens_[start].node);
       if (Peek() != nullptr && Peek()->kind == Token::Kind::Close) ++position_;
-      value = operations_.Index(value);
+      value = operations_.Index(value, index, first);
       continue;
     }
     if (token->kind == Token::Kind::Operand && tree_.TagAt(token->node) == Tag::Index) {
       ++position_;
-      operations_.Expression(tree_, token->node);
-      value = operations_.Index(value);
+      Value index;
+      if (const NodeIndex expr = IndexExpression(tree_, token->node); expr != kNoIndex)
+        index = operations_.Expression(tree_, expr);
+      value = operations_.Index(value, index, IsZeroIndex(tree_, token->node));
       continue;
     }
     return value;

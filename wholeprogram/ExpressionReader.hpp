@@ -4,9 +4,10 @@
 // side, with parentheses as text. The reader turns those children into a
 // token sequence and parses it with the precedence and associativity of C
 // and C++, asking its ExpressionOperations (the ConstraintCollector) for the
-// meaning of each operation as it goes (syntax-directed: no expression tree is built). Unknown text
-// is skipped; a sequence that does not parse yields what was read so far, never an error. An
-// expression nested beyond the reader's limit is cut short and reported through CannotFollow.
+// meaning of each operation as it goes (syntax-directed: no expression tree is built). Text it
+// cannot read is skipped, and a sequence that does not parse yields what was read so far, never an
+// error; both are reported through CannotFollow, once per expression, as their flows are lost, and
+// so is an expression nested beyond the reader's limit, which is cut short.
 // Analysis layer; the reader borrows the tree and the operations.
 #ifndef VANTOR_WHOLEPROGRAM_EXPRESSIONREADER_HPP
 #define VANTOR_WHOLEPROGRAM_EXPRESSIONREADER_HPP
@@ -23,7 +24,10 @@ namespace VantorAnalysis {
 class ExpressionReader {
  public:
   struct Token {
-    enum class Kind { Operand, Operator, Open, Close, Comma };
+    /// Unread: text the markup left in the expression that the reader
+    /// cannot read (a name, a member, a call not marked as such); Parse
+    /// reports it and leaves it out.
+    enum class Kind { Operand, Operator, Open, Close, Comma, Unread };
     Kind kind;
     NodeIndex node = kNoIndex;
     std::string text;  ///< the operator's spelling
@@ -35,6 +39,13 @@ class ExpressionReader {
   /// The children of `node` from `first` on (all when kNoIndex) as tokens.
   static std::vector<Token> Tokens(const MarkupTree& tree, NodeIndex node,
                                    NodeIndex first = kNoIndex);
+
+  /// True when `node` is a literal zero (`0`, `0u`, `0x0`).
+  static bool IsZeroLiteral(const MarkupTree& tree, NodeIndex node);
+  /// The expression inside the `index` element `index`; kNoIndex for `[]`.
+  static NodeIndex IndexExpression(const MarkupTree& tree, NodeIndex index);
+  /// `[0]`: the index element holds a literal zero and nothing else.
+  static bool IsZeroIndex(const MarkupTree& tree, NodeIndex index);
 
   /// Parses the whole sequence (a comma expression).
   Value Parse(std::vector<Token> tokens);
@@ -65,6 +76,9 @@ class ExpressionReader {
   std::size_t position_ = 0;
   int depth_ = 0;
   bool cutShort_ = false;  ///< the nesting limit was reached and reported
+  /// Reports what the reader skips (once per expression): its flows are lost.
+  void Skipped(const std::string& what);
+  bool skipReported_ = false;
 };
 
 }  // namespace VantorAnalysis

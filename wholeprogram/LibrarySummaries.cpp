@@ -104,6 +104,24 @@ bool ParseEffect(std::string_view text, SummaryEffect& effect, std::string& erro
     }
     return true;
   }
+  const bool print = text.compare(0, 6, "print ") == 0;
+  if (print || text.compare(0, 5, "scan ") == 0) {
+    const char* form = print ? "a format is written 'print $F $A' or 'print $F *$A'"
+                             : "a format is written 'scan $F $A' or 'scan $F *$A'";
+    std::string_view rest = Trim(text.substr(print ? 6 : 5));
+    const std::size_t space = rest.find(' ');
+    effect.kind = print ? SummaryEffect::Kind::Print : SummaryEffect::Kind::Scan;
+    if (space == std::string_view::npos ||
+        !ParseValue(rest.substr(0, space), effect.target, error) ||
+        !ParseValue(rest.substr(space + 1), effect.source, error) ||
+        effect.target.kind != SummaryValue::Kind::Argument ||
+        (effect.source.kind != SummaryValue::Kind::Argument &&
+         effect.source.kind != SummaryValue::Kind::Pointee)) {
+      error = form;
+      return false;
+    }
+    return true;
+  }
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) {
     error = "not an effect: '" + std::string(text) + "'";

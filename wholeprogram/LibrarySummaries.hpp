@@ -9,8 +9,14 @@
 // ARITY is the number of named parameters, `N+` when more may follow, or
 // `macro`. An EFFECT is `none`, `copy $D $S` (memcpy: what the objects $S
 // points to hold goes to those $D points to, records field by field),
-// `TARGET = VALUE`, or `call VALUE(VALUE, ...)` (the functions VALUE holds
-// are called with those arguments; `TARGET = call ...` keeps their result).
+// `TARGET = VALUE`, `call VALUE(VALUE, ...)` (the functions VALUE holds
+// are called with those arguments; `TARGET = call ...` keeps their result),
+// `print $F $A` (printf: the arguments from $A on are formatted by the
+// format $F, and those written with %p escape, all of them when the format
+// is not a string literal; `print $F *$A`: the arguments are what the
+// va_list $A holds) or `scan $F $A` (scanf: the objects the arguments from
+// $A on point to, those read with %p, point to the world; `scan $F *$A`
+// for a va_list).
 // Values: `$N` (argument N), `*$N` (what argument N's objects hold), `$N.*`
 // (every cell of argument N's objects: the objects and all their fields),
 // `*$N.*`, `new` (a heap object of the call site), `world` (whatever
@@ -50,10 +56,14 @@ struct SummaryValue {
 };
 
 struct SummaryEffect {
-  enum class Kind { Assign, Copy, Call };
+  enum class Kind { Assign, Copy, Call, Print, Scan };
   Kind kind = Kind::Assign;
-  SummaryValue target;  ///< Assign: where; Copy: the destination argument; Call: the result's
-  SummaryValue source;  ///< Assign: what; Copy: the source argument; Call: the callee
+  /// Assign: where; Copy: the destination argument; Call: the result's;
+  /// Print and Scan: the format argument
+  SummaryValue target;
+  /// Assign: what; Copy: the source argument; Call: the callee; Print and
+  /// Scan: the first argument formatted (Argument), or the va_list (Pointee)
+  SummaryValue source;
   std::vector<SummaryValue> arguments;  ///< Call
 };
 

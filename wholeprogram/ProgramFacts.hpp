@@ -50,6 +50,9 @@ struct CallSite {
   NodeId pointer = kNoNode;  ///< Indirect: the function pointer; Method: the receiver's address
   std::string receiverType;  ///< Method: the receiver's declared class, when known
   std::vector<ArgumentValue> arguments;
+  /// The arguments that are string literals only (a format), by position:
+  /// their characters between the quotes, joined, escapes as written.
+  std::map<std::size_t, std::string> literals;
   NodeId resultValue = kNoNode;
   NodeId resultAddress = kNoNode;  ///< C++: where a returned reference points
   NodeId self = kNoNode;           ///< Direct calls of methods: the `this` passed along

@@ -1,7 +1,49 @@
 // SummaryBinder.cpp - turns the summary of a function without a body into constraints.
 #include "wholeprogram/SummaryBinder.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
 namespace VantorAnalysis {
+namespace {
+
+/// The arguments a printf format (scanf's with `scan`) converts with %p, by
+/// their position after the format; false for a format that numbers its
+/// arguments (`%1$p`), which is not followed.
+bool PointerConversions(std::string_view format, bool scan, std::vector<std::size_t>& out) {
+  std::size_t argument = 0;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    if (++i < format.size() && format[i] == '%') continue;
+    // scanf's `%*d` reads and assigns nothing.
+    bool assigned = true;
+    if (scan && i < format.size() && format[i] == '*') {
+      assigned = false;
+      ++i;
+    }
+    // Flags, width, precision and length; printf's `*` takes an argument.
+    for (; i < format.size() && std::strchr("-+ #'I0123456789.*hljztLqm", format[i]); ++i)
+      if (format[i] == '*' && !scan) ++argument;
+    if (i >= format.size()) break;
+    const char conversion = format[i];
+    if (conversion == '$') return false;
+    if (scan && conversion == '[') {
+      // %[set]: a ']' right after '[' or '[^' belongs to the set.
+      std::size_t end = i + 1;
+      if (end < format.size() && format[end] == '^') ++end;
+      if (end < format.size() && format[end] == ']') ++end;
+      while (end < format.size() && format[end] != ']') ++end;
+      i = end;
+    }
+    if (!assigned) continue;
+    if (conversion == 'p') out.push_back(argument);
+    ++argument;
+  }
+  return true;
+}
+
+}  // namespace
 
 NodeId SummaryBinder::Argument(const CallSite& site, std::size_t index) {
   return index < site.arguments.size() ? site.arguments[index].value : kNoNode;
@@ -34,8 +76,43 @@ void SummaryBinder::Apply(const LibrarySummary& summary, const CallSite& site,
         calls.push_back(std::move(call));
         break;
       }
+      case SummaryEffect::Kind::Print:
+      case SummaryEffect::Kind::Scan:
+        Formatted(effect, site, heap);
+        break;
     }
   }
+}
+
+void SummaryBinder::Formatted(const SummaryEffect& effect, const CallSite& site,
+                              const std::function<NodeId()>& heap) {
+  // A pointer printed as text may be read back by anyone: it escapes, and
+  // one read as text may be any escaped object. Without the world there is
+  // nothing to do.
+  if (!memory_.EscapeModel()) return;
+  const bool scan = effect.kind == SummaryEffect::Kind::Scan;
+  const std::size_t format = effect.target.argument;
+  std::vector<std::size_t> pointers;
+  const auto literal = site.literals.find(format);
+  const bool known =
+      literal != site.literals.end() && PointerConversions(literal->second, scan, pointers);
+  if (known && pointers.empty()) return;
+  auto pass = [this, scan](NodeId value) {
+    if (value == kNoNode) return;
+    if (scan)
+      graph_.AddStore(value, memory_.World());
+    else
+      memory_.Escape(value);
+  };
+  if (effect.source.kind == SummaryValue::Kind::Pointee) {
+    // A va_list: its arguments are not told apart.
+    pass(Read(effect.source, site, heap));
+    return;
+  }
+  const std::size_t first = effect.source.argument;
+  for (std::size_t at = first; at < site.arguments.size(); ++at)
+    if (!known || std::find(pointers.begin(), pointers.end(), at - first) != pointers.end())
+      pass(site.arguments[at].value);
 }
 
 NodeId SummaryBinder::Read(const SummaryValue& value, const CallSite& site,

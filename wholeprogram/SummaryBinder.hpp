@@ -8,7 +8,9 @@
 // world, assigned to the result, through arguments or into static objects;
 // copies of memory (field by field when the record is known, every cell
 // into every cell when it is not); and the calls the library makes back into
-// the program, handed to the caller to bind as calls through pointers.
+// the program, handed to the caller to bind as calls through pointers; and
+// pointers written or read as text with %p, which escape or come from the
+// world.
 // Analysis layer; the binder borrows the memory model and the graph.
 #ifndef VANTOR_WHOLEPROGRAM_SUMMARYBINDER_HPP
 #define VANTOR_WHOLEPROGRAM_SUMMARYBINDER_HPP
@@ -50,6 +52,10 @@ class SummaryBinder {
   NodeId Read(const SummaryValue& value, const CallSite& site, const std::function<NodeId()>& heap);
   void Write(const SummaryValue& target, NodeId value, const CallSite& site);
   void Copy(const CallSite& site, std::size_t to, std::size_t from);
+  /// `print` and `scan`: the arguments a format converts with %p escape, or
+  /// are made to point to the world.
+  void Formatted(const SummaryEffect& effect, const CallSite& site,
+                 const std::function<NodeId()>& heap);
   static NodeId Argument(const CallSite& site, std::size_t index);
 
   MemoryModel& memory_;

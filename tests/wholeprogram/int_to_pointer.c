@@ -1,9 +1,10 @@
 /* int_to_pointer.c - addresses kept in integers: a pointer cast to an
- * integer and back, an integer masked to tag and untag it, and an integer
- * made a pointer whose origin the analysis cannot see (an address that
- * escaped through an external function) all point where the run does. */
+ * integer and back, an integer masked to tag and untag it, and an address
+ * printed as text with %p and read back (with sscanf's %p, or strtoull made
+ * a pointer) all point where the run does. */
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "alias_check.h"
 
@@ -21,14 +22,17 @@ int main(int argc, char** argv) {
   MAYALIAS(untagged, &d);
 
   /* The address is written as text and read back: nothing of the program
-   * flows into the integer, but the address escaped through sprintf's
-   * arguments to the outside world. Text is not followed: a formatted
-   * pointer does not escape. */
+   * flows into the integer, but the address escaped through sprintf's %p,
+   * and what sscanf's %p reads, like the integer made a pointer, may be
+   * whatever escaped. */
   char text[32];
   sprintf(text, "%p", (void*)&c);
   void* parsed = NULL;
   sscanf(text, "%p", &parsed);
+  MAYALIAS(parsed, &c);
   uintptr_t bits = (uintptr_t)parsed;
-  EXPECTEDFAIL_MAYALIAS((int*)bits, &c);
+  MAYALIAS((int*)bits, &c);
+  int* number = (int*)(uintptr_t)strtoull(text, NULL, 16);
+  MAYALIAS(number, &c);
   return 0;
 }

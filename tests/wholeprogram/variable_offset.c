@@ -2,7 +2,9 @@
  * know, from the address of a field: C lays the fields of one object out in
  * one block, so the result may point to any field of it (here a struct read
  * as an array of its pointer fields). A constant offset and the address of a
- * whole array stay where they are. */
+ * whole array stay where they are. An index is the same step: q[i], &q[i],
+ * *(q + i) and i[q] read, write and take any field, q[1] too; q[0] is the
+ * field q points to, and an index into an array stays in it. */
 #include "alias_check.h"
 
 struct pair {
@@ -33,8 +35,31 @@ int main(int argc, char** argv) {
   int** r = i + &s.first;
   if (i == 1) MAYALIAS(*r, &b);
 
+  /* Indexes from the address of a field. */
+  int** f = &s.first;
+  if (i == 1) MAYALIAS(f[i], &b);
+  if (i == 1) MAYALIAS(&f[i], &s.second);
+  if (i == 1) MAYALIAS(*(f + i), &b);
+  if (i == 1) MAYALIAS(i[f], &b);
+  MAYALIAS(f[1], &b);
+  MAYALIAS(f[0], &a);
+  NOALIAS(f[0], &b);
+
+  /* A store through an index lands in the other field. */
+  struct pair t;
+  t.first = &a;
+  t.second = &a;
+  int** g = &t.first;
+  g[i] = &c;
+  if (i == 1) MAYALIAS(t.second, &c);
+
+  /* An index into an array of pointers stays in the array. */
+  int* row[2] = {&a, &c};
+  NOALIAS(row[i], &b);
+
   /* Another object stays out of reach. */
   int* other = &c;
   NOALIAS(*p, other);
+  NOALIAS(f[i], other);
   return 0;
 }

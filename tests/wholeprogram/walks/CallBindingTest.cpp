@@ -361,6 +361,12 @@ const EscapeRow kEscapeRows[] = {
      "f:p",
      {},
      {}},
+    {"APointerPrintedAndReadBack",
+     WithExternals(ExprStmt(Call(N("sprintf"), {N("b"), String("\"%p\""), Amp("x")})) +
+                   ExprStmt(Call(N("sscanf"), {N("b"), String("\"%p\""), Amp("p")}))),
+     "f:p",
+     {"external@world"},
+     {}},
     {"ThroughAPointerFromDlsym",
      WithExternals(Callback(N("fp")) +
                    Set(N("fp"), Call(N("dlsym"), {Number("0"), String("\"name\"")})) +
@@ -383,6 +389,67 @@ TEST(EscapeModel, TheWorldAliasesWhatEscapedAndNothingElse) {
   EXPECT_TRUE(analysis->MayAlias(node("f:p"), node("f:r")));   // x escaped
   EXPECT_FALSE(analysis->MayAlias(node("f:p"), node("f:q")));  // y never did
 }
+
+// Pointers as text: what printf's family writes with %p escapes, what
+// scanf's reads with %p is whatever escaped; other conversions carry no
+// pointer, and a format that is not a literal may convert any argument.
+struct TextRow {
+  const char* name;
+  std::string body;  ///< r = &x and q = &y are added; p is what is read back
+  bool aliasesX;
+  bool aliasesY;
+};
+std::ostream& operator<<(std::ostream& out, const TextRow& row) { return out << row.name; }
+class PointersAsText : public ::testing::TestWithParam<TextRow> {};
+
+std::string Print(const std::string& function, std::initializer_list<std::string> arguments) {
+  return ExprStmt(Call(N(function), arguments));
+}
+const std::string kReadBack = Print("sscanf", {N("b"), String("\"%p\""), Amp("p")});
+
+TEST_P(PointersAsText, ReadBackWhatWasPrintedWithPercentP) {
+  const TextRow& row = GetParam();
+  const auto analysis = walk_test::Analyse(
+      WithExternals(IntPointer("r", Amp("x")) + Set(N("q"), Amp("y")) + row.body));
+  const auto node = [&](const std::string& name) {
+    const std::vector<VantorAnalysis::NodeId> nodes = VantorAnalysis::FindPointer(*analysis, name);
+    return nodes.empty() ? VantorAnalysis::kNoNode : nodes.front();
+  };
+  EXPECT_EQ(analysis->MayAlias(node("f:p"), node("f:r")), row.aliasesX);
+  EXPECT_EQ(analysis->MayAlias(node("f:p"), node("f:q")), row.aliasesY);
+}
+
+const TextRow kTextRows[] = {
+    {"Sprintf", Print("sprintf", {N("b"), String("\"%p\""), Amp("x")}) + kReadBack, true, false},
+    {"AfterAString", Print("sprintf", {N("b"), String("\"%s %p\""), N("q"), Amp("x")}) + kReadBack,
+     true, false},
+    // `*` takes an argument of its own.
+    {"AfterAStarredWidth",
+     Print("snprintf", {N("b"), Number("9"), String("\"%*s%p\""), Number("4"), N("q"), Amp("x")}) +
+         kReadBack,
+     true, false},
+    {"PercentPercentIsNoConversion",
+     Print("fprintf", {N("out"), String("\"%%p %s\""), Amp("x")}) + kReadBack, false, false},
+    {"LiteralsJoined",
+     Print("printf", {String("\"%d \" \"%p\""), Number("1"), Amp("x")}) + kReadBack, true, false},
+    {"AFormatNotALiteral", Print("sprintf", {N("b"), N("format"), N("q")}) + kReadBack, false,
+     true},
+    {"ReadAfterAnInteger",
+     Print("sprintf", {N("b"), String("\"%p\""), Amp("x")}) +
+         Print("sscanf", {N("b"), String("\"%d %p\""), Amp("n"), Amp("p")}),
+     true, false},
+    // `%*d` reads and assigns nothing.
+    {"ReadAfterASuppressedInteger",
+     Print("sprintf", {N("b"), String("\"%p\""), Amp("x")}) +
+         Print("sscanf", {N("b"), String("\"%*d %p\""), Amp("p")}),
+     true, false},
+    {"ReadAsAnInteger",
+     Print("sprintf", {N("b"), String("\"%p\""), Amp("x")}) +
+         Print("sscanf", {N("b"), String("\"%d\""), Amp("p")}),
+     false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Formats, PointersAsText, ::testing::ValuesIn(kTextRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EscapeModel, ACallThroughTheWorldReachesEveryEscapedFunction) {
   // fp = give() may be any escaped function: id, handed to reg, is one.

@@ -349,6 +349,34 @@ const Row kUnknownOffsets[] = {
      Set(N("pp"), N("a") + " " + Op("+") + " " + N("x")),
      "f:pp",
      {"f:a"}},
+    // An index is the same step: pp[x] from &s.f reads, writes and takes any
+    // cell of s, pp[1] too; pp[0] is s.f, and an array indexed stays itself.
+    {"IndexOfAFieldAddressByAVariable",
+     kSFtoX + Set(N("pp"), Amp(Dot(N("s"), N("f")))) + Set(N("p"), Indexed("pp", {N("x")})),
+     "f:p",
+     {"x", "y"}},
+    {"IndexOfAFieldAddressByALiteral",
+     kSFtoX + Set(N("pp"), Amp(Dot(N("s"), N("f")))) + Set(N("p"), Indexed("pp", {Number("1")})),
+     "f:p",
+     {"x", "y"}},
+    {"IndexZeroStaysTheField",
+     kSFtoX + Set(N("pp"), Amp(Dot(N("s"), N("f")))) + Set(N("p"), Indexed("pp", {Number("0")})),
+     "f:p",
+     {"x"}},
+    {"AddressOfAnIndexReachesTheObject",
+     kSFtoX + Set(N("pp"), Amp(Dot(N("s"), N("f")))) + Set(N("pp"), Amp(Indexed("pp", {N("x")}))),
+     "f:pp",
+     {"f:s", "f:s.f", "f:s.g", "f:s.h", "f:s.next"}},
+    {"StoreThroughAnIndexReachesTheOtherFields",
+     kSFtoX + Set(N("pp"), Amp(Dot(N("s"), N("f")))) + Set(Indexed("pp", {N("x")}), Amp(N("z"))) +
+         Set(N("p"), Dot(N("s"), N("g"))),
+     "f:p",
+     {"y", "z"}},
+    {"AnIntegerIndexedByAPointer",
+     kSFtoX + Set(N("pp"), Amp(Dot(N("s"), N("g")))) + Set(N("p"), Indexed("x", {N("pp")})),
+     "f:p",
+     {"x", "y"}},
+    {"IndexOfAnArrayStaysTheArray", Set(N("pp"), Amp(Indexed("a", {N("x")}))), "f:pp", {"f:a"}},
 };
 INSTANTIATE_TEST_SUITE_P(UnknownOffsets, ExpressionForms, ::testing::ValuesIn(kUnknownOffsets),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -366,6 +394,11 @@ const Row kValueForms[] = {
      Set(N("p"), Paren(Block(DeclStmt("int", "*", "t", Amp(N("x"))) + Stmt(N("t"))))),
      "f:p",
      {"x"}},
+    // q ?: r (GNU C), its operator left as text: q itself, or r.
+    {"ConditionalWithoutItsMiddle",
+     Set(N("q"), Amp(N("x"))) + Set(N("r"), Amp(N("y"))) + Set(N("p"), N("q") + " ?: " + N("r")),
+     "f:p",
+     {"x", "y"}},
     // _Generic(q, int *: p, default: r): any association, never the control.
     {"GenericSelectionMayBeAnyAssociation",
      kPtoX + Set(N("r"), Amp(N("y"))) + Set(N("q"), Amp(N("z"))) + Set(N("pp"), Amp(N("p"))) +
@@ -418,6 +451,47 @@ TEST(ExpressionNesting, TooDeepIsReportedAndNotSilentlyLost) {
       EXPECT_NE(warning.message.find("nested deeper"), std::string::npos);
     }
     EXPECT_EQ(walk_test::TargetsOf(*analysis, "f:p"), c.targets);
+  }
+}
+
+// Text the markup leaves in an expression where a name, a member or a call
+// should be (code clang could not make sense of) is skipped, as is what
+// does not parse: each expression that loses a flow so is reported once,
+// and ordinary expressions are not.
+TEST(SkippedText, IsReportedOncePerExpressionWhereAFlowMayBeLost) {
+  struct Case {
+    const char* name;
+    std::string statements;
+    std::size_t warnings;
+    const char* message;  ///< part of every warning
+  };
+  const Case cases[] = {
+      {"AMemberAsText", Set(N("p"), N("ps") + "-&gt;f"), 1,
+       "expression text not read: '->f': its pointer flows are not followed"},
+      {"TwoTextsInOneExpression", Set(N("p"), N("ps") + "-&gt;f") + Set(N("q"), N("ps") + "-&gt;g"),
+       2, "expression text not read: '->"},
+      {"ACallNotMarkedAsOne", Set(N("p"), N("g") + " (" + N("q") + ")"), 1,
+       "expression not read from '( q )'"},
+      {"OneWarningForTextAndWhatDoesNotParse", Set(N("p"), N("ps") + "-&gt;f " + N("q")), 1,
+       "expression text not read"},
+      {"NumbersAndBracketsAsText", Set(N("p"), Indexed("a", {"1"})) + Stmt(N("x") + " = 1 "), 0,
+       ""},
+      {"OrdinaryForms",
+       Set(N("p"), N("q") + " " + Op("?") + " " + N("r") + " " + Op(":") + " " + N("q")) +
+           Set(N("p"), N("q") + " ?: " + N("r")) +
+           Stmt(N("pp") + " " + Op("=") + " _Generic(" + N("q") + ", int *: " + Amp(N("p")) +
+                ", default: " + Amp(N("r")) + ")"),
+       0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto analysis = walk_test::Analyse(Program(c.statements));
+    const auto& warnings = analysis->Facts().warnings;
+    EXPECT_EQ(warnings.size(), c.warnings);
+    for (const auto& warning : warnings) {
+      EXPECT_EQ(warning.file, "test.c");
+      EXPECT_NE(warning.message.find(c.message), std::string::npos) << warning.message;
+    }
   }
 }
 

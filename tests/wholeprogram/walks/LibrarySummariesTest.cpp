@@ -54,6 +54,10 @@ std::string Describe(const LibrarySummary& summary) {
     text += " |";
     if (effect.kind == SummaryEffect::Kind::Copy)
       text += " copy " + Describe(effect.target) + " " + Describe(effect.source);
+    else if (effect.kind == SummaryEffect::Kind::Print)
+      text += " print " + Describe(effect.target) + " " + Describe(effect.source);
+    else if (effect.kind == SummaryEffect::Kind::Scan)
+      text += " scan " + Describe(effect.target) + " " + Describe(effect.source);
     else if (effect.kind == SummaryEffect::Kind::Assign)
       text += " " + Describe(effect.target) + " = " + Describe(effect.source);
     else {
@@ -100,6 +104,11 @@ TEST(LibrarySummaries, LinesParseOrNameTheirFault) {
       {"f 1 call $0", nullptr, "call VALUE"},
       {"f 2 copy $0 new", nullptr, "copy $D $S"},
       {"2f 1 none", nullptr, "function name"},
+      {"sprintf 2+ print $1 $2", "sprintf 2+ | print $1 $2", ""},
+      {"vsscanf 3 scan $1 *$2", "vsscanf 3 | scan $1 *$2", ""},
+      {"f 2 print $1", nullptr, "print $F $A"},
+      {"f 2 print *$0 $1", nullptr, "print $F $A"},
+      {"f 2 scan $0 new", nullptr, "scan $F $A"},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.line);

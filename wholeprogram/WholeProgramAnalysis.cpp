@@ -206,6 +206,8 @@ void WholeProgramAnalysis::BindExternal(CallSite& site, FunctionNodes& function,
     entry->second = memory_.AddObject(ObjectKind::Heap, "extern@" + function.name,
                                       declared != nullptr ? declared->file : std::string(),
                                       declared != nullptr ? declared->line : 0);
+    memory_.TypeExternalObject(entry->second,
+                               declared != nullptr ? &declared->returnType : nullptr);
     assumed_.insert(function.name);
   }
   graph_.AddAddressOf(site.resultValue, entry->second);

@@ -7,7 +7,7 @@ namespace VantorAnalysis {
 
 NodeId ConstraintGraph::AddNode(ObjectKind kind) {
   assert(nodes_.size() < kNoNode && "node ids exhausted");
-  nodes_.push_back(Node{kind, 0, 0, kNoNode, kNoField, kNoNode, kNoNode, kNoType});
+  nodes_.push_back(Node{kind, 0, 0, 0, kNoNode, kNoField, kNoNode, kNoNode, kNoType});
   return static_cast<NodeId>(nodes_.size() - 1);
 }
 
@@ -56,8 +56,15 @@ NodeId ConstraintGraph::FieldNode(NodeId base, FieldId field) {
   assert(field != kNoField && "kNoField names no field");
   const Node& node = nodes_[base];
   if (node.kind == ObjectKind::String || node.kind == ObjectKind::Function) return base;
-  if (node.type == kNoType)
-    return node.depth >= untypedFieldDepth_ ? base : OwnFieldNode(base, field, kNoType);
+  if (node.type == kNoType) {
+    if (node.depth >= untypedFieldDepth_) return base;
+    if (untypedFieldLimit_ != 0 && node.fields >= untypedFieldLimit_ &&
+        FindFieldNode(base, field) == kNoNode) {
+      CollapseObject(Root(base));
+      return base;
+    }
+    return OwnFieldNode(base, field, kNoType);
+  }
   TypeId type = kNoType;
   if (TypeField(node.type, field, &type)) return OwnFieldNode(base, field, type);
   for (NodeId up = node.base; up != kNoNode; up = nodes_[up].base)
@@ -93,6 +100,7 @@ NodeId ConstraintGraph::OwnFieldNode(NodeId base, FieldId field, TypeId type) {
   made.type = type;
   made.nextField = nodes_[base].firstField;
   nodes_[base].firstField = node;
+  if (nodes_[base].fields < 255) ++nodes_[base].fields;
   if (nodes_[base].indexed != 0) {
     fieldIndex_.Insert(FieldKey(base, field), node);
   } else if (walked >= kListedFields) {

@@ -101,6 +101,10 @@ class ConstraintGraph {
   /// MaxFieldDepth). Lower it when untyped objects meet many field names:
   /// with 1, an untyped object has fields and those stand for their own.
   void SetUntypedFieldDepth(unsigned depth) { untypedFieldDepth_ = depth < 1 ? 1 : depth; }
+  /// An untyped object asked for more than this many field names (at most
+  /// 254) is used as many types at once: it is collapsed (CollapseObject)
+  /// instead of growing a field per name. 0, the default, sets no limit.
+  void SetUntypedFieldLimit(unsigned limit) { untypedFieldLimit_ = limit > 254 ? 254 : limit; }
 
   /// @name Types
   /// A node may be given a type: a record type (AddType), whose fields
@@ -109,7 +113,8 @@ class ConstraintGraph {
   /// found (FieldNode):
   ///   - string literals and functions have no fields: the node itself;
   ///   - an untyped node makes any field by name, typeless, to the untyped
-  ///     depth (see SetUntypedFieldDepth);
+  ///     depth (see SetUntypedFieldDepth) and up to the untyped field limit
+  ///     (SetUntypedFieldLimit), past which it is collapsed;
   ///   - a typed node has the fields its type declares, each typed as
   ///     declared; a field its type lacks is looked for in the objects around
   ///     it (code that steps back from a member to its container reaches it);
@@ -130,7 +135,8 @@ class ConstraintGraph {
   /// field node tied to the object by copies both ways (so that their sets
   /// come out equal): what is written through any view of the object is
   /// read through every other. Further fields of any of them are the node
-  /// itself. Done once per object; the copies are appended to the graph.
+  /// itself, and the cells of the object (Widen) are the object alone. Done
+  /// once per object; the copies are appended to the graph.
   void CollapseObject(NodeId object);
   /// How many objects CollapseObject collapsed.
   std::size_t CollapsedObjects() const { return collapsed_; }
@@ -160,6 +166,8 @@ class ConstraintGraph {
   /// that stands for many, whose cells are not told apart. Its field depth
   /// reads as the limit from then on.
   void MakeFieldless(NodeId node) { nodes_[node].depth = kFieldless; }
+  /// True after MakeFieldless or CollapseObject.
+  bool IsFieldless(NodeId node) const { return nodes_[node].depth == kFieldless; }
   /// Changes the nesting limit of fields made from now on (1 to 255).
   void SetMaxFieldDepth(unsigned depth) {
     maxFieldDepth_ = depth < 1 ? 1 : depth > 255 ? 255 : depth;
@@ -217,6 +225,7 @@ class ConstraintGraph {
     ObjectKind kind;
     std::uint8_t depth;
     std::uint8_t indexed;
+    std::uint8_t fields;  ///< how many field nodes it has, up to 255
     NodeId base;
     FieldId field;
     NodeId firstField;
@@ -256,6 +265,7 @@ class ConstraintGraph {
   std::vector<NodeId> callSites_;
   unsigned maxFieldDepth_ = kDefaultMaxFieldDepth;
   unsigned untypedFieldDepth_ = kDefaultMaxFieldDepth;
+  unsigned untypedFieldLimit_ = 0;
   std::size_t collapsed_ = 0;
 };
 

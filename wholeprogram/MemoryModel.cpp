@@ -14,6 +14,7 @@ MemoryModel::MemoryModel(const ProgramDeclarations& declarations, ConstraintGrap
     : decls_(declarations), graph_(graph), objects_(objects), facts_(facts) {
   graph_.SetMaxFieldDepth(kFieldDepth);
   graph_.SetUntypedFieldDepth(kUntypedFieldDepth);
+  graph_.SetUntypedFieldLimit(kUntypedFieldLimit);
 }
 
 NodeId MemoryModel::Temporary() { return graph_.AddNode(ObjectKind::Temporary); }

@@ -32,6 +32,10 @@ class MemoryModel {
   /// Objects whose type is unknown (heap blocks, void pointers' targets)
   /// meet the field names of every type they are used as: one level each.
   static constexpr unsigned kUntypedFieldDepth = 1;
+  /// An untyped object asked for more field names than this is taken for
+  /// memory used as many types and collapsed (the sets that mix objects of
+  /// every type would otherwise give each object every field name seen).
+  static constexpr unsigned kUntypedFieldLimit = 32;
 
   /// Sets the field depths on `graph`.
   MemoryModel(const ProgramDeclarations& declarations, ConstraintGraph& graph, ObjectTable& objects,

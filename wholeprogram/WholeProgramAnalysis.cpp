@@ -43,6 +43,8 @@ bool WholeProgramAnalysis::MayAlias(NodeId a, NodeId b) const {
 }
 
 NodeId WholeProgramAnalysis::AddressHolder(NodeId object) const {
+  // A collapsed object's fields are the object.
+  if (const NodeId root = graph_.Root(object); graph_.IsFieldless(root)) return root;
   for (;;) {
     const NodeId base = graph_.FieldBase(object);
     if (base == kNoNode || graph_.FirstField(graph_.TypeOf(base)) != graph_.FieldOf(object))

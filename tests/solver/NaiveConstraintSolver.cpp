@@ -70,7 +70,7 @@ void NaiveConstraintSolver::Solve() {
         case ConstraintKind::Widen:
           for (NodeId object : Members(c.src)) {
             const NodeId whole = c.field == kUnknownOffset ? graph_.Root(object) : object;
-            if (c.field == kUnknownOffset && whole == object) {
+            if ((c.field == kUnknownOffset && whole == object) || graph_.IsFieldless(whole)) {
               changed |= Insert(c.dst, object);
               continue;
             }

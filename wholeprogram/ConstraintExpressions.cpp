@@ -46,6 +46,13 @@ TypeInfo PointeeType(TypeInfo type) {
   return type;
 }
 
+/// A `char *` or `void *`: a view of the bytes of whatever it points to,
+/// whose index or offset by an unknown amount may reach any cell of it.
+bool IsByteView(const TypeInfo& type) {
+  return type.pointers == 1 && !type.array && !type.functionPointer && !type.pointerToArray &&
+         (type.base == "char" || type.base == "void");
+}
+
 /// `(T *)n` where n is an integer (not a literal such as 0: no address at all).
 bool IsIntegerToPointer(const Value& operand, const TypeInfo& target) {
   if (!target.MayHoldPointer() || target.reference) return false;
@@ -227,8 +234,13 @@ Value ConstraintCollector::Member(Value& base, const std::string& field, bool ar
 
 Value ConstraintCollector::Index(Value& base) {
   Value out;
-  const NodeId pointer = RValue(base);
+  NodeId pointer = RValue(base);
   if (pointer == kNoNode) return out;
+  if (IsByteView(base.type)) {
+    const NodeId cells = memory_.Temporary();
+    graph_.AddWholeObjects(cells, pointer);
+    pointer = cells;
+  }
   out.place = Value::Place::Deref;
   out.node = pointer;
   out.type = PointeeType(base.type);
@@ -277,7 +289,10 @@ Value ConstraintCollector::UnknownOffset(Value& pointer) {
   }
   if (node == kNoNode) return out;
   out.value = memory_.Temporary();
-  graph_.AddUnknownOffset(out.value, node);
+  if (IsByteView(out.type))
+    graph_.AddWholeObjects(out.value, node);
+  else
+    graph_.AddUnknownOffset(out.value, node);
   return out;
 }
 

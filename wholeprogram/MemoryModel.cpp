@@ -54,6 +54,11 @@ TypeId MemoryModel::RecordType(const std::string& name) {
     if (record == nullptr) continue;
     for (const FieldDeclaration& field : record->fields)
       graph_.AddTypeField(type, objects_.InternField(field.name), GraphType(field.type));
+    // A method named through an object (o.m(), p->m()) is a member of it
+    // too, one that holds nothing.
+    for (const std::string& method : record->methods)
+      if (record->Field(method) == nullptr)
+        graph_.AddTypeField(type, objects_.InternField(method), ScalarType());
     pending.insert(pending.end(), record->bases.begin(), record->bases.end());
   }
   return type;

@@ -138,6 +138,18 @@ class ConstraintGraph {
   /// itself, and the cells of the object (Widen) are the object alone. Done
   /// once per object; the copies are appended to the graph.
   void CollapseObject(NodeId object);
+  /// With `on`, an untyped object whose cells are taken whole (a Widen
+  /// reaches it) is collapsed: memory of no known layout that code walks by
+  /// unknown offsets or copies whole is one cell, rather than one cell per
+  /// field name it meets. Off by default.
+  void SetCollapseUntypedWhole(bool on) { collapseUntypedWhole_ = on; }
+  /// What a solver calls before it takes the cells of `object` whole.
+  void TakeWhole(NodeId object) {
+    const Node& node = nodes_[object];
+    if (collapseUntypedWhole_ && node.type == kNoType && node.kind != ObjectKind::String &&
+        node.kind != ObjectKind::Function)
+      CollapseObject(object);
+  }
   /// How many objects CollapseObject collapsed.
   std::size_t CollapsedObjects() const { return collapsed_; }
   /// @}
@@ -266,6 +278,7 @@ class ConstraintGraph {
   unsigned maxFieldDepth_ = kDefaultMaxFieldDepth;
   unsigned untypedFieldDepth_ = kDefaultMaxFieldDepth;
   unsigned untypedFieldLimit_ = 0;
+  bool collapseUntypedWhole_ = false;
   std::size_t collapsed_ = 0;
 };
 

@@ -15,6 +15,7 @@ MemoryModel::MemoryModel(const ProgramDeclarations& declarations, ConstraintGrap
   graph_.SetMaxFieldDepth(kFieldDepth);
   graph_.SetUntypedFieldDepth(kUntypedFieldDepth);
   graph_.SetUntypedFieldLimit(kUntypedFieldLimit);
+  graph_.SetCollapseUntypedWhole(true);
 }
 
 NodeId MemoryModel::Temporary() { return graph_.AddNode(ObjectKind::Temporary); }

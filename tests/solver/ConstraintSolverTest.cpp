@@ -664,6 +664,67 @@ TEST(ConstraintSolverTest, ARecordUsedAsAnotherTypeKeepsEveryFlow) {
   }
 }
 
+// Untyped memory that meets too many field names, or whose cells are taken
+// whole, becomes one cell; what its fields held before is still read.
+TEST(ConstraintSolverTest, UntypedMemoryCollapsesWhenUsedAsManyTypes) {
+  struct Row {
+    const char* what;
+    unsigned limit;
+    bool collapseWhole;
+    const char* program;
+    std::vector<std::pair<const char*, const char*>> expect;
+    std::size_t collapsed;
+  };
+  const Row rows[] = {
+      {"within the limit fields stay apart",
+       2,
+       false,
+       "p = &u; p->f = a; a = &x; p->g = b; b = &y; c = p->f",
+       {{"c", "x"}},
+       0},
+      {"past the limit one cell",
+       2,
+       false,
+       "p = &u; p->f = a; a = &x; p->g = b; b = &y; c = p->f; d = p->h",
+       {{"c", "x y"}, {"d", "x y"}},
+       1},
+      {"taken whole, one cell",
+       0,
+       true,
+       "u.f = &x; p = &u; q = all p; r = *q; s = q + ?",
+       {{"q", "u"}, {"r", "x"}, {"s", "u"}},
+       1},
+      {"taken whole, kept apart without the option",
+       0,
+       false,
+       "u.f = &x; p = &u; q = all p; r = *q",
+       {{"q", "u u.f"}, {"r", "x"}},
+       0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Program program;
+    program.graph.SetUntypedFieldDepth(1);
+    program.graph.SetUntypedFieldLimit(row.limit);
+    program.graph.SetCollapseUntypedWhole(row.collapseWhole);
+    program.Parse(row.program);
+    ConstraintGraph naiveGraph = program.graph;
+    ConstraintSolver solver(program.graph);
+    solver.Solve();
+    NaiveConstraintSolver naive(naiveGraph);
+    naive.Solve();
+    for (const auto& [name, targets] : row.expect) {
+      SCOPED_TRACE(name);
+      const NodeId node = program.Lookup(program.graph, name);
+      ASSERT_NE(node, kNoNode);
+      EXPECT_EQ(program.Describe(program.graph, solver.PointsTo(node).ToVector()), targets);
+      EXPECT_EQ(program.Describe(naiveGraph, naive.PointsTo(program.Lookup(naiveGraph, name))),
+                targets);
+    }
+    EXPECT_EQ(program.graph.CollapsedObjects(), row.collapsed);
+  }
+}
+
 TEST(ObjectTableTest, NamesFilesAndLines) {
   ConstraintGraph graph;
   ObjectTable table(graph);

@@ -114,6 +114,7 @@ NodeId ConstraintGraph::OwnFieldNode(NodeId base, FieldId field, TypeId type) {
 void ConstraintGraph::CollapseObject(NodeId object) {
   if (nodes_[object].depth == kFieldless) return;
   ++collapsed_;
+  if (IsRecordType(nodes_[object].type)) ++collapsedRecords_;
   std::vector<NodeId> cells;
   FieldsBelow(object, cells);
   MakeFieldless(object);

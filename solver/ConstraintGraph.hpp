@@ -150,8 +150,10 @@ class ConstraintGraph {
         node.kind != ObjectKind::Function)
       CollapseObject(object);
   }
-  /// How many objects CollapseObject collapsed.
+  /// How many objects CollapseObject collapsed, and how many of those were
+  /// records (the rest are untyped memory).
   std::size_t CollapsedObjects() const { return collapsed_; }
+  std::size_t CollapsedRecords() const { return collapsedRecords_; }
   /// @}
 
   /// The first field `type` declares; kNoField for none or an unknown type.
@@ -280,6 +282,7 @@ class ConstraintGraph {
   unsigned untypedFieldLimit_ = 0;
   bool collapseUntypedWhole_ = false;
   std::size_t collapsed_ = 0;
+  std::size_t collapsedRecords_ = 0;
 };
 
 }  // namespace VantorAnalysis

@@ -590,6 +590,7 @@ TEST(ConstraintGraphTest, TypedNodesHaveTheirDeclaredFieldsOnly) {
     EXPECT_EQ(program.graph.FieldNode(node, program.Field(row.field)), reached);
     EXPECT_EQ(program.graph.FindFieldNode(node, program.Field(row.field)), reached);
     EXPECT_EQ(program.graph.CollapsedObjects(), row.collapses ? 1u : 0u);
+    EXPECT_EQ(program.graph.CollapsedRecords(), row.collapses ? 1u : 0u);
     if (reached == node) {
       EXPECT_EQ(program.graph.NodeCount(), before);
     }
@@ -722,6 +723,7 @@ TEST(ConstraintSolverTest, UntypedMemoryCollapsesWhenUsedAsManyTypes) {
                 targets);
     }
     EXPECT_EQ(program.graph.CollapsedObjects(), row.collapsed);
+    EXPECT_EQ(program.graph.CollapsedRecords(), 0u);
   }
 }
 

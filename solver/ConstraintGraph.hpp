@@ -146,8 +146,10 @@ class ConstraintGraph {
   /// What a solver calls before it takes the cells of `object` whole.
   void TakeWhole(NodeId object) {
     const Node& node = nodes_[object];
-    if (collapseUntypedWhole_ && node.type == kNoType && node.kind != ObjectKind::String &&
-        node.kind != ObjectKind::Function)
+    // Only what could still grow fields: strings and functions have none,
+    // and untyped fields at the untyped depth stand for their own.
+    if (collapseUntypedWhole_ && node.type == kNoType && node.depth < untypedFieldDepth_ &&
+        node.kind != ObjectKind::String && node.kind != ObjectKind::Function)
       CollapseObject(object);
   }
   /// How many objects CollapseObject collapsed, and how many of those were

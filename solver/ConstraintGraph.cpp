@@ -7,23 +7,28 @@ namespace VantorAnalysis {
 
 NodeId ConstraintGraph::AddNode(ObjectKind kind) {
   assert(nodes_.size() < kNoNode && "node ids exhausted");
-  nodes_.push_back(Node{kind, 0, 0, kNoNode, kNoField, kNoNode, kNoNode, kNoType});
+  nodes_.push_back(Node{kind, 0, 0, 0, kNoNode, kNoField, kNoNode, kNoNode, kNoType});
   return static_cast<NodeId>(nodes_.size() - 1);
 }
 
 TypeId ConstraintGraph::AddType() {
-  types_.emplace_back();
+  types_.push_back(TypeEntry{true, {}});
+  return static_cast<TypeId>(types_.size() - 1);
+}
+
+TypeId ConstraintGraph::AddScalarType() {
+  types_.push_back(TypeEntry{false, {}});
   return static_cast<TypeId>(types_.size() - 1);
 }
 
 void ConstraintGraph::AddTypeField(TypeId type, FieldId field, TypeId fieldType) {
-  assert(type < types_.size() && "field of an unknown type");
-  types_[type].emplace_back(field, fieldType);
+  assert(type < types_.size() && types_[type].record && "field of an unknown type");
+  types_[type].fields.emplace_back(field, fieldType);
 }
 
 bool ConstraintGraph::TypeField(TypeId type, FieldId field, TypeId* fieldType) const {
   if (type == kNoType || type >= types_.size()) return false;
-  for (const auto& [declared, declaredType] : types_[type])
+  for (const auto& [declared, declaredType] : types_[type].fields)
     if (declared == field) {
       *fieldType = declaredType;
       return true;
@@ -31,25 +36,58 @@ bool ConstraintGraph::TypeField(TypeId type, FieldId field, TypeId* fieldType) c
   return false;
 }
 
-NodeId ConstraintGraph::FieldOwner(NodeId base, FieldId field, TypeId* fieldType) const {
-  *fieldType = kNoType;
-  const Node& node = nodes_[base];
-  if (node.type == kNoType) return node.depth >= untypedFieldDepth_ ? kNoNode : base;
-  if (TypeField(node.type, field, fieldType)) return base;
-  for (NodeId up = node.base; up != kNoNode; up = nodes_[up].base)
-    if (TypeField(nodes_[up].type, field, fieldType)) return up;
-  // Used as a type it is not (a cast): the field is made without type.
-  *fieldType = kNoType;
-  return base;
+bool ConstraintGraph::FirstMemberPath(TypeId type, FieldId field,
+                                      std::vector<FieldId>* path) const {
+  // Bounded by the depth limit: deeper first members are the limit's node.
+  for (unsigned depth = 0; depth < maxFieldDepth_ && IsRecordType(type); ++depth) {
+    if (types_[type].fields.empty()) return false;
+    const auto& [first, firstType] = types_[type].fields.front();
+    if (!IsRecordType(firstType)) return false;
+    path->push_back(first);
+    TypeId ignored = kNoType;
+    if (TypeField(firstType, field, &ignored)) return true;
+    type = firstType;
+  }
+  return false;
 }
 
 NodeId ConstraintGraph::FieldNode(NodeId base, FieldId field) {
   assert(base < nodes_.size() && "field of an unknown node");
   assert(field != kNoField && "kNoField names no field");
+  const Node& node = nodes_[base];
+  if (node.kind == ObjectKind::String || node.kind == ObjectKind::Function) return base;
+  if (node.type == kNoType) {
+    if (node.depth >= untypedFieldDepth_) return base;
+    if (untypedFieldLimit_ != 0 && node.fields >= untypedFieldLimit_ &&
+        FindFieldNode(base, field) == kNoNode) {
+      CollapseObject(Root(base));
+      return base;
+    }
+    return OwnFieldNode(base, field, kNoType);
+  }
   TypeId type = kNoType;
-  const NodeId owner = FieldOwner(base, field, &type);
-  if (owner == kNoNode) return base;
-  if (owner != base) return FieldNode(owner, field);
+  if (TypeField(node.type, field, &type)) return OwnFieldNode(base, field, type);
+  for (NodeId up = node.base; up != kNoNode; up = nodes_[up].base)
+    if (TypeField(nodes_[up].type, field, &type)) return FieldNode(up, field);
+  if (!IsRecordType(node.type) || node.depth >= maxFieldDepth_) return base;
+  std::vector<FieldId> path;
+  if (FirstMemberPath(node.type, field, &path)) {
+    NodeId member = base;
+    for (const FieldId first : path) {
+      TypeId memberType = kNoType;
+      TypeField(nodes_[member].type, first, &memberType);
+      member = OwnFieldNode(member, first, memberType);
+    }
+    TypeField(nodes_[member].type, field, &type);
+    return OwnFieldNode(member, field, type);
+  }
+  // A record used as a type it is not: without layouts the field cannot be
+  // placed, so the whole object stands for it.
+  CollapseObject(Root(base));
+  return base;
+}
+
+NodeId ConstraintGraph::OwnFieldNode(NodeId base, FieldId field, TypeId type) {
   if (nodes_[base].depth >= maxFieldDepth_) return base;
   std::size_t walked = 0;
   const NodeId found = OwnField(base, field, &walked);
@@ -62,6 +100,7 @@ NodeId ConstraintGraph::FieldNode(NodeId base, FieldId field) {
   made.type = type;
   made.nextField = nodes_[base].firstField;
   nodes_[base].firstField = node;
+  if (nodes_[base].fields < 255) ++nodes_[base].fields;
   if (nodes_[base].indexed != 0) {
     fieldIndex_.Insert(FieldKey(base, field), node);
   } else if (walked >= kListedFields) {
@@ -70,6 +109,20 @@ NodeId ConstraintGraph::FieldNode(NodeId base, FieldId field) {
     nodes_[base].indexed = 1;
   }
   return node;
+}
+
+void ConstraintGraph::CollapseObject(NodeId object) {
+  if (nodes_[object].depth == kFieldless) return;
+  ++collapsed_;
+  if (IsRecordType(nodes_[object].type)) ++collapsedRecords_;
+  std::vector<NodeId> cells;
+  FieldsBelow(object, cells);
+  MakeFieldless(object);
+  for (const NodeId cell : cells) {
+    MakeFieldless(cell);
+    AddCopy(object, cell);
+    AddCopy(cell, object);
+  }
 }
 
 NodeId ConstraintGraph::OwnField(NodeId owner, FieldId field, std::size_t* walked) const {
@@ -88,17 +141,35 @@ NodeId ConstraintGraph::OwnField(NodeId owner, FieldId field, std::size_t* walke
 
 NodeId ConstraintGraph::FindFieldNode(NodeId base, FieldId field) const {
   assert(base < nodes_.size() && "field of an unknown node");
-  if (nodes_[base].depth >= maxFieldDepth_) return base;
-  TypeId type = kNoType;
-  const NodeId owner = FieldOwner(base, field, &type);
-  if (owner == kNoNode) return base;
+  // The same steps as FieldNode, making nothing.
+  const Node& node = nodes_[base];
+  if (node.kind == ObjectKind::String || node.kind == ObjectKind::Function) return base;
   std::size_t walked = 0;
-  return OwnField(owner, field, &walked);
+  if (node.type == kNoType)
+    return node.depth >= untypedFieldDepth_ || node.depth >= maxFieldDepth_
+               ? base
+               : OwnField(base, field, &walked);
+  TypeId type = kNoType;
+  if (TypeField(node.type, field, &type))
+    return node.depth >= maxFieldDepth_ ? base : OwnField(base, field, &walked);
+  for (NodeId up = node.base; up != kNoNode; up = nodes_[up].base)
+    if (TypeField(nodes_[up].type, field, &type)) return FindFieldNode(up, field);
+  if (!IsRecordType(node.type) || node.depth >= maxFieldDepth_) return base;
+  std::vector<FieldId> path;
+  if (!FirstMemberPath(node.type, field, &path)) return base;
+  path.push_back(field);
+  NodeId member = base;
+  for (const FieldId step : path) {
+    if (nodes_[member].depth >= maxFieldDepth_) return member;
+    member = OwnField(member, step, &walked);
+    if (member == kNoNode) return kNoNode;
+  }
+  return member;
 }
 
 FieldId ConstraintGraph::FirstField(TypeId type) const {
-  if (type == kNoType || type >= types_.size() || types_[type].empty()) return kNoField;
-  return types_[type].front().first;
+  if (type == kNoType || type >= types_.size() || types_[type].fields.empty()) return kNoField;
+  return types_[type].fields.front().first;
 }
 
 NodeId ConstraintGraph::Root(NodeId node) const {
@@ -110,8 +181,8 @@ void ConstraintGraph::MakeDeclaredFields(NodeId node) {
   const TypeId type = nodes_[node].type;
   if (type == kNoType || type >= types_.size() || nodes_[node].depth >= maxFieldDepth_) return;
   // By index: FieldNode may add types' nodes but never types.
-  for (std::size_t i = 0; i < types_[type].size(); ++i) {
-    const NodeId field = FieldNode(node, types_[type][i].first);
+  for (std::size_t i = 0; i < types_[type].fields.size(); ++i) {
+    const NodeId field = FieldNode(node, types_[type].fields[i].first);
     if (field != node && nodes_[field].base == node) MakeDeclaredFields(field);
   }
 }

@@ -101,21 +101,61 @@ class ConstraintGraph {
   /// MaxFieldDepth). Lower it when untyped objects meet many field names:
   /// with 1, an untyped object has fields and those stand for their own.
   void SetUntypedFieldDepth(unsigned depth) { untypedFieldDepth_ = depth < 1 ? 1 : depth; }
+  /// An untyped object asked for more than this many field names (at most
+  /// 254) is used as many types at once: it is collapsed (CollapseObject)
+  /// instead of growing a field per name. 0, the default, sets no limit.
+  void SetUntypedFieldLimit(unsigned limit) { untypedFieldLimit_ = limit > 254 ? 254 : limit; }
 
   /// @name Types
-  /// A node may be given a record type (a type with no fields stands for a
-  /// scalar). A typed node has field nodes only for the fields its type
-  /// declares, each typed as declared; a field its type lacks is looked for
-  /// in the objects around it (the containing record, as code that steps
-  /// back from a member to its container reaches it), and failing that (a
-  /// cast to another type) it is made without type. A field node of a node without type gets no
-  /// type (see SetUntypedFieldDepth for how deep those nest). This keeps the field nodes of objects
-  /// that sets of mixed types reach to what their declarations allow.
+  /// A node may be given a type: a record type (AddType), whose fields
+  /// follow with AddTypeField, or a scalar type (AddScalarType: pointers,
+  /// numbers, arrays of those), which has no fields. How a field of a node is
+  /// found (FieldNode):
+  ///   - string literals and functions have no fields: the node itself;
+  ///   - an untyped node makes any field by name, typeless, to the untyped
+  ///     depth (see SetUntypedFieldDepth) and up to the untyped field limit
+  ///     (SetUntypedFieldLimit), past which it is collapsed;
+  ///   - a typed node has the fields its type declares, each typed as
+  ///     declared; a field its type lacks is looked for in the objects around
+  ///     it (code that steps back from a member to its container reaches it);
+  ///   - failing that, a scalar node is reached whole (the node itself), and
+  ///     a record looks into its first member, recursively (a record and its
+  ///     first member share an address);
+  ///   - failing that, the record is used as a type it is not: its outermost
+  ///     object is collapsed (CollapseObject) and the access reaches it whole.
   /// @{
   TypeId AddType();
+  TypeId AddScalarType();
   void AddTypeField(TypeId type, FieldId field, TypeId fieldType);
   void SetType(NodeId node, TypeId type) { nodes_[node].type = type; }
   TypeId TypeOf(NodeId node) const { return nodes_[node].type; }
+  /// True for a type made by AddType.
+  bool IsRecordType(TypeId type) const { return type < types_.size() && types_[type].record; }
+  /// Makes `object` and every field node made below it fieldless, each
+  /// field node tied to the object by copies both ways (so that their sets
+  /// come out equal): what is written through any view of the object is
+  /// read through every other. Further fields of any of them are the node
+  /// itself, and the cells of the object (Widen) are the object alone. Done
+  /// once per object; the copies are appended to the graph.
+  void CollapseObject(NodeId object);
+  /// With `on`, an untyped object whose cells are taken whole (a Widen
+  /// reaches it) is collapsed: memory of no known layout that code walks by
+  /// unknown offsets or copies whole is one cell, rather than one cell per
+  /// field name it meets. Off by default.
+  void SetCollapseUntypedWhole(bool on) { collapseUntypedWhole_ = on; }
+  /// What a solver calls before it takes the cells of `object` whole.
+  void TakeWhole(NodeId object) {
+    const Node& node = nodes_[object];
+    // Only what could still grow fields: strings and functions have none,
+    // and untyped fields at the untyped depth stand for their own.
+    if (collapseUntypedWhole_ && node.type == kNoType && node.depth < untypedFieldDepth_ &&
+        node.kind != ObjectKind::String && node.kind != ObjectKind::Function)
+      CollapseObject(object);
+  }
+  /// How many objects CollapseObject collapsed, and how many of those were
+  /// records (the rest are untyped memory).
+  std::size_t CollapsedObjects() const { return collapsed_; }
+  std::size_t CollapsedRecords() const { return collapsedRecords_; }
   /// @}
 
   /// The first field `type` declares; kNoField for none or an unknown type.
@@ -141,7 +181,9 @@ class ConstraintGraph {
   /// Makes every field of the object `node` the object itself: for an object
   /// that stands for many, whose cells are not told apart. Its field depth
   /// reads as the limit from then on.
-  void MakeFieldless(NodeId node) { nodes_[node].depth = 255; }
+  void MakeFieldless(NodeId node) { nodes_[node].depth = kFieldless; }
+  /// True after MakeFieldless or CollapseObject.
+  bool IsFieldless(NodeId node) const { return nodes_[node].depth == kFieldless; }
   /// Changes the nesting limit of fields made from now on (1 to 255).
   void SetMaxFieldDepth(unsigned depth) {
     maxFieldDepth_ = depth < 1 ? 1 : depth > 255 ? 255 : depth;
@@ -193,10 +235,13 @@ class ConstraintGraph {
   /// reach meets every field name) its fields are also entered in
   /// fieldIndex_, and `indexed` says to look there instead.
   static constexpr std::size_t kListedFields = 8;
+  /// The depth of a fieldless node: past every limit.
+  static constexpr std::uint8_t kFieldless = 255;
   struct Node {
     ObjectKind kind;
     std::uint8_t depth;
     std::uint8_t indexed;
+    std::uint8_t fields;  ///< how many field nodes it has, up to 255
     NodeId base;
     FieldId field;
     NodeId firstField;
@@ -204,11 +249,18 @@ class ConstraintGraph {
     TypeId type;
   };
 
-  /// Where (base, field) lives: the node whose field it is (base, or an
-  /// object around it), or kNoNode when base itself stands for it. Sets
-  /// the field's own type.
-  NodeId FieldOwner(NodeId base, FieldId field, TypeId* fieldType) const;
+  struct TypeEntry {
+    bool record;
+    std::vector<std::pair<FieldId, TypeId>> fields;
+  };
+
   bool TypeField(TypeId type, FieldId field, TypeId* fieldType) const;
+  /// The first members, outermost first, through which a record of `type`
+  /// reaches a record that declares `field`; false if none does.
+  bool FirstMemberPath(TypeId type, FieldId field, std::vector<FieldId>* path) const;
+  /// The field node of (base, field) among base's own fields, made with
+  /// `type` if it is not there; base itself at the depth limit.
+  NodeId OwnFieldNode(NodeId base, FieldId field, TypeId type);
   /// The field node of (owner, field) among owner's fields, or kNoNode; sets
   /// `walked` to the length of the list it walked.
   NodeId OwnField(NodeId owner, FieldId field, std::size_t* walked) const;
@@ -224,11 +276,15 @@ class ConstraintGraph {
   /// (owner, field) to field node, for the owners whose lists grew long.
   PairMap fieldIndex_;
   /// Per type, its fields and their types.
-  std::vector<std::vector<std::pair<FieldId, TypeId>>> types_;
+  std::vector<TypeEntry> types_;
   std::vector<Constraint> constraints_;
   std::vector<NodeId> callSites_;
   unsigned maxFieldDepth_ = kDefaultMaxFieldDepth;
   unsigned untypedFieldDepth_ = kDefaultMaxFieldDepth;
+  unsigned untypedFieldLimit_ = 0;
+  bool collapseUntypedWhole_ = false;
+  std::size_t collapsed_ = 0;
+  std::size_t collapsedRecords_ = 0;
 };
 
 }  // namespace VantorAnalysis

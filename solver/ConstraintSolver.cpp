@@ -258,6 +258,13 @@ void ConstraintSolver::Widen(NodeId target, NodeId object, FieldId mode) {
   // The fields the type declares are made now, so that none is missed for
   // not having been asked for yet; fields of untyped objects are those made.
   // kMadeCells takes the fields made, and those made later join on their own.
+  graph_.TakeWhole(whole);
+  // A fieldless object is one cell: the field nodes a collapsed object had
+  // are tied to it and hold what it holds.
+  if (graph_.IsFieldless(whole)) {
+    AddObject(Find(target), whole);
+    return;
+  }
   if (mode != kMadeCells) {
     graph_.MakeDeclaredFields(whole);
     GrowToGraph();

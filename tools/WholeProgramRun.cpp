@@ -127,7 +127,9 @@ void WriteStats(const WholeProgramAnalysis& analysis, std::size_t warnings, doub
       << " constraints=" << graph.Constraints().size()
       << " indirect-calls=" << graph.CallSites().size() << " warnings=" << warnings
       << " external-calls=" << externalCalls << " external-functions=" << externals.size()
-      << " collect-seconds=" << collected << " solve-seconds=" << solved << std::endl;
+      << " collapsed-objects=" << graph.CollapsedObjects()
+      << " collapsed-records=" << graph.CollapsedRecords() << " collect-seconds=" << collected
+      << " solve-seconds=" << solved << std::endl;
 }
 
 }  // namespace

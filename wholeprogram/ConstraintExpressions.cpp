@@ -46,6 +46,13 @@ TypeInfo PointeeType(TypeInfo type) {
   return type;
 }
 
+/// A `char *` or `void *`: a view of the bytes of whatever it points to,
+/// whose index or offset by an unknown amount may reach any cell of it.
+bool IsByteView(const TypeInfo& type) {
+  return type.pointers == 1 && !type.array && !type.functionPointer && !type.pointerToArray &&
+         (type.base == "char" || type.base == "void");
+}
+
 /// `(T *)n` where n is an integer (not a literal such as 0: no address at all).
 bool IsIntegerToPointer(const Value& operand, const TypeInfo& target) {
   if (!target.MayHoldPointer() || target.reference) return false;
@@ -233,10 +240,17 @@ Value ConstraintCollector::Index(Value& base, Value& index, bool first) {
   Value out;
   NodeId pointer = RValue(indexed);
   if (pointer == kNoNode) return out;
-  // Any element but the first of what a pointer (not an array, which is one
-  // object) points to: the pointer may point into a field, and stepping
-  // from there may reach any cell of the object around it.
-  if (!first && !indexed.type.array) pointer = MovedPointer(pointer);
+  if (IsByteView(indexed.type)) {
+    // Bytes of anything: an index may reach every cell of the objects.
+    const NodeId cells = memory_.Temporary();
+    graph_.AddWholeObjects(cells, pointer);
+    pointer = cells;
+  } else if (!first && !indexed.type.array) {
+    // Any element but the first of what a pointer (not an array, which is one
+    // object) points to: the pointer may point into a field, and stepping
+    // from there may reach any cell of the object around it.
+    pointer = MovedPointer(pointer);
+  }
   out.place = Value::Place::Deref;
   out.node = pointer;
   out.type = PointeeType(indexed.type);
@@ -296,7 +310,10 @@ Value ConstraintCollector::UnknownOffset(Value& pointer) {
   }
   if (node == kNoNode) return out;
   out.value = memory_.Temporary();
-  graph_.AddUnknownOffset(out.value, node);
+  if (IsByteView(out.type))
+    graph_.AddWholeObjects(out.value, node);
+  else
+    graph_.AddUnknownOffset(out.value, node);
   return out;
 }
 

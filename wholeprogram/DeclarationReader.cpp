@@ -137,6 +137,7 @@ void DeclarationReader::ReadRecord(const MarkupTree& tree, NodeIndex record,
   }
   const NodeIndex block = tree.Child(record, Tag::Block);
   if (block == kNoIndex) return;
+  out.defined = true;
   (void)outerClass;
   // Members sit in access regions (or, for some shapes, in the block itself).
   std::vector<NodeIndex> regions;

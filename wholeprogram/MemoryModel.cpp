@@ -14,6 +14,8 @@ MemoryModel::MemoryModel(const ProgramDeclarations& declarations, ConstraintGrap
     : decls_(declarations), graph_(graph), objects_(objects), facts_(facts) {
   graph_.SetMaxFieldDepth(kFieldDepth);
   graph_.SetUntypedFieldDepth(kUntypedFieldDepth);
+  graph_.SetUntypedFieldLimit(kUntypedFieldLimit);
+  graph_.SetCollapseUntypedWhole(true);
 }
 
 NodeId MemoryModel::Temporary() { return graph_.AddNode(ObjectKind::Temporary); }
@@ -33,6 +35,13 @@ NodeId MemoryModel::AddVariable(const std::string& name, const TypeInfo& type,
 TypeId MemoryModel::RecordType(const std::string& name) {
   const auto found = recordTypes_.find(name);
   if (found != recordTypes_.end()) return found->second;
+  // A record whose body the walk never saw, or a union (whose members are
+  // the union itself), is memory of no known layout.
+  const RecordDeclaration* declared = decls_.Record(name);
+  if (declared == nullptr || !declared->defined || declared->isUnion) {
+    recordTypes_.emplace(name, kNoType);
+    return kNoType;
+  }
   const TypeId type = graph_.AddType();
   recordTypes_.emplace(name, type);
   // The record's own fields and those of its bases, which its objects hold.
@@ -46,23 +55,59 @@ TypeId MemoryModel::RecordType(const std::string& name) {
     if (record == nullptr) continue;
     for (const FieldDeclaration& field : record->fields)
       graph_.AddTypeField(type, objects_.InternField(field.name), GraphType(field.type));
+    // A method named through an object (o.m(), p->m()) is a member of it
+    // too, one that holds nothing.
+    for (const std::string& method : record->methods)
+      if (record->Field(method) == nullptr)
+        graph_.AddTypeField(type, objects_.InternField(method), ScalarType());
     pending.insert(pending.end(), record->bases.begin(), record->bases.end());
   }
   return type;
 }
 
+namespace {
+
+/// The words of C's and C++'s arithmetic types; `unsigned long` reads as
+/// its last word.
+bool IsArithmeticName(const std::string& name) {
+  static const std::set<std::string> kNames = {
+      "char",     "short",    "int",      "long",     "signed",  "unsigned",
+      "float",    "double",   "_Bool",    "bool",     "wchar_t", "char8_t",
+      "char16_t", "char32_t", "__int128", "_Complex", "_Float16"};
+  return kNames.count(name) != 0;
+}
+
+}  // namespace
+
+TypeId MemoryModel::ScalarType() {
+  if (scalarType_ == kNoType) scalarType_ = graph_.AddScalarType();
+  return scalarType_;
+}
+
 TypeId MemoryModel::GraphType(const TypeInfo& type) {
-  if (IsRecordValue(type)) {
-    const RecordDeclaration* record = RecordOf(type);
-    // A union's members are the union itself: it has no fields of its own.
-    if (record->isUnion) return kNoType;
-    return RecordType(type.base);
-  }
-  if (type.pointers > 0 || type.functionPointer || type.reference) {
-    if (scalarType_ == kNoType) scalarType_ = graph_.AddType();
-    return scalarType_;
-  }
+  if (IsRecordValue(type)) return RecordType(type.base);
+  if (type.pointers > 0 || type.functionPointer || type.reference) return ScalarType();
+  // Numbers and arrays of them; a name the walk cannot resolve (a typedef
+  // of a header the markup lacks) may be a record and stays unknown.
+  if (IsArithmeticName(type.base)) return ScalarType();
   return kNoType;
+}
+
+void MemoryModel::TypeExternalObject(NodeId object, const TypeInfo* returnType) {
+  if (returnType != nullptr && returnType->pointers > 0 && !returnType->functionPointer) {
+    TypeInfo pointee = *returnType;
+    --pointee.pointers;
+    pointee.reference = false;
+    pointee.basePointers = 0;
+    const TypeId type = GraphType(pointee);
+    if (type != kNoType) {
+      graph_.SetType(object, type);
+      return;
+    }
+  }
+  // Memory outside the program: with the escape model every cell of it
+  // holds the world, so its cells need not be told apart.
+  if (escape_) graph_.MakeFieldless(object);
 }
 
 NodeId MemoryModel::AddressOfObject(NodeId object) {

@@ -32,6 +32,10 @@ class MemoryModel {
   /// Objects whose type is unknown (heap blocks, void pointers' targets)
   /// meet the field names of every type they are used as: one level each.
   static constexpr unsigned kUntypedFieldDepth = 1;
+  /// An untyped object asked for more field names than this is taken for
+  /// memory used as many types and collapsed (the sets that mix objects of
+  /// every type would otherwise give each object every field name seen).
+  static constexpr unsigned kUntypedFieldLimit = 32;
 
   /// Sets the field depths on `graph`.
   MemoryModel(const ProgramDeclarations& declarations, ConstraintGraph& graph, ObjectTable& objects,
@@ -101,7 +105,16 @@ class MemoryModel {
   /// The graph's type for an object declared with `type`: its record's,
   /// a scalar type for pointers and the like, kNoType when unknown.
   TypeId GraphType(const TypeInfo& type);
+  /// The graph's type of the record `name`; kNoType for a union or a record
+  /// whose body was not seen.
   TypeId RecordType(const std::string& name);
+  /// The one scalar type (pointers, numbers and arrays of them).
+  TypeId ScalarType();
+  /// Types the object an unknown external function returns by the type its
+  /// declared result points to; without one (no declaration, `void *`),
+  /// makes it fieldless under the escape model and leaves it untyped
+  /// otherwise.
+  void TypeExternalObject(NodeId object, const TypeInfo* returnType);
   /// Copies the fields of the record (named `record`) that `source` points
   /// to into those of the record `target` points to, nested records included.
   void CopyRecord(NodeId target, NodeId source, const std::string& record);

@@ -59,6 +59,9 @@ struct RecordDeclaration {
   std::set<std::string> virtualMethods;
   std::set<std::string> methods;
   bool isUnion = false;
+  /// True once a body was read: a name alone (`struct s;`, a method's
+  /// class) says nothing of the fields.
+  bool defined = false;
 
   const FieldDeclaration* Field(const std::string& name) const;
 };

@@ -43,6 +43,8 @@ bool WholeProgramAnalysis::MayAlias(NodeId a, NodeId b) const {
 }
 
 NodeId WholeProgramAnalysis::AddressHolder(NodeId object) const {
+  // A collapsed object's fields are the object.
+  if (const NodeId root = graph_.Root(object); graph_.IsFieldless(root)) return root;
   for (;;) {
     const NodeId base = graph_.FieldBase(object);
     if (base == kNoNode || graph_.FirstField(graph_.TypeOf(base)) != graph_.FieldOf(object))
@@ -206,6 +208,8 @@ void WholeProgramAnalysis::BindExternal(CallSite& site, FunctionNodes& function,
     entry->second = memory_.AddObject(ObjectKind::Heap, "extern@" + function.name,
                                       declared != nullptr ? declared->file : std::string(),
                                       declared != nullptr ? declared->line : 0);
+    memory_.TypeExternalObject(entry->second,
+                               declared != nullptr ? &declared->returnType : nullptr);
     assumed_.insert(function.name);
   }
   graph_.AddAddressOf(site.resultValue, entry->second);

@@ -106,8 +106,9 @@ class WholeProgramAnalysis {
   /// @}
 
  private:
-  /// The outermost object whose address `object`'s is: climbs while the
-  /// object is its base's first declared field.
+  /// The outermost object whose address `object`'s is: a collapsed object
+  /// for any of its fields, else climbs while the object is its base's
+  /// first declared field.
   NodeId AddressHolder(NodeId object) const;
   void Bind(std::size_t site, std::size_t function, bool indirect);
   void BindDefined(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared);

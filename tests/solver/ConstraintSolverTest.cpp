@@ -50,7 +50,9 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 /// and nests ("s.f.g"). Names are described back the same way.
 class Program {
  public:
-  explicit Program(const std::string& text = "") {
+  explicit Program(const std::string& text = "") { Parse(text); }
+
+  void Parse(const std::string& text) {
     for (const std::string& statement : Split(text, ';')) {
       if (!statement.empty()) Add(statement);
     }
@@ -522,6 +524,207 @@ TEST(ConstraintGraphTest, ObjectsWithManyFieldsKeepEachFieldOnce) {
   for (FieldId field = 0; field < 20; ++field) fields.push_back(graph.FieldNode(object, field));
   EXPECT_EQ(graph.FieldNode(fields[3], 17), fields[17]);
   EXPECT_EQ(graph.FindFieldNode(fields[3], 17), fields[17]);
+}
+
+/// Types for the typed-field tests: struct Inner { int x, y; };
+/// struct Outer { struct Inner in; int *p; }; struct Other { int *q; }, and
+/// the roots o (Outer), t (Other), n (a scalar), u (untyped, fields one
+/// level deep), str (a string literal) and fn (a function).
+class TypedProgram : public Program {
+ public:
+  TypedProgram() {
+    graph.SetUntypedFieldDepth(1);  // as the whole-program analysis sets it
+    const TypeId scalar = graph.AddScalarType();
+    const TypeId inner = graph.AddType();
+    graph.AddTypeField(inner, Field("x"), scalar);
+    graph.AddTypeField(inner, Field("y"), scalar);
+    const TypeId outer = graph.AddType();
+    graph.AddTypeField(outer, Field("in"), inner);
+    graph.AddTypeField(outer, Field("p"), scalar);
+    const TypeId other = graph.AddType();
+    graph.AddTypeField(other, Field("q"), scalar);
+    graph.SetType(Node("o"), outer);
+    graph.SetType(Node("t"), other);
+    graph.SetType(Node("n"), scalar);
+    Node("u");
+    str = table.AddObject(ObjectKind::String, "str", "t.c", 1);
+    fn = table.AddObject(ObjectKind::Function, "fn", "t.c", 1);
+  }
+  NodeId str = kNoNode;
+  NodeId fn = kNoNode;
+};
+
+// Which node a field access reaches, by the type of the node asked.
+TEST(ConstraintGraphTest, TypedNodesHaveTheirDeclaredFieldsOnly) {
+  struct Row {
+    const char* what;
+    const char* base;  ///< a path of Program::Node, or "str" / "fn"
+    const char* field;
+    const char* reached;
+    bool collapses;
+  };
+  const Row rows[] = {
+      {"a declared field", "o", "p", "o.p", false},
+      {"a nested declared field", "o.in", "y", "o.in.y", false},
+      {"the first member's field", "o", "x", "o.in.x", false},
+      {"the container's field, from a member", "o.in", "p", "o.p", false},
+      {"a scalar is reached whole", "n", "f", "n", false},
+      {"a scalar member is reached whole", "o.p", "q", "o.p", false},
+      {"a string literal has no fields", "str", "f", "str", false},
+      {"a function has no fields", "fn", "f", "fn", false},
+      {"untyped memory makes the field by name", "u", "f", "u.f", false},
+      {"an untyped field stands for its own fields", "u.f", "g", "u.f", false},
+      {"a record used as another type is reached whole", "o", "q", "o", true},
+      {"so is a member of one", "o.in", "q", "o.in", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TypedProgram program;
+    const std::string base = row.base;
+    const NodeId node = base == "str"  ? program.str
+                        : base == "fn" ? program.fn
+                                       : program.Node(base);
+    const std::size_t before = program.graph.NodeCount();
+    const NodeId reached = program.graph.FieldNode(node, program.Field(row.field));
+    EXPECT_EQ(program.Describe(program.graph, reached), row.reached);
+    EXPECT_EQ(program.graph.FieldNode(node, program.Field(row.field)), reached);
+    EXPECT_EQ(program.graph.FindFieldNode(node, program.Field(row.field)), reached);
+    EXPECT_EQ(program.graph.CollapsedObjects(), row.collapses ? 1u : 0u);
+    EXPECT_EQ(program.graph.CollapsedRecords(), row.collapses ? 1u : 0u);
+    if (reached == node) {
+      EXPECT_EQ(program.graph.NodeCount(), before);
+    }
+  }
+  // Once collapsed, an object's declared fields are the object too, and the
+  // fields made before are tied to it both ways.
+  TypedProgram program;
+  const NodeId o = program.Node("o");
+  const NodeId x = program.Node("o.in.x");
+  program.graph.FieldNode(o, program.Field("q"));
+  EXPECT_EQ(program.graph.FieldNode(o, program.Field("p")), o);
+  EXPECT_EQ(program.graph.FieldNode(x, program.Field("z")), x);
+  std::set<std::pair<NodeId, NodeId>> copies;
+  for (const Constraint& c : program.graph.Constraints())
+    if (c.kind == ConstraintKind::Copy) copies.emplace(c.dst, c.src);
+  EXPECT_EQ(copies.count({o, x}), 1u);
+  EXPECT_EQ(copies.count({x, o}), 1u);
+  program.graph.FieldNode(o, program.Field("r"));
+  EXPECT_EQ(program.graph.CollapsedObjects(), 1u);
+}
+
+// Writes and reads through a record's declared fields and through a type it
+// does not have see each other, whichever comes first; declared accesses
+// alone keep the fields apart.
+TEST(ConstraintSolverTest, ARecordUsedAsAnotherTypeKeepsEveryFlow) {
+  struct Row {
+    const char* what;
+    const char* program;
+    std::vector<std::pair<const char*, const char*>> expect;
+    std::size_t collapsed;
+  };
+  const Row rows[] = {
+      {"declared fields stay apart",
+       "p = &o; p->p = a; a = &z; b = p->x; c = p->p",
+       {{"b", ""}, {"c", "z"}},
+       0},
+      {"a mismatched write is read through a declared field",
+       "p = &o; b = p->p; c = p->x; p->q = a; a = &z",
+       {{"b", "z"}, {"c", "z"}},
+       1},
+      {"a declared write is read through a mismatched field",
+       "p = &o; p->p = a; a = &z; c = p->q",
+       {{"c", "z"}},
+       1},
+      {"fields of another record's pointer",
+       "p = &o; p = &t; p->q = a; a = &z; c = p->q",
+       {{"c", "z"}, {"t.q", "z"}},
+       1},
+      {"a scalar used as a record",
+       "p = &n; p->f = a; a = &z; c = *p",
+       {{"c", "z"}, {"n", "z"}},
+       0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TypedProgram program;
+    program.Parse(row.program);
+    ConstraintGraph naiveGraph = program.graph;
+    ConstraintSolver solver(program.graph);
+    solver.Solve();
+    NaiveConstraintSolver naive(naiveGraph);
+    naive.Solve();
+    for (const auto& [name, targets] : row.expect) {
+      SCOPED_TRACE(name);
+      const NodeId node = program.Lookup(program.graph, name);
+      ASSERT_NE(node, kNoNode);
+      EXPECT_EQ(program.Describe(program.graph, solver.PointsTo(node).ToVector()), targets);
+      EXPECT_EQ(program.Describe(naiveGraph, naive.PointsTo(program.Lookup(naiveGraph, name))),
+                targets);
+    }
+    EXPECT_EQ(program.graph.CollapsedObjects(), row.collapsed);
+  }
+}
+
+// Untyped memory that meets too many field names, or whose cells are taken
+// whole, becomes one cell; what its fields held before is still read.
+TEST(ConstraintSolverTest, UntypedMemoryCollapsesWhenUsedAsManyTypes) {
+  struct Row {
+    const char* what;
+    unsigned limit;
+    bool collapseWhole;
+    const char* program;
+    std::vector<std::pair<const char*, const char*>> expect;
+    std::size_t collapsed;
+  };
+  const Row rows[] = {
+      {"within the limit fields stay apart",
+       2,
+       false,
+       "p = &u; p->f = a; a = &x; p->g = b; b = &y; c = p->f",
+       {{"c", "x"}},
+       0},
+      {"past the limit one cell",
+       2,
+       false,
+       "p = &u; p->f = a; a = &x; p->g = b; b = &y; c = p->f; d = p->h",
+       {{"c", "x y"}, {"d", "x y"}},
+       1},
+      {"taken whole, one cell",
+       0,
+       true,
+       "u.f = &x; p = &u; q = all p; r = *q; s = q + ?",
+       {{"q", "u"}, {"r", "x"}, {"s", "u"}},
+       1},
+      {"taken whole, kept apart without the option",
+       0,
+       false,
+       "u.f = &x; p = &u; q = all p; r = *q",
+       {{"q", "u u.f"}, {"r", "x"}},
+       0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Program program;
+    program.graph.SetUntypedFieldDepth(1);
+    program.graph.SetUntypedFieldLimit(row.limit);
+    program.graph.SetCollapseUntypedWhole(row.collapseWhole);
+    program.Parse(row.program);
+    ConstraintGraph naiveGraph = program.graph;
+    ConstraintSolver solver(program.graph);
+    solver.Solve();
+    NaiveConstraintSolver naive(naiveGraph);
+    naive.Solve();
+    for (const auto& [name, targets] : row.expect) {
+      SCOPED_TRACE(name);
+      const NodeId node = program.Lookup(program.graph, name);
+      ASSERT_NE(node, kNoNode);
+      EXPECT_EQ(program.Describe(program.graph, solver.PointsTo(node).ToVector()), targets);
+      EXPECT_EQ(program.Describe(naiveGraph, naive.PointsTo(program.Lookup(naiveGraph, name))),
+                targets);
+    }
+    EXPECT_EQ(program.graph.CollapsedObjects(), row.collapsed);
+    EXPECT_EQ(program.graph.CollapsedRecords(), 0u);
+  }
 }
 
 TEST(ObjectTableTest, NamesFilesAndLines) {

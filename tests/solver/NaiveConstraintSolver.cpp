@@ -70,8 +70,9 @@ void NaiveConstraintSolver::Solve() {
         case ConstraintKind::Widen:
           for (NodeId object : Members(c.src)) {
             const NodeId whole = c.field == kUnknownOffset ? graph_.Root(object) : object;
-            if (c.field == kUnknownOffset && whole == object) {
-              changed |= Insert(c.dst, object);
+            if (!(c.field == kUnknownOffset && whole == object)) graph_.TakeWhole(whole);
+            if ((c.field == kUnknownOffset && whole == object) || graph_.IsFieldless(whole)) {
+              changed |= Insert(c.dst, whole);
               continue;
             }
             graph_.MakeDeclaredFields(whole);

@@ -374,6 +374,24 @@ const EscapeRow kEscapeRows[] = {
      "f:p",
      {"extern@give", "external@world"},
      {"extern@give"}},
+    // The object an external returns has the fields of the type its
+    // declaration returns; without a declaration it is memory outside,
+    // fieldless, and without the escape model there is none.
+    {"ADeclaredResultHasTheFieldsOfItsType",
+     C(Record("struct", "R", DeclStmt("int", "*", "f")) +
+       FunctionDecl(TagType("struct", "R", "*"), "make", {}) +
+       Function("void", "f", {},
+                DeclStmtOf(TagType("struct", "R", "*"), Name("r")) + IntPointer("q") +
+                    Set(N("r"), Call(N("make"), {})) + Set(N("q"), Op("&amp;") + Arrow("r", "f")))),
+     "f:q",
+     {"extern@make.f", "external@world"},
+     {"extern@make.f"}},
+    {"AnUndeclaredResultHasNoFields",
+     WithExternals(Set(N("p"), Call(N("mystery"), {})) +
+                   Set(N("q"), Op("&amp;") + Arrow("p", "f"))),
+     "f:q",
+     {"extern@mystery", "external@world"},
+     {}},
 };
 INSTANTIATE_TEST_SUITE_P(Externals, EscapeModel, ::testing::ValuesIn(kEscapeRows),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -381,6 +381,42 @@ const Row kUnknownOffsets[] = {
 INSTANTIATE_TEST_SUITE_P(UnknownOffsets, ExpressionForms, ::testing::ValuesIn(kUnknownOffsets),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Objects have the fields their types declare. A record asked for a field
+// it lacks is used as another type: it is collapsed, and every write reaches
+// every read. Scalars, arrays of pointers and string literals have no fields:
+// read as records they are read whole.
+const std::string kPStoS = Set(N("ps"), Amp(N("s")));
+std::string AsS(const std::string& operand) { return Cast(TagType("struct", "S", "*"), operand); }
+const Row kTypedFields[] = {
+    {"AFieldTheRecordLacksReadsTheWholeRecord",
+     kPStoS + Set(Dot("s", "f"), Amp(N("x"))) + Set(N("q"), Arrow("ps", "missing")),
+     "f:q",
+     {"x"}},
+    {"AWriteThroughAFieldTheRecordLacksReachesItsFields",
+     kPStoS + Set(Arrow("ps", "missing"), Amp(N("y"))) + Set(N("q"), Dot("s", "g")),
+     "f:q",
+     {"y"}},
+    {"DeclaredFieldsStayApart",
+     kPStoS + Set(Arrow("ps", "f"), Amp(N("x"))) + Set(N("q"), Dot("s", "g")),
+     "f:q",
+     {}},
+    {"AScalarReadAsARecordIsReadWhole",
+     kPtoX + Set(N("ps"), AsS(Amp(N("p")))) + Set(N("q"), Arrow("ps", "g")),
+     "f:q",
+     {"x"}},
+    {"AnArrayOfPointersReadAsARecordIsReadWhole",
+     Set(Indexed("a", {Number("0")}), Amp(N("x"))) + Set(N("ps"), AsS(N("a"))) +
+         Set(N("q"), Arrow("ps", "g")),
+     "f:q",
+     {"x"}},
+    {"AStringLiteralHasNoFields",
+     Set(N("ps"), AsS(String("\"abc\""))) + Set(N("pp"), Amp(Arrow("ps", "h"))),
+     "f:pp",
+     {"string@test.c"}},
+};
+INSTANTIATE_TEST_SUITE_P(TypedFields, ExpressionForms, ::testing::ValuesIn(kTypedFields),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Forms of GNU C and C11 that yield a value of their own making.
 const Row kValueForms[] = {
     // (struct S){ &x, &y }: an object of its own, initialised field by field.

@@ -8,8 +8,18 @@
 
 namespace VantorAnalysis {
 
-static std::size_t PopCount(std::uint64_t bits) {
+/// Set bits of a block. Without the popcnt instruction (x86-64's baseline
+/// lacks it) the builtin is a call into the compiler's runtime, which the
+/// unions of large sets make often; the bit-parallel sum is inline instead.
+static inline std::size_t PopCount(std::uint64_t bits) {
+#if defined(__POPCNT__) || !defined(__x86_64__)
   return static_cast<std::size_t>(__builtin_popcountll(bits));
+#else
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return static_cast<std::size_t>((bits * 0x0101010101010101u) >> 56);
+#endif
 }
 
 /// The strides of SeekForward, once the next two blocks are below `index`;

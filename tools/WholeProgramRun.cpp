@@ -127,7 +127,15 @@ void WriteStats(const WholeProgramAnalysis& analysis, std::size_t warnings, doub
       << " constraints=" << graph.Constraints().size()
       << " indirect-calls=" << graph.CallSites().size() << " warnings=" << warnings
       << " external-calls=" << externalCalls << " external-functions=" << externals.size()
-      << " collect-seconds=" << collected << " solve-seconds=" << solved << std::endl;
+      << " wrappers=" << analysis.Wrappers().size() << " collect-seconds=" << collected
+      << " solve-seconds=" << solved << std::endl;
+  // The allocation wrappers by name, on a line of their own: there may be many.
+  if (!analysis.Wrappers().empty()) {
+    err << "whole-program: wrappers:";
+    for (std::size_t i = 0; i < analysis.Wrappers().size(); ++i)
+      err << (i == 0 ? " " : ", ") << analysis.Wrappers()[i];
+    err << std::endl;
+  }
 }
 
 }  // namespace

@@ -56,11 +56,13 @@ void WholeProgramAnalysis::Solve() {
   solver_ = std::make_unique<ConstraintSolver>(graph_);
   solver_->SetProgressHandler(solverProgress_);
   TellSolverOfWorld();
+  for (const CallSite& site : facts_.calls)
+    if (site.kind == CallSite::Kind::Direct) memory_.Function(site.callee);
+  FindWrappers();
   const std::size_t sites = facts_.calls.size();
   for (std::size_t i = 0; i < sites; ++i) {
     CallSite& site = facts_.calls[i];
     if (site.kind == CallSite::Kind::Direct) {
-      memory_.Function(site.callee);
       Bind(i, facts_.functionIndex.at(site.callee), false);
     } else if (site.kind == CallSite::Kind::Indirect) {
       indirectSites_[graph_.AddIndirectCall(site.pointer)] = i;
@@ -88,6 +90,47 @@ void WholeProgramAnalysis::Solve() {
   // Method calls resolve through the classes of what the receivers point to;
   // each round may give receivers new objects.
   for (int round = 0; round < 64 && BindMethods(); ++round) solver_->Solve();
+}
+
+SiteCallee WholeProgramAnalysis::CalleeOf(std::size_t siteIndex,
+                                          const std::map<std::size_t, std::ptrdiff_t>& bodyOf) {
+  // The order Bind follows: the user's summary, the body, the library's row.
+  SiteCallee out;
+  const CallSite& site = facts_.calls[siteIndex];
+  if (site.kind != CallSite::Kind::Direct) return out;
+  const std::size_t function = facts_.functionIndex.at(site.callee);
+  const std::string name = LastComponent(facts_.functions[function].name);
+  const FunctionDeclaration* declared = declarations_.Function(site.callee);
+  if (const auto summary = summaries_.find(name); summary != summaries_.end()) {
+    out.summary = &summary->second;
+  } else if (declared != nullptr && declared->hasBody) {
+    const auto body = bodyOf.find(function);
+    if (body != bodyOf.end()) out.body = body->second;
+    out.constructor =
+        !declared->className.empty() && LastComponent(declared->name) == declared->className;
+  } else {
+    out.summary = LibrarySummaryOf(name);
+  }
+  return out;
+}
+
+void WholeProgramAnalysis::FindWrappers() {
+  std::vector<OwnedBody> bodies = OwnedBodies(facts_, graph_, memory_);
+  std::map<std::size_t, std::ptrdiff_t> bodyOf;
+  for (std::size_t b = 0; b < bodies.size(); ++b)
+    if (bodies[b].copyable) bodyOf[bodies[b].function] = static_cast<std::ptrdiff_t>(b);
+  // Results of calls the walk made, looked up many times over.
+  std::vector<SiteCallee> callees;
+  callees.reserve(facts_.calls.size());
+  for (std::size_t s = 0; s < facts_.calls.size(); ++s) callees.push_back(CalleeOf(s, bodyOf));
+  auto callee = [&](std::size_t s) {
+    return s < callees.size() ? callees[s] : CalleeOf(s, bodyOf);
+  };
+  const std::vector<bool> wrappers = FindAllocationWrappers(bodies, facts_, graph_, callee);
+  std::set<std::string> names;
+  for (std::size_t b = 0; b < bodies.size(); ++b)
+    if (wrappers[b]) names.insert(facts_.functions[bodies[b].function].name);
+  wrappers_.assign(names.begin(), names.end());
 }
 
 void WholeProgramAnalysis::Bind(std::size_t siteIndex, std::size_t functionIndex, bool indirect) {

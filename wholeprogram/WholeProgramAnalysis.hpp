@@ -28,6 +28,7 @@
 #include "solver/ConstraintGraph.hpp"
 #include "solver/ConstraintSolver.hpp"
 #include "solver/ObjectTable.hpp"
+#include "wholeprogram/AllocationWrappers.hpp"
 #include "wholeprogram/ConstraintCollector.hpp"
 #include "wholeprogram/DeclarationReader.hpp"
 #include "wholeprogram/LibrarySummaries.hpp"
@@ -103,12 +104,19 @@ class WholeProgramAnalysis {
   /// calls of `external@world`.
   const std::map<std::string, std::size_t>& ExternalCalls() const { return externalCalls_; }
   const SolverStatistics& Statistics() const { return solver_->Statistics(); }
+  /// The allocation wrappers found, by reported name, sorted.
+  const std::vector<std::string>& Wrappers() const { return wrappers_; }
   /// @}
 
  private:
   /// The outermost object whose address `object`'s is: climbs while the
   /// object is its base's first declared field.
   NodeId AddressHolder(NodeId object) const;
+  /// Finds the allocation wrappers.
+  void FindWrappers();
+  /// What the direct call site calls, for the wrapper search;
+  /// `bodyOf` gives the body of each function defined once.
+  SiteCallee CalleeOf(std::size_t site, const std::map<std::size_t, std::ptrdiff_t>& bodyOf);
   void Bind(std::size_t site, std::size_t function, bool indirect);
   void BindDefined(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared);
   void BindSummary(std::size_t siteIndex, const LibrarySummary& summary);
@@ -161,6 +169,7 @@ class WholeProgramAnalysis {
   std::map<std::string, std::size_t> externalCalls_;
   std::map<std::string, NodeId> externalObjects_;
   std::map<std::size_t, NodeId> heapOfSite_;
+  std::vector<std::string> wrappers_;
 };
 
 }  // namespace VantorAnalysis

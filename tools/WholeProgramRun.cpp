@@ -127,8 +127,9 @@ void WriteStats(const WholeProgramAnalysis& analysis, std::size_t warnings, doub
       << " constraints=" << graph.Constraints().size()
       << " indirect-calls=" << graph.CallSites().size() << " warnings=" << warnings
       << " external-calls=" << externalCalls << " external-functions=" << externals.size()
-      << " wrappers=" << analysis.Wrappers().size() << " collect-seconds=" << collected
-      << " solve-seconds=" << solved << std::endl;
+      << " wrappers=" << analysis.Wrappers().size() << " contexts=" << analysis.Contexts().Count()
+      << " context-constraints=" << analysis.Contexts().AddedConstraints()
+      << " collect-seconds=" << collected << " solve-seconds=" << solved << std::endl;
   // The allocation wrappers by name, on a line of their own: there may be many.
   if (!analysis.Wrappers().empty()) {
     err << "whole-program: wrappers:";
@@ -152,6 +153,7 @@ int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
   if (!AddSummaries(*analysis, options.summaries, err)) return kExitUsage;
   if (!AddSummaryFiles(*analysis, options.summaryFiles, err)) return kExitUsage;
   analysis->SetEscapeModel(options.escape);
+  analysis->SetContexts(options.contexts);
 
   MainFunctions mains(analysis->DeclarationWalk());
   WalkWith(inputs, mains, 1, watch);

@@ -57,6 +57,12 @@ struct CallSite {
   /// The record an allocator's result is assigned to or cast to, if any:
   /// the type of the heap object the call makes.
   std::string allocatedType;
+  /// The name and place of the heap object the call makes if it allocates;
+  /// empty for "heap@FILE:LINE" at the call. Sites of a function's
+  /// per-call-site copy name theirs after the call the copy stands for.
+  std::string heapName;
+  std::string heapFile;
+  int heapLine = 0;
   std::string file;
   int line = 0;
 };

@@ -18,6 +18,13 @@ VantorPolicies::MarkupTreeConsumer& WholeProgramAnalysis::ConstraintWalk() {
 
 bool WholeProgramAnalysis::MayAlias(NodeId a, NodeId b) const {
   if (a == kNoNode || b == kNoNode) return false;
+  // A function copied per call site: its values meet in some copy.
+  for (const auto& [x, y] : contexts_.ContextPairs(a, b))
+    if (MayAliasInContext(x, y)) return true;
+  return false;
+}
+
+bool WholeProgramAnalysis::MayAliasInContext(NodeId a, NodeId b) const {
   if (solver_->MayAlias(a, b)) return true;
   // The world stands for every escaped object, and for their fields.
   if (const NodeId world = memory_.WorldIfMade(); world != kNoNode) {
@@ -58,7 +65,7 @@ void WholeProgramAnalysis::Solve() {
   TellSolverOfWorld();
   for (const CallSite& site : facts_.calls)
     if (site.kind == CallSite::Kind::Direct) memory_.Function(site.callee);
-  FindWrappers();
+  BuildContexts();
   const std::size_t sites = facts_.calls.size();
   for (std::size_t i = 0; i < sites; ++i) {
     CallSite& site = facts_.calls[i];
@@ -114,7 +121,7 @@ SiteCallee WholeProgramAnalysis::CalleeOf(std::size_t siteIndex,
   return out;
 }
 
-void WholeProgramAnalysis::FindWrappers() {
+void WholeProgramAnalysis::BuildContexts() {
   std::vector<OwnedBody> bodies = OwnedBodies(facts_, graph_, memory_);
   std::map<std::size_t, std::ptrdiff_t> bodyOf;
   for (std::size_t b = 0; b < bodies.size(); ++b)
@@ -131,6 +138,7 @@ void WholeProgramAnalysis::FindWrappers() {
   for (std::size_t b = 0; b < bodies.size(); ++b)
     if (wrappers[b]) names.insert(facts_.functions[bodies[b].function].name);
   wrappers_.assign(names.begin(), names.end());
+  if (contextsOn_) contexts_.Build(std::move(bodies), wrappers, callee);
 }
 
 void WholeProgramAnalysis::Bind(std::size_t siteIndex, std::size_t functionIndex, bool indirect) {
@@ -150,7 +158,7 @@ void WholeProgramAnalysis::Bind(std::size_t siteIndex, std::size_t functionIndex
   if (const auto summary = summaries_.find(name); summary != summaries_.end())
     BindSummary(siteIndex, summary->second);
   else if (declared != nullptr && declared->hasBody)
-    BindDefined(site, function, declared);
+    BindDefined(site, contexts_.Callee(siteIndex, function), declared);
   else if (const LibrarySummary* library = LibrarySummaryOf(name))
     BindSummary(siteIndex, *library);
   else
@@ -305,8 +313,11 @@ NodeId WholeProgramAnalysis::HeapOf(std::size_t siteIndex) {
   if (inserted) {
     const CallSite& site = facts_.calls[siteIndex];
     entry->second =
-        memory_.AddObject(ObjectKind::Heap, "heap@" + site.file + ":" + std::to_string(site.line),
-                          site.file, site.line);
+        site.heapName.empty()
+            ? memory_.AddObject(ObjectKind::Heap,
+                                "heap@" + site.file + ":" + std::to_string(site.line), site.file,
+                                site.line)
+            : memory_.AddObject(ObjectKind::Heap, site.heapName, site.heapFile, site.heapLine);
     if (!site.allocatedType.empty())
       graph_.SetType(entry->second, memory_.RecordType(site.allocatedType));
   }

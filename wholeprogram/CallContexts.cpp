@@ -279,9 +279,12 @@ std::vector<std::pair<NodeId, NodeId>> CallContexts::ContextPairs(NodeId a, Node
     return out;
   }
   // Two functions' values: any copy of one beside any copy of the other.
+  const std::vector<NodeId> first = AllCopies(a);
+  const std::vector<NodeId> second = AllCopies(b);
+  if (first.size() * second.size() > kMostPairs) return {};
   out.clear();
-  for (NodeId x : AllCopies(a))
-    for (NodeId y : AllCopies(b)) out.emplace_back(x, y);
+  for (NodeId x : first)
+    for (NodeId y : second) out.emplace_back(x, y);
   return out;
 }
 

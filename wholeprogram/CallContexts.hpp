@@ -93,8 +93,12 @@ class CallContexts {
   /// True when `node` is (a field of) a copy of another node.
   bool IsCopy(NodeId node) const;
   /// The pairs of nodes that stand for (a, b) in some context: (a, b)
-  /// itself, and their copies in each copy of the body they belong to.
+  /// itself, and their copies in each copy of the body they belong to; for
+  /// nodes of two copied functions, every copy of one beside every copy of
+  /// the other. Empty when those would be more than kMostPairs: the caller
+  /// answers "may alias" then.
   std::vector<std::pair<NodeId, NodeId>> ContextPairs(NodeId a, NodeId b) const;
+  static constexpr std::size_t kMostPairs = 1 << 16;
   /// @}
 
  private:

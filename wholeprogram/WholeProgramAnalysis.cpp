@@ -19,7 +19,9 @@ VantorPolicies::MarkupTreeConsumer& WholeProgramAnalysis::ConstraintWalk() {
 bool WholeProgramAnalysis::MayAlias(NodeId a, NodeId b) const {
   if (a == kNoNode || b == kNoNode) return false;
   // A function copied per call site: its values meet in some copy.
-  for (const auto& [x, y] : contexts_.ContextPairs(a, b))
+  const std::vector<std::pair<NodeId, NodeId>> pairs = contexts_.ContextPairs(a, b);
+  if (pairs.empty()) return true;  // too many copies to compare
+  for (const auto& [x, y] : pairs)
     if (MayAliasInContext(x, y)) return true;
   return false;
 }

@@ -166,6 +166,19 @@ const Row kRows[] = {
      true},
 };
 
+TEST(AllocationWrappers, AreFoundThroughWrappersAndNotWhenTheyKeepTheBlock) {
+  // w2 returns what w returns; k keeps its block in g; id allocates nothing.
+  const std::string w2 = FunctionOf(kIntPtr, "w2", {}, Return(Call(N("w"), {})));
+  const auto analysis =
+      walk_test::Analyse(Unit(kId + kWrapper + w2 + kKeeper,
+                              Set(N("p"), Call(N("w2"), {})) + Set(N("q"), Call(N("k"), {}))));
+  EXPECT_EQ(analysis->Wrappers(), (std::vector<std::string>{"w", "w2"}));
+  // Found without copies too; only the copies are turned off.
+  const auto shared = walk_test::Analyse(Unit(kWrapper + w2, ""), true, false);
+  EXPECT_EQ(shared->Wrappers(), (std::vector<std::string>{"w", "w2"}));
+  EXPECT_EQ(shared->Contexts().Count(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, CallContexts, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
 

@@ -86,10 +86,20 @@ void CallContexts::Build(std::vector<OwnedBody> bodies, const std::vector<bool>&
   const std::size_t budget = std::max(
       limits_.floor,
       static_cast<std::size_t>(limits_.growth * static_cast<double>(graph_.Constraints().size())));
-  // Breadth first: every call of the walk before any call inside a copy.
+  // Breadth first: every call of the walk before any call inside a copy,
+  // and the calls in the shared bodies of copied functions (reached through
+  // pointers only, or once the budget is spent) after all the others.
+  std::vector<bool> inCopied(facts_.calls.size(), false);
+  for (std::size_t b = 0; b < bodies_.size(); ++b)
+    if (chosen[b])
+      for (std::size_t s = facts_.bodies[bodies_[b].body].callsBegin;
+           s < facts_.bodies[bodies_[b].body].callsEnd; ++s)
+        inCopied[s] = true;
   std::deque<std::pair<std::size_t, std::size_t>> pending;
-  for (std::size_t s = 0; s < facts_.calls.size(); ++s) pending.emplace_back(s, kOriginal);
-  std::vector<std::ptrdiff_t> siteBody(facts_.calls.size(), -1);
+  for (std::size_t s = 0; s < facts_.calls.size(); ++s)
+    if (!inCopied[s]) pending.emplace_back(s, kOriginal);
+  for (std::size_t s = 0; s < facts_.calls.size(); ++s)
+    if (inCopied[s]) pending.emplace_back(s, kOriginal);
   std::vector<std::size_t> made;
   while (!pending.empty()) {
     const auto [site, parent] = pending.front();

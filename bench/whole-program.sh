@@ -2,7 +2,7 @@
 # bench/whole-program.sh - the whole-program analysis (vantor -w) beside vantor -a.
 #
 # usage: bench/whole-program.sh [--seed S] [--build DIR] [--vantor PROGRAM] [--timeout SEC]
-#                               [--out FILE] [SIZE_MB...]        (default sizes: 10 100)
+#                               [--no-context] [--out FILE] [SIZE_MB...]  (default sizes: 10 100)
 #
 # Generates one archive per size with --pointer-code (cached under build-bench/data/),
 # runs `vantor -w --stats FILE` and `vantor -a FILE` on it through vantor_bench_measure and
@@ -11,7 +11,8 @@
 # microseconds per constraint (solve time), peak memory of -w, wall time of -w and of -a
 # and their ratio. A 1000 MB archive needs 1 GB in build-bench/data/; mind `df -h`.
 # --vantor runs another program in place of the built vantor (a stub, for testing this
-# script). A run that fails or prints no --stats line fails the script.
+# script). --no-context runs -w without its per-call-site copies, for comparing the two.
+# A run that fails or prints no --stats line fails the script.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -19,6 +20,7 @@ seed=1
 timeout=3600
 out=$BENCH_HOME/whole-program.md
 program=""
+context=()
 sizes=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -27,6 +29,7 @@ while [ $# -gt 0 ]; do
     --vantor) program=$(realpath "$2"); shift 2;;
     --timeout) timeout=$2; shift 2;;
     --out) out=$(realpath -m "$2"); shift 2;;
+    --no-context) context=(--no-context); shift;;
     -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0;;
     -*) bench_die "unknown argument $1 (see --help)";;
     *) [[ $1 =~ ^[0-9]+$ ]] || bench_die "a size is a whole number of MB, not '$1'"
@@ -56,7 +59,7 @@ for size in "${sizes[@]}"; do
   cat "$file" >/dev/null  # into the page cache before either run
 
   bench_measure "$work/w.report" "$work/w.out" "$work/w.err" "$timeout" \
-    "$VANTOR" -w --stats "$file" ||
+    "$VANTOR" -w --stats "${context[@]}" "$file" ||
     { tail -5 "$work/w.err" >&2; bench_die "vantor -w failed on $file ($M_STATUS)"; }
   w_wall=$M_WALL
   w_rss=$M_RSS

@@ -126,7 +126,10 @@ po::options_description DescribeOptions() {
       "library writes them (repeatable)")(
       "no-escape",
       "with -w: unknown external functions keep nothing, give back nothing but an object "
-      "of their own and call nothing");
+      "of their own and call nothing")(
+      "no-context",
+      "with -w: one body per function for all its calls: no copies per call site of small "
+      "functions and allocation wrappers");
 
   po::options_description all(lineLength, descriptionLength);
   all.add(general).add(algorithms).add(whole).add(other).add(source);
@@ -188,7 +191,8 @@ po::variables_map StoreOptions(const std::vector<const char*>& arguments) {
 /// Refuses every option of the whole-program analysis a run without -w
 /// would leave unused (those that imply -w are not among them).
 void CheckWholeProgramOnly(const po::variables_map& options) {
-  for (const char* name : {"stats", "summary", "summaries", "no-escape", "progress", "expanded"})
+  for (const char* name :
+       {"stats", "summary", "summaries", "no-escape", "no-context", "progress", "expanded"})
     if (options.count(name)) throw UsageError(std::string("--") + name + " needs -w");
 }
 
@@ -243,6 +247,7 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
   if (options.count("summaries"))
     whole.summaryFiles = options["summaries"].as<std::vector<std::string>>();
   whole.escape = options.count("no-escape") == 0;
+  whole.contexts = options.count("no-context") == 0;
   command.wholeProgram =
       options.count("whole-program") != 0 || whole.callGraph || whole.check || !whole.alias.empty();
   if (command.wholeProgram && passes.andersen) throw UsageError("-a and -w cannot be combined");

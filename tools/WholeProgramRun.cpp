@@ -128,8 +128,17 @@ void WriteStats(const WholeProgramAnalysis& analysis, std::size_t warnings, doub
       << " indirect-calls=" << graph.CallSites().size() << " warnings=" << warnings
       << " external-calls=" << externalCalls << " external-functions=" << externals.size()
       << " collapsed-objects=" << graph.CollapsedObjects()
-      << " collapsed-records=" << graph.CollapsedRecords() << " collect-seconds=" << collected
-      << " solve-seconds=" << solved << std::endl;
+      << " collapsed-records=" << graph.CollapsedRecords()
+      << " wrappers=" << analysis.Wrappers().size() << " contexts=" << analysis.Contexts().Count()
+      << " context-constraints=" << analysis.Contexts().AddedConstraints()
+      << " collect-seconds=" << collected << " solve-seconds=" << solved << std::endl;
+  // The allocation wrappers by name, on a line of their own: there may be many.
+  if (!analysis.Wrappers().empty()) {
+    err << "whole-program: wrappers:";
+    for (std::size_t i = 0; i < analysis.Wrappers().size(); ++i)
+      err << (i == 0 ? " " : ", ") << analysis.Wrappers()[i];
+    err << std::endl;
+  }
 }
 
 }  // namespace
@@ -146,6 +155,7 @@ int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
   if (!AddSummaries(*analysis, options.summaries, err)) return kExitUsage;
   if (!AddSummaryFiles(*analysis, options.summaryFiles, err)) return kExitUsage;
   analysis->SetEscapeModel(options.escape);
+  analysis->SetContexts(options.contexts);
 
   MainFunctions mains(analysis->DeclarationWalk());
   WalkWith(inputs, mains, 1, watch);

@@ -30,6 +30,8 @@ struct WholeProgramOptions {
   /// Files of summaries, one function per line (see --summaries).
   std::vector<std::string> summaryFiles;
   bool escape = true;  ///< the escape model for unknown external functions
+  /// Per-call-site copies of small functions and allocation wrappers.
+  bool contexts = true;
 };
 
 /// Runs both walks over the inputs (as one archive of all their units),

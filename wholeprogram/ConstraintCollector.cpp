@@ -151,6 +151,11 @@ void ConstraintCollector::VisitFunction(const MarkupTree& tree, NodeIndex node,
     key = decls_.Resolve(unit_, named.name);
   else
     key = named.name;
+  FunctionBody body;
+  body.key = key;
+  body.nodesBegin = static_cast<NodeId>(graph_.NodeCount());
+  body.constraintsBegin = graph_.Constraints().size();
+  body.callsBegin = facts_.calls.size();
   FunctionNodes& nodes = memory_.Function(key);
   const std::size_t index = facts_.functionIndex[key];
   function_ = FunctionContext();
@@ -178,6 +183,10 @@ void ConstraintCollector::VisitFunction(const MarkupTree& tree, NodeIndex node,
   VisitStatements(tree, block);
   scopes_.clear();
   function_ = FunctionContext();
+  body.nodesEnd = static_cast<NodeId>(graph_.NodeCount());
+  body.constraintsEnd = graph_.Constraints().size();
+  body.callsEnd = facts_.calls.size();
+  facts_.bodies.push_back(std::move(body));
 }
 
 void ConstraintCollector::MemberInitializers(const MarkupTree& tree, NodeIndex list) {

@@ -156,6 +156,9 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   /// A node pointing wherever `pointer` may point after an unknown step
   /// (Widen, kUnknownOffset), made once per pointer.
   NodeId MovedPointer(NodeId pointer);
+  /// A node holding every cell of the objects around what `pointer` points
+  /// to: bytes read through a `char *` or `void *` stepped by an unknown amount.
+  NodeId BytesAround(NodeId pointer);
   void AddPointer(NodeId node, const std::string& name, const TypeInfo& type, int line);
   /// The reported name of a local of the current function.
   std::string LocalName(const std::string& name) const;

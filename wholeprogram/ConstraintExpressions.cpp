@@ -241,10 +241,7 @@ Value ConstraintCollector::Index(Value& base, Value& index, bool first) {
   NodeId pointer = RValue(indexed);
   if (pointer == kNoNode) return out;
   if (IsByteView(indexed.type)) {
-    // Bytes of anything: an index may reach every cell of the objects.
-    const NodeId cells = memory_.Temporary();
-    graph_.AddWholeObjects(cells, pointer);
-    pointer = cells;
+    pointer = BytesAround(pointer);
   } else if (!first && !indexed.type.array) {
     // Any element but the first of what a pointer (not an array, which is one
     // object) points to: the pointer may point into a field, and stepping
@@ -309,12 +306,23 @@ Value ConstraintCollector::UnknownOffset(Value& pointer) {
     ++out.type.pointers;
   }
   if (node == kNoNode) return out;
-  out.value = memory_.Temporary();
-  if (IsByteView(out.type))
-    graph_.AddWholeObjects(out.value, node);
-  else
+  if (IsByteView(out.type)) {
+    out.value = BytesAround(node);
+  } else {
+    out.value = memory_.Temporary();
     graph_.AddUnknownOffset(out.value, node);
+  }
   return out;
+}
+
+NodeId ConstraintCollector::BytesAround(NodeId pointer) {
+  // Bytes of anything, stepped by an unknown amount: from a field they may
+  // reach the object around it, and every cell of that object.
+  const NodeId objects = memory_.Temporary();
+  graph_.AddUnknownOffset(objects, pointer);
+  const NodeId cells = memory_.Temporary();
+  graph_.AddWholeObjects(cells, objects);
+  return cells;
 }
 
 void ConstraintCollector::CannotFollow(const std::string& what) {

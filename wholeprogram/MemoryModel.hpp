@@ -58,6 +58,8 @@ class MemoryModel {
   /// The node of field `name` of `object`, and the id of a field name.
   NodeId Field(NodeId object, const std::string& name);
   FieldId FieldName(const std::string& name);
+  /// The object of every global made so far, by key.
+  const std::unordered_map<std::string, NodeId>& Globals() const { return globals_; }
   /// @}
 
   /// @name The world outside the program

@@ -60,6 +60,12 @@ struct CallSite {
   /// The record an allocator's result is assigned to or cast to, if any:
   /// the type of the heap object the call makes.
   std::string allocatedType;
+  /// The name and place of the heap object the call makes if it allocates;
+  /// empty for "heap@FILE:LINE" at the call. Sites of a function's
+  /// per-call-site copy name theirs after the call the copy stands for.
+  std::string heapName;
+  std::string heapFile;
+  int heapLine = 0;
   std::string file;
   int line = 0;
 };
@@ -92,6 +98,20 @@ struct WalkWarning {
   std::string message;
 };
 
+/// What the walk of one function's body made, as ranges in the order the
+/// walk made them: its nodes, constraints, call sites and assertions. Nodes
+/// of the range may belong to others (a global first used there, another
+/// function's result); FunctionBodies tells them apart.
+struct FunctionBody {
+  std::string key;  ///< the function's, as in functionIndex
+  NodeId nodesBegin = 0;
+  NodeId nodesEnd = 0;
+  std::size_t constraintsBegin = 0;
+  std::size_t constraintsEnd = 0;
+  std::size_t callsBegin = 0;
+  std::size_t callsEnd = 0;
+};
+
 struct ProgramFacts {
   std::vector<FunctionNodes> functions;
   std::map<std::string, std::size_t> functionIndex;  ///< by key
@@ -105,6 +125,8 @@ struct ProgramFacts {
   std::map<NodeId, std::string> ownerFunction;
   std::size_t units = 0;
   std::vector<WalkWarning> warnings;
+  /// Every function body the walk translated, in the order walked.
+  std::vector<FunctionBody> bodies;
 };
 
 }  // namespace VantorAnalysis

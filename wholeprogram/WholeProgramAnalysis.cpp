@@ -18,6 +18,15 @@ VantorPolicies::MarkupTreeConsumer& WholeProgramAnalysis::ConstraintWalk() {
 
 bool WholeProgramAnalysis::MayAlias(NodeId a, NodeId b) const {
   if (a == kNoNode || b == kNoNode) return false;
+  // A function copied per call site: its values meet in some copy.
+  const std::vector<std::pair<NodeId, NodeId>> pairs = contexts_.ContextPairs(a, b);
+  if (pairs.empty()) return true;  // too many copies to compare
+  for (const auto& [x, y] : pairs)
+    if (MayAliasInContext(x, y)) return true;
+  return false;
+}
+
+bool WholeProgramAnalysis::MayAliasInContext(NodeId a, NodeId b) const {
   if (solver_->MayAlias(a, b)) return true;
   // The world stands for every escaped object, and for their fields.
   if (const NodeId world = memory_.WorldIfMade(); world != kNoNode) {
@@ -58,11 +67,13 @@ void WholeProgramAnalysis::Solve() {
   solver_ = std::make_unique<ConstraintSolver>(graph_);
   solver_->SetProgressHandler(solverProgress_);
   TellSolverOfWorld();
+  for (const CallSite& site : facts_.calls)
+    if (site.kind == CallSite::Kind::Direct) memory_.Function(site.callee);
+  BuildContexts();
   const std::size_t sites = facts_.calls.size();
   for (std::size_t i = 0; i < sites; ++i) {
     CallSite& site = facts_.calls[i];
     if (site.kind == CallSite::Kind::Direct) {
-      memory_.Function(site.callee);
       Bind(i, facts_.functionIndex.at(site.callee), false);
     } else if (site.kind == CallSite::Kind::Indirect) {
       indirectSites_[graph_.AddIndirectCall(site.pointer)] = i;
@@ -92,6 +103,48 @@ void WholeProgramAnalysis::Solve() {
   for (int round = 0; round < 64 && BindMethods(); ++round) solver_->Solve();
 }
 
+SiteCallee WholeProgramAnalysis::CalleeOf(std::size_t siteIndex,
+                                          const std::map<std::size_t, std::ptrdiff_t>& bodyOf) {
+  // The order Bind follows: the user's summary, the body, the library's row.
+  SiteCallee out;
+  const CallSite& site = facts_.calls[siteIndex];
+  if (site.kind != CallSite::Kind::Direct) return out;
+  const std::size_t function = facts_.functionIndex.at(site.callee);
+  const std::string name = LastComponent(facts_.functions[function].name);
+  const FunctionDeclaration* declared = declarations_.Function(site.callee);
+  if (const auto summary = summaries_.find(name); summary != summaries_.end()) {
+    out.summary = &summary->second;
+  } else if (declared != nullptr && declared->hasBody) {
+    const auto body = bodyOf.find(function);
+    if (body != bodyOf.end()) out.body = body->second;
+    out.constructor =
+        !declared->className.empty() && LastComponent(declared->name) == declared->className;
+  } else {
+    out.summary = LibrarySummaryOf(name);
+  }
+  return out;
+}
+
+void WholeProgramAnalysis::BuildContexts() {
+  std::vector<OwnedBody> bodies = OwnedBodies(facts_, graph_, memory_);
+  std::map<std::size_t, std::ptrdiff_t> bodyOf;
+  for (std::size_t b = 0; b < bodies.size(); ++b)
+    if (bodies[b].copyable) bodyOf[bodies[b].function] = static_cast<std::ptrdiff_t>(b);
+  // Results of calls the walk made, looked up many times over.
+  std::vector<SiteCallee> callees;
+  callees.reserve(facts_.calls.size());
+  for (std::size_t s = 0; s < facts_.calls.size(); ++s) callees.push_back(CalleeOf(s, bodyOf));
+  auto callee = [&](std::size_t s) {
+    return s < callees.size() ? callees[s] : CalleeOf(s, bodyOf);
+  };
+  const std::vector<bool> wrappers = FindAllocationWrappers(bodies, facts_, graph_, callee);
+  std::set<std::string> names;
+  for (std::size_t b = 0; b < bodies.size(); ++b)
+    if (wrappers[b]) names.insert(facts_.functions[bodies[b].function].name);
+  wrappers_.assign(names.begin(), names.end());
+  if (contextsOn_) contexts_.Build(std::move(bodies), wrappers, callee);
+}
+
 void WholeProgramAnalysis::Bind(std::size_t siteIndex, std::size_t functionIndex, bool indirect) {
   if (!bound_.emplace(siteIndex, functionIndex).second) return;
   // Binding may add functions and so move the vectors: take copies of what
@@ -109,7 +162,7 @@ void WholeProgramAnalysis::Bind(std::size_t siteIndex, std::size_t functionIndex
   if (const auto summary = summaries_.find(name); summary != summaries_.end())
     BindSummary(siteIndex, summary->second);
   else if (declared != nullptr && declared->hasBody)
-    BindDefined(site, function, declared);
+    BindDefined(site, contexts_.Callee(siteIndex, function), declared);
   else if (const LibrarySummary* library = LibrarySummaryOf(name))
     BindSummary(siteIndex, *library);
   else
@@ -266,8 +319,11 @@ NodeId WholeProgramAnalysis::HeapOf(std::size_t siteIndex) {
   if (inserted) {
     const CallSite& site = facts_.calls[siteIndex];
     entry->second =
-        memory_.AddObject(ObjectKind::Heap, "heap@" + site.file + ":" + std::to_string(site.line),
-                          site.file, site.line);
+        site.heapName.empty()
+            ? memory_.AddObject(ObjectKind::Heap,
+                                "heap@" + site.file + ":" + std::to_string(site.line), site.file,
+                                site.line)
+            : memory_.AddObject(ObjectKind::Heap, site.heapName, site.heapFile, site.heapLine);
     if (!site.allocatedType.empty())
       graph_.SetType(entry->second, memory_.RecordType(site.allocatedType));
   }

@@ -28,6 +28,8 @@
 #include "solver/ConstraintGraph.hpp"
 #include "solver/ConstraintSolver.hpp"
 #include "solver/ObjectTable.hpp"
+#include "wholeprogram/AllocationWrappers.hpp"
+#include "wholeprogram/CallContexts.hpp"
 #include "wholeprogram/ConstraintCollector.hpp"
 #include "wholeprogram/DeclarationReader.hpp"
 #include "wholeprogram/LibrarySummaries.hpp"
@@ -74,6 +76,10 @@ class WholeProgramAnalysis {
   /// integers made pointers point to what they carry only (before the walks).
   void SetEscapeModel(bool on) { memory_.SetEscapeModel(on); }
 
+  /// Off: every function has one body for all its calls (no per-call-site
+  /// copies of small functions and allocation wrappers; see CallContexts).
+  void SetContexts(bool on) { contextsOn_ = on; }
+
   /// Solve tells `handler` how far the solver has come (see
   /// ConstraintSolver::SetProgressHandler).
   void SetSolverProgress(ConstraintSolver::ProgressHandler handler) {
@@ -103,6 +109,10 @@ class WholeProgramAnalysis {
   /// calls of `external@world`.
   const std::map<std::string, std::size_t>& ExternalCalls() const { return externalCalls_; }
   const SolverStatistics& Statistics() const { return solver_->Statistics(); }
+  /// The allocation wrappers found, by reported name, sorted.
+  const std::vector<std::string>& Wrappers() const { return wrappers_; }
+  /// The per-call-site copies of functions and what they add.
+  const CallContexts& Contexts() const { return contexts_; }
   /// @}
 
  private:
@@ -110,6 +120,13 @@ class WholeProgramAnalysis {
   /// for any of its fields, else climbs while the object is its base's
   /// first declared field.
   NodeId AddressHolder(NodeId object) const;
+  /// MayAlias for two nodes of one context.
+  bool MayAliasInContext(NodeId a, NodeId b) const;
+  /// Finds the allocation wrappers and, with contexts on, makes the copies.
+  void BuildContexts();
+  /// What the direct call site calls, for the wrapper search and the copies;
+  /// `bodyOf` gives the body of each function defined once.
+  SiteCallee CalleeOf(std::size_t site, const std::map<std::size_t, std::ptrdiff_t>& bodyOf);
   void Bind(std::size_t site, std::size_t function, bool indirect);
   void BindDefined(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared);
   void BindSummary(std::size_t siteIndex, const LibrarySummary& summary);
@@ -162,6 +179,9 @@ class WholeProgramAnalysis {
   std::map<std::string, std::size_t> externalCalls_;
   std::map<std::string, NodeId> externalObjects_;
   std::map<std::size_t, NodeId> heapOfSite_;
+  CallContexts contexts_{declarations_, graph_, objects_, facts_};
+  bool contextsOn_ = true;
+  std::vector<std::string> wrappers_;
 };
 
 }  // namespace VantorAnalysis

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "model/JsonText.hpp"
 
@@ -68,8 +69,12 @@ std::vector<ReportedPointer> ReportedPointers(const WholeProgramAnalysis& analys
   const ObjectTable& objects = analysis.Objects();
   const ConstraintGraph& graph = analysis.Graph();
   const ProgramFacts& facts = analysis.Facts();
+  // A function copied per call site reports each of its pointers once, with
+  // what all its copies hold; copies of its locals stand for the originals
+  // among the targets too.
+  const CallContexts& contexts = analysis.Contexts();
   std::vector<ReportedPointer> out;
-  std::set<NodeId> listed;
+  std::unordered_map<NodeId, std::size_t> entryOf;
   // Targets are sorted by name: each name is composed once, and each
   // object's place in that order is a number.
   std::vector<NodeId> order;
@@ -83,30 +88,54 @@ std::vector<ReportedPointer> ReportedPointers(const WholeProgramAnalysis& analys
   }
   std::vector<std::uint32_t> rank(graph.NodeCount(), 0);
   for (std::uint32_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
-  auto targetsOf = [&](NodeId node) {
-    std::vector<NodeId> targets = analysis.PointsTo(node).ToVector();
-    std::sort(targets.begin(), targets.end(),
-              [&](NodeId a, NodeId b) { return rank[a] != rank[b] ? rank[a] < rank[b] : a < b; });
-    return targets;
+  auto addTargets = [&](std::size_t entry, NodeId holder) {
+    for (NodeId target : analysis.PointsTo(holder).ToVector())
+      out[entry].targets.push_back(contexts.ReportedAs(target));
   };
   for (const PointerEntry& entry : facts.pointers) {
-    if (!listed.insert(entry.node).second) continue;
-    out.push_back(
-        {entry.node, entry.name, entry.function, entry.file, entry.line, targetsOf(entry.node)});
+    if (!entryOf.emplace(entry.node, out.size()).second) continue;
+    out.push_back({entry.node, entry.name, entry.function, entry.file, entry.line, {}});
+    addTargets(out.size() - 1, entry.node);
   }
   // Objects that hold addresses without a declaration saying so: fields,
   // heap objects, parameters of functions without a body, globals of
   // headers the analysis did not read.
+  std::map<std::tuple<std::string, std::string, int>, std::size_t> copiedWithoutOriginal;
   for (NodeId node = 0; node < graph.NodeCount(); ++node) {
     const ObjectKind kind = graph.Kind(node);
     if (kind == ObjectKind::Temporary || kind == ObjectKind::Function) continue;
-    if (listed.count(node) != 0 || analysis.PointsTo(node).Empty()) continue;
-    listed.insert(node);
-    const NodeId root = RootOf(graph, node);
+    const NodeId reported = contexts.ReportedAs(node);
+    const auto listed = entryOf.find(reported);
+    if (listed != entryOf.end()) {
+      if (reported != node) addTargets(listed->second, node);
+      continue;
+    }
+    if (analysis.PointsTo(node).Empty()) continue;
+    // A field only copies have: one entry for all of them.
+    if (contexts.IsCopy(reported)) {
+      const auto key = std::make_tuple(objects.Name(node), objects.File(node), objects.Line(node));
+      const auto [found, inserted] = copiedWithoutOriginal.try_emplace(key, out.size());
+      if (!inserted) {
+        addTargets(found->second, node);
+        continue;
+      }
+    }
+    entryOf.emplace(reported, out.size());
+    const NodeId root = RootOf(graph, reported);
     const auto owner = facts.ownerFunction.find(root);
-    out.push_back({node, objects.Name(node),
+    out.push_back({reported,
+                   objects.Name(reported),
                    owner != facts.ownerFunction.end() ? owner->second : std::string(),
-                   objects.File(node), objects.Line(node), targetsOf(node)});
+                   objects.File(reported),
+                   objects.Line(reported),
+                   {}});
+    addTargets(out.size() - 1, node);
+  }
+  for (ReportedPointer& pointer : out) {
+    std::vector<NodeId>& targets = pointer.targets;
+    std::sort(targets.begin(), targets.end(),
+              [&](NodeId a, NodeId b) { return rank[a] != rank[b] ? rank[a] < rank[b] : a < b; });
+    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
   }
   std::sort(out.begin(), out.end(), [](const ReportedPointer& a, const ReportedPointer& b) {
     return std::tie(a.name, a.file, a.line, a.node) < std::tie(b.name, b.file, b.line, b.node);

@@ -151,7 +151,9 @@ TEST(ExpandedInputTest, AHeadersDefinitionsAreOneDefinitionHoweverManyUnitsInclu
   // The same struct, prototype and global declaration; helpers of different sizes. A unit
   // adds only its own code: the same whatever the header holds, and the same for the
   // second unit as for the fifth. The escape model is off: what escapes through take()
-  // would give each unit's own objects the field nodes the outside world reads.
+  // would give each unit's own objects the field nodes the outside world reads. So are
+  // the per-call-site copies: each unit's call of keep() would copy the helper, whose
+  // size differs.
   const std::string common =
       "#ifndef H_H\n#define H_H\nstruct box { int *item; struct box *next; };\n"
       "int *take(struct box *b);\nextern int *slot;\n";
@@ -167,8 +169,8 @@ TEST(ExpandedInputTest, AHeadersDefinitionsAreOneDefinitionHoweverManyUnitsInclu
     for (std::size_t count : {1, 2, 5}) {
       SCOPED_TRACE(count);
       const vantor_test::SourceTree tree;
-      std::vector<std::string> arguments{"-w",      "--expanded",    "--check",
-                                         "--stats", "--no-progress", "--no-escape"};
+      std::vector<std::string> arguments{
+          "-w", "--expanded", "--check", "--stats", "--no-progress", "--no-escape", "--no-context"};
       for (const std::string& path : WriteUnits(tree, count, common + helper))
         arguments.push_back(path);
       const vantor_test::ProgramRun run = vantor_test::RunVantor(arguments);

@@ -142,6 +142,21 @@ TEST(WholeProgramCommandTest, CallGraphFollowsTheReport) {
   EXPECT_NE(run.out.find("\ncall graph:\nmain -> id at prog.c:6\n"), std::string::npos) << run.out;
 }
 
+TEST(WholeProgramCommandTest, StatsCountTheCopiesPerCallSiteWhichNoContextTurnsOff) {
+  // id is a small helper: main's one call of it gets a copy, unless --no-context.
+  const Outcome copied = RunVantor({"-w", "--stats", "PROG"});
+  const Outcome shared = RunVantor({"-w", "--stats", "--no-context", "PROG"});
+  EXPECT_EQ(copied.status, 0) << copied.err;
+  EXPECT_EQ(shared.status, 0) << shared.err;
+  EXPECT_NE(copied.err.find(" wrappers=0 contexts=1 context-constraints="), std::string::npos)
+      << copied.err;
+  EXPECT_NE(shared.err.find(" wrappers=0 contexts=0 context-constraints=0 "), std::string::npos)
+      << shared.err;
+  EXPECT_EQ(copied.err.find("wrappers:"), std::string::npos) << copied.err;
+  // The report is the same either way: id:a holds what the copy holds.
+  EXPECT_EQ(RunVantor({"-w", "PROG"}).out, RunVantor({"-w", "--no-context", "PROG"}).out);
+}
+
 TEST(WholeProgramCommandTest, UsageErrorsOfTheNewOptions) {
   struct Case {
     std::vector<std::string> arguments;
@@ -156,6 +171,7 @@ TEST(WholeProgramCommandTest, UsageErrorsOfTheNewOptions) {
       {{"-a", "--stats", "PROG"}, "--stats needs -w"},
       {{"--stats", "PROG"}, "--stats needs -w"},
       {{"-a", "--summary", "id=alloc", "PROG"}, "--summary needs -w"},
+      {{"-a", "--no-context", "PROG"}, "--no-context needs -w"},
       {{"-a", "--callgraph", "PROG"}, "-a and -w cannot be combined"},
       // Options that each choose the output: one only.
       {{"-a", "-g", "--json", "PROG"}, "-g and --json cannot be combined"},

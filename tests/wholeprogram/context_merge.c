@@ -1,7 +1,8 @@
-/* context_merge.c - one set per variable for every call: a helper called with
- * two different arguments returns both to each caller, a setter called on two
- * structs stores both values into each, and pointers never passed to either
- * stay apart. Only the merges that a real run shows are asserted. */
+/* context_merge.c - a helper called with two different arguments and a
+ * setter called on two structs: each call sees what its caller passes, and
+ * pointers never passed to either stay apart. Only the merges that a real run
+ * shows are asserted; with one body for all calls (--no-context) the two
+ * calls join, which the NOALIAS between them would show. */
 #include "alias_check.h"
 
 struct holder {
@@ -20,6 +21,7 @@ int main(void) {
   MAYALIAS(ry, &y);
   NOALIAS(rx, &untouched);
   NOALIAS(ry, &untouched);
+  NOALIAS(rx, ry);
 
   struct holder h1, h2;
   set(&h1, &x);
@@ -27,6 +29,7 @@ int main(void) {
   MAYALIAS(h1.held, &x);
   MAYALIAS(h2.held, &y);
   NOALIAS(h1.held, &untouched);
+  NOALIAS(h1.held, h2.held);
 
   struct holder apart;
   apart.held = &untouched;

@@ -1,6 +1,6 @@
 /* heap_sites.c - one heap object per allocation site: two malloc sites stay
- * apart, a site inside a wrapper is one object for every caller of the
- * wrapper, and freeing changes nothing. */
+ * apart, a wrapper's site is an object per call of the wrapper (see
+ * alloc_wrappers.c), and freeing changes nothing. */
 #include "alias_check.h"
 
 #include <stdlib.h>
@@ -25,9 +25,10 @@ int main(void) {
   MAYALIAS(copy, first);
   NOALIAS(copy, &x);
 
-  /* Both boxes are the wrapper's one object: their fields merge. */
+  /* Each box is an object of its own call of the wrapper. */
   struct box* b1 = new_box();
   struct box* b2 = new_box();
+  NOALIAS(b1, b2);
   b1->item = &x;
   b2->item = &y;
   MAYALIAS(b1->item, &x);

@@ -87,11 +87,12 @@ const Row kDirectCalls[] = {
      "f:p",
      {"y"},
      {"f -> id"}},
-    // One set per function: both sites see what either passes.
-    {"TwoSitesShareTheFunction",
+    // A small function is copied per call site: each site sees what it passes
+    // (CallContextsTest has the sites sharing one body without copies).
+    {"TwoSitesHaveACopyEach",
      InF(Set(N("p"), CallId(Amp("x"))) + Set(N("q"), CallId(Amp("y")))),
      "f:q",
-     {"x", "y"},
+     {"y"},
      {"f -> id"}},
     {"StoreThroughAParameter",
      InF(ExprStmt(Call(N("set"), {Amp("q"), Amp("y")}))),

@@ -23,9 +23,10 @@ void Walk(const std::string& document, VantorPolicies::MarkupTreeConsumer& consu
 }  // namespace
 
 std::unique_ptr<VantorAnalysis::WholeProgramAnalysis> Analyse(const std::string& document,
-                                                              bool escape) {
+                                                              bool escape, bool contexts) {
   auto analysis = std::make_unique<VantorAnalysis::WholeProgramAnalysis>();
   analysis->SetEscapeModel(escape);
+  analysis->SetContexts(contexts);
   Walk(document, analysis->DeclarationWalk());
   Walk(document, analysis->ConstraintWalk());
   analysis->Solve();
@@ -34,9 +35,18 @@ std::unique_ptr<VantorAnalysis::WholeProgramAnalysis> Analyse(const std::string&
 
 std::vector<std::string> TargetsOf(const VantorAnalysis::WholeProgramAnalysis& analysis,
                                    const std::string& pointer) {
+  // As reported: a function copied per call site shows what all its copies hold.
+  std::set<std::string> names;
+  bool reported = false;
+  for (const VantorAnalysis::ReportedPointer& entry : VantorAnalysis::ReportedPointers(analysis))
+    if (entry.name == pointer) {
+      reported = true;
+      for (VantorAnalysis::NodeId target : entry.targets)
+        names.insert(analysis.Objects().Name(target));
+    }
+  if (reported) return {names.begin(), names.end()};
   const std::vector<VantorAnalysis::NodeId> nodes = VantorAnalysis::FindPointer(analysis, pointer);
   if (nodes.empty()) return {"<no pointer>"};
-  std::set<std::string> names;
   for (VantorAnalysis::NodeId node : nodes)
     for (VantorAnalysis::NodeId target : analysis.PointsTo(node).ToVector())
       names.insert(analysis.Objects().Name(target));

@@ -18,13 +18,15 @@
 namespace walk_test {
 
 /// Both walks over `document`, then Solve.
-/// `escape` false runs without the escape model (`--no-escape`).
+/// `escape` false runs without the escape model (`--no-escape`), `contexts`
+/// false without per-call-site copies (`--no-context`).
 std::unique_ptr<VantorAnalysis::WholeProgramAnalysis> Analyse(const std::string& document,
-                                                              bool escape = true);
+                                                              bool escape = true,
+                                                              bool contexts = true);
 
 /// The names of the objects every pointer reported as `pointer` may point
-/// to, sorted; {"<no pointer>"} when the report has no such name, so that a
-/// missing pointer never passes for an empty set.
+/// to (as the report lists them), sorted; {"<no pointer>"} when the report has no such name, so
+/// that a missing pointer never passes for an empty set.
 std::vector<std::string> TargetsOf(const VantorAnalysis::WholeProgramAnalysis& analysis,
                                    const std::string& pointer);
 

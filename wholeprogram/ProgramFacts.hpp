@@ -11,6 +11,7 @@
 #define VANTOR_WHOLEPROGRAM_PROGRAMFACTS_HPP
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -113,7 +114,9 @@ struct FunctionBody {
 };
 
 struct ProgramFacts {
-  std::vector<FunctionNodes> functions;
+  /// A deque: the walk holds a reference to the function it is in while
+  /// taking an address may add another.
+  std::deque<FunctionNodes> functions;
   std::map<std::string, std::size_t> functionIndex;  ///< by key
   std::map<NodeId, std::size_t> functionOfObject;    ///< function node -> index
   std::vector<CallSite> calls;

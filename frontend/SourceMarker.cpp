@@ -268,18 +268,27 @@ std::vector<std::string> ClangArguments(const std::string& filename, const std::
   return arguments;
 }
 
+// Bytes handed to clang, and whether a NUL follows them (clang's lexer stops at
+// one): such bytes are read in place, others are copied.
+struct ClangInput {
+  std::string_view bytes;
+  bool terminated = false;
+};
+
 // Runs action over bytes as the file filename, read as kind, with clang's messages
 // on the caller's stream.
-void RunOver(std::string_view bytes, const std::string& filename, const std::string& kind,
+void RunOver(ClangInput input, const std::string& filename, const std::string& kind,
              const MarkOptions& options, clang::FrontendAction& action,
              std::vector<std::string>& dropped) {
   llvm::IntrusiveRefCntPtr<llvm::vfs::OverlayFileSystem> files(
       new llvm::vfs::OverlayFileSystem(llvm::vfs::getRealFileSystem()));
   llvm::IntrusiveRefCntPtr<llvm::vfs::InMemoryFileSystem> memory(new llvm::vfs::InMemoryFileSystem);
   files->pushOverlay(memory);
-  memory->addFile(
-      filename, 0,
-      llvm::MemoryBuffer::getMemBufferCopy(llvm::StringRef(bytes.data(), bytes.size()), filename));
+  // Bytes read in place outlive the run; a large unit is then not held twice.
+  const llvm::StringRef bytes(input.bytes.data(), input.bytes.size());
+  memory->addFile(filename, 0,
+                  input.terminated ? llvm::MemoryBuffer::getMemBuffer(bytes, filename, true)
+                                   : llvm::MemoryBuffer::getMemBufferCopy(bytes, filename));
   llvm::IntrusiveRefCntPtr<clang::FileManager> manager(
       new clang::FileManager(clang::FileSystemOptions(), files));
 
@@ -302,11 +311,11 @@ void RunOver(std::string_view bytes, const std::string& filename, const std::str
 }
 
 // Parses bytes as filename and fills spans; false when clang produced no AST.
-bool Parse(std::string_view bytes, const std::string& filename, const std::string& kind,
+bool Parse(ClangInput bytes, const std::string& filename, const std::string& kind,
            const MarkOptions& options, MarkupSpanList& spans, std::size_t& untranslated,
            std::vector<std::string>& dropped) {
   bool marked = false;
-  MarkAction action(bytes, options, spans, marked, untranslated);
+  MarkAction action(bytes.bytes, options, spans, marked, untranslated);
   RunOver(bytes, filename, kind, options, action, dropped);
   return marked;
 }
@@ -333,8 +342,12 @@ const char* LanguageName(Language language) {
   return "C";
 }
 
-MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
-                      const MarkOptions& options) {
+namespace {
+
+// MarkSource, for bytes that may be followed by a NUL (terminated).
+MarkedUnit Mark(ClangInput input, const std::string& filename, const MarkOptions& options,
+                ContentStream* stream) {
+  std::string_view bytes = input.bytes;
   MarkedUnit unit;
   const std::optional<Language> language =
       options.language ? options.language : LanguageOfPath(filename);
@@ -343,19 +356,27 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
     return unit;
   }
   unit.language = *language;
+  const auto tooLarge = [&](std::string_view text, const char* form) {
+    if (text.size() < MarkupSpanList::kFar) return false;
+    unit.error = filename + ": " + form + " 4 GB or more, which clang cannot read";
+    return true;
+  };
+  if (tooLarge(bytes, "the file is")) return unit;
   std::string expanded;
   LineMap lines;
   if (options.expanded) {
     bool failed = false;
     PreprocessAction preprocess(expanded, failed);
-    RunOver(bytes, filename, InputKind(filename, *language, false), options, preprocess,
+    RunOver(input, filename, InputKind(filename, *language, false), options, preprocess,
             unit.droppedFlags);
     if (failed && options.diagnostics)
       *options.diagnostics << filename
                            << ": warning: the preprocessor stopped at an error; the expanded "
                               "form is incomplete\n";
+    if (tooLarge(expanded, "the preprocessed text is")) return unit;
     lines = ReadLineMarkers(expanded, filename);
     bytes = expanded;
+    input = ClangInput{expanded, true};
   }
   MarkupSpanList spans;
   std::vector<std::string> dropped;
@@ -364,7 +385,7 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
     parseOptions = options;
     parseOptions.flags = ParseFlags(options.flags);
   }
-  if (!Parse(bytes, filename, InputKind(filename, *language, options.expanded),
+  if (!Parse(input, filename, InputKind(filename, *language, options.expanded),
              options.expanded ? parseOptions : options, spans, unit.untranslated,
              options.expanded ? dropped : unit.droppedFlags) &&
       options.diagnostics)
@@ -373,7 +394,13 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
   MarkupWriterOptions writerOptions;
   writerOptions.positions = options.positions;
   if (options.expanded) writerOptions.lineMap = &lines;
-  const std::size_t crossing = WriteMarkup(bytes, spans, writerOptions, unit.content);
+  std::size_t crossing = 0;
+  if (stream != nullptr) {
+    stream->Start(unit);
+    crossing = WriteMarkup(bytes, spans, writerOptions, *stream);
+  } else {
+    crossing = WriteMarkup(bytes, spans, writerOptions, unit.content);
+  }
   if (options.expanded && crossing != 0) {
     unit.untranslated += crossing;
     if (options.diagnostics)
@@ -385,7 +412,15 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
   return unit;
 }
 
-MarkedUnit MarkFile(const std::string& path, const MarkOptions& options) noexcept {
+}  // namespace
+
+MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
+                      const MarkOptions& options, ContentStream* stream) {
+  return Mark(ClangInput{bytes, false}, filename, options, stream);
+}
+
+MarkedUnit MarkFile(const std::string& path, const MarkOptions& options,
+                    ContentStream* stream) noexcept {
   MarkedUnit unit;
   try {
     std::error_code status;
@@ -415,7 +450,7 @@ MarkedUnit MarkFile(const std::string& path, const MarkOptions& options) noexcep
       bytes.append(buffer, static_cast<std::size_t>(count));
     }
     ::close(fd);
-    return MarkSource(bytes, path, options);
+    return Mark(ClangInput{bytes, true}, path, options, stream);
   } catch (const std::bad_alloc&) {
     unit = MarkedUnit{};
     unit.error = path + ": out of memory";

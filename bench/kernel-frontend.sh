@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# bench/kernel-frontend.sh - vantor -w from source on kernel files, as written and expanded,
+# against clang -fsyntax-only with the same flags and the same -j.
+#
+# usage: bench/kernel-frontend.sh [--corpus DIR] [--files LIST] [-n N] [-j J] [--vantor PROGRAM]
+#                                 [--clang PROGRAM] [--timeout S] [--out FILE]
+#   --corpus DIR  the tree bench/kernel-corpus.sh prepared (default /work/corpus), with
+#                 DIR/kernel-flags.txt
+#   --files LIST  .c files relative to the tree (default DIR/files1000.txt); the first N
+#   -n N          how many of them (default 100)
+#   -j J          conversion threads of vantor, processes of clang (default 4)
+#   --timeout S   stop a vantor run after S seconds (default 1800); its row says so
+# Each file gets its kbuild flags (the common ones and its KBUILD_MODNAME names) through a
+# compile_commands.json written to a temporary folder, so `vantor -w -p` and clang see the
+# same command. Every run is under /usr/bin/time -v: wall seconds and peak resident MB (for
+# clang its largest process; vantor's peak is that of its largest process, which is
+# vantor-mark holding up to J units at once, or the analysis). Prints a Markdown table with
+# objects and constraints of `--stats`, the source lines (`wc -l` of the files), the lines
+# clang -E makes of them, and constraints per line (per source line as written, per
+# preprocessed line expanded). PROGRAM defaults to build/tools/vantor (vantor-mark beside it).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+vantor=$root/build/tools/vantor
+clang=$(command -v clang-14 || command -v clang || true)
+corpus=/work/corpus
+list=""
+count=100
+jobs=4
+limit=1800
+out=/dev/null
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --corpus) corpus=$(realpath "$2"); shift 2 ;;
+    --files) list=$(realpath "$2"); shift 2 ;;
+    -n) count=$2; shift 2 ;;
+    -j) jobs=$2; shift 2 ;;
+    --vantor) vantor=$(realpath "$2"); shift 2 ;;
+    --clang) clang=$2; shift 2 ;;
+    --timeout) limit=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "kernel-frontend.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+tree=$corpus/linux-source-6.1
+[ -n "$list" ] || list=$corpus/files1000.txt
+[ -f "$corpus/kernel-flags.txt" ] || { echo "kernel-frontend.sh: run bench/kernel-corpus.sh first" >&2; exit 2; }
+[ -x "$vantor" ] || { echo "kernel-frontend.sh: no vantor at $vantor" >&2; exit 1; }
+[ -n "$clang" ] || { echo "kernel-frontend.sh: no clang found (--clang)" >&2; exit 1; }
+mapfile -t flags <"$corpus/kernel-flags.txt"
+mapfile -t files < <(head -n "$count" "$list")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tree"
+
+per_file_flags() {  # FILE: one flag a line
+  local base="${1%.*}" name
+  name=$(basename "$base")
+  printf '%s\n' "-DKBUILD_MODFILE=\"$base\"" "-DKBUILD_BASENAME=\"$name\"" \
+    "-DKBUILD_MODNAME=\"$name\"" "-D__KBUILD_MODNAME=kmod_$name"
+}
+json() { printf '%s' "$1" | sed 's/\\/\\\\/g; s/"/\\"/g'; }
+{
+  echo "["
+  first=1
+  for f in "${files[@]}"; do
+    [ $first = 1 ] || echo ","
+    first=0
+    printf '{"directory": "%s", "file": "%s", "arguments": ["clang"' "$tree" "$tree/$f"
+    while read -r flag; do printf ', "%s"' "$(json "$flag")"; done \
+      < <(printf '%s\n' "${flags[@]}"; per_file_flags "$f"; printf '%s\n' -c "$tree/$f")
+    printf ']}'
+  done
+  echo "]"
+} >"$tmp/compile_commands.json"
+
+field() { sed -n "s/^[[:space:]]*$1: //p" "$2" | tail -1; }
+wall() { field 'Elapsed (wall clock) time (h:mm:ss or m:ss)' "$1" |
+  awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f", s }'; }
+peak() { field 'Maximum resident set size (kbytes)' "$1" | awk '{ printf "%.0f", $1 / 1024 }'; }
+stat() { sed -n "s/.* $1=\([0-9]*\).*/\1/p" "$2" | tail -1; }
+
+lines=$(cat "${files[@]}" | wc -l)
+# The preprocessed lines, as clang -E writes them with the same command.
+export clang tmp
+printf '%s\n' "${files[@]}" | xargs -P "$jobs" -I{} bash -c '
+  f=$1; shift; base=${f%.*}; name=$(basename "$base")
+  "$clang" -E "$@" "-DKBUILD_MODFILE=\"$base\"" "-DKBUILD_BASENAME=\"$name\"" \
+    "-DKBUILD_MODNAME=\"$name\"" "-D__KBUILD_MODNAME=kmod_$name" "$f" 2>/dev/null |
+    wc -l >"$tmp/lines-$(printf %s "$f" | tr / _)"' _ {} "${flags[@]}" || true
+elines=$(cat "$tmp"/lines-* | awk '{ s += $1 } END { print s }')
+
+per_line() { awk -v c="$1" -v l="$2" 'BEGIN { if (l > 0) printf "%.2f", c / l }'; }
+
+{
+  echo "source lines: $lines; preprocessed lines (clang -E): $elines"
+  echo
+  echo "| run | files | wall s | peak MB | objects | constraints | constraints per line |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
+  for form in literal expanded; do
+    status=0
+    option=()
+    [ $form = literal ] || option=(--expanded)
+    timeout "$limit" /usr/bin/time -v -o "$tmp/$form.time" "$vantor" -w --stats --no-progress \
+      -j "$jobs" -p "$tmp" "${option[@]}" >"$tmp/$form.out" 2>"$tmp/$form.err" || status=$?
+    if [ $status = 124 ]; then
+      printf '| vantor -w (%s) | %d | stopped after %s s | | | | |\n' $form "${#files[@]}" "$limit"
+      continue
+    fi
+    c=$(stat constraints "$tmp/$form.err")
+    [ $form = literal ] && l=$lines || l=$elines
+    printf '| vantor -w (%s) | %d | %s | %s | %s | %s | %s |\n' $form "${#files[@]}" \
+      "$(wall "$tmp/$form.time")" "$(peak "$tmp/$form.time")" "$(stat objects "$tmp/$form.err")" \
+      "$c" "$(per_line "${c:-0}" "$l")"
+  done
+  printf '%s\n' "${files[@]}" | /usr/bin/time -v -o "$tmp/clang.time" xargs -P "$jobs" -I{} \
+    bash -c 'f=$1; shift; base=${f%.*}; name=$(basename "$base")
+      /usr/bin/time -v -o "$tmp/clang-$(printf %s "$f" | tr / _).time" "$clang" -fsyntax-only \
+        "$@" "-DKBUILD_MODFILE=\"$base\"" "-DKBUILD_BASENAME=\"$name\"" \
+        "-DKBUILD_MODNAME=\"$name\"" "-D__KBUILD_MODNAME=kmod_$name" "$f"' _ {} "${flags[@]}" \
+    2>"$tmp/clang.err" || true
+  clangpeak=0
+  for t in "$tmp"/clang-*.time; do
+    p=$(peak "$t")
+    [ "$p" -le "$clangpeak" ] || clangpeak=$p
+  done
+  printf '| clang -fsyntax-only | %d | %s | %s | | | |\n' "${#files[@]}" \
+    "$(wall "$tmp/clang.time")" "$clangpeak"
+} | tee "$out"

@@ -17,7 +17,8 @@
 # vantor-mark holding up to J units at once, or the analysis). Prints a Markdown table with
 # objects and constraints of `--stats`, the source lines (`wc -l` of the files), the lines
 # clang -E makes of them, and constraints per line (per source line as written, per
-# preprocessed line expanded). PROGRAM defaults to build/tools/vantor (vantor-mark beside it).
+# preprocessed line expanded); a run that fails is named with its exit status and
+# its time, without counts. PROGRAM defaults to build/tools/vantor (vantor-mark beside it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 vantor=$root/build/tools/vantor
@@ -109,6 +110,7 @@ per_line() { awk -v c="$1" -v l="$2" 'BEGIN { if (l > 0) printf "%.2f", c / l }'
     fi
     c=$(stat constraints "$tmp/$form.err")
     [ $form = literal ] && l=$lines || l=$elines
+    [ $status = 0 ] || form="$form, exit status $status"
     printf '| vantor -w (%s) | %d | %s | %s | %s | %s | %s |\n' $form "${#files[@]}" \
       "$(wall "$tmp/$form.time")" "$(peak "$tmp/$form.time")" "$(stat objects "$tmp/$form.err")" \
       "$c" "$(per_line "${c:-0}" "$l")"

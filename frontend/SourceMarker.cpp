@@ -13,10 +13,12 @@
 #include "frontend/SourceMarker.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -73,21 +75,32 @@ class MarkConsumer : public clang::ASTConsumer {
 
  private:
   // Names each top-level declaration of the text that no element begins within:
-  // the compiler sees it, the markup would hold it as text only.
+  // the compiler sees it, the markup would hold it as text only. The starts are
+  // kept as one bit per byte of the text, which a large unit's syntax tree and
+  // spans, alive meanwhile, dwarf; a list of them would not.
   void CountUntranslated(clang::ASTContext& context, const SourceText& text) {
-    std::vector<std::size_t> starts;
+    std::vector<std::uint64_t> starts(text.Bytes().size() / 64 + 1, 0);
     for (const PackedSpan& span : spans_.Spans()) {
       const std::string& name = spans_.Text(span.name);
-      if (name.compare(0, 4, "cpp:") != 0 && name != "comment") starts.push_back(span.begin);
+      if (span.begin <= text.Bytes().size() && name.compare(0, 4, "cpp:") != 0 && name != "comment")
+        starts[span.begin / 64] |= std::uint64_t{1} << (span.begin % 64);
     }
-    std::sort(starts.begin(), starts.end());
+    // Whether an element starts in [begin, end).
+    const auto startsWithin = [&starts](std::size_t begin, std::size_t end) {
+      end = std::min(end, starts.size() * 64);
+      while (begin < end) {
+        const std::uint64_t word = starts[begin / 64] >> (begin % 64);
+        if (word != 0) return begin + static_cast<std::size_t>(__builtin_ctzll(word)) < end;
+        begin = (begin / 64 + 1) * 64;
+      }
+      return false;
+    };
     const clang::SourceManager& sources = context.getSourceManager();
     for (const clang::Decl* decl : context.getTranslationUnitDecl()->decls()) {
       if (decl->isImplicit() || llvm::isa<clang::EmptyDecl>(decl)) continue;
       const std::optional<ByteRange> range = text.Range(decl->getSourceRange());
       if (!range) continue;
-      const auto first = std::lower_bound(starts.begin(), starts.end(), range->begin);
-      if (first != starts.end() && *first < std::max(range->end, range->begin + 1)) continue;
+      if (startsWithin(range->begin, std::max(range->end, range->begin + 1))) continue;
       ++untranslated_;
       if (!options_.diagnostics) continue;
       const clang::PresumedLoc where = sources.getPresumedLoc(decl->getBeginLoc());
@@ -436,6 +449,11 @@ MarkedUnit MarkFile(const std::string& path, const MarkOptions& options,
       return unit;
     }
     std::string bytes;
+    // The file's size as it stands, so that the text is not grown (and held at up
+    // to twice its size) as it is read; a file that grows meanwhile still is.
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+      bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
     for (;;) {
       const ssize_t count = ::read(fd, buffer, sizeof buffer);

@@ -286,6 +286,9 @@ std::vector<std::string> ClangArguments(const std::string& filename, const std::
 struct ClangInput {
   std::string_view bytes;
   bool terminated = false;
+  /// The string that holds bytes when the caller lets it go once they are
+  /// preprocessed (the expanded form parses and writes another text); or null.
+  std::string* owner = nullptr;
 };
 
 // Runs action over bytes as the file filename, read as kind, with clang's messages
@@ -388,6 +391,7 @@ MarkedUnit Mark(ClangInput input, const std::string& filename, const MarkOptions
                               "form is incomplete\n";
     if (tooLarge(expanded, "the preprocessed text is")) return unit;
     lines = ReadLineMarkers(expanded, filename);
+    if (input.owner != nullptr) std::string().swap(*input.owner);
     bytes = expanded;
     input = ClangInput{expanded, true};
   }
@@ -468,7 +472,7 @@ MarkedUnit MarkFile(const std::string& path, const MarkOptions& options,
       bytes.append(buffer, static_cast<std::size_t>(count));
     }
     ::close(fd);
-    return Mark(ClangInput{bytes, true}, path, options, stream);
+    return Mark(ClangInput{bytes, true, &bytes}, path, options, stream);
   } catch (const std::bad_alloc&) {
     unit = MarkedUnit{};
     unit.error = path + ": out of memory";

@@ -229,7 +229,7 @@ class DocumentOutput : public VantorFrontend::ConvertedFileStream {
   int Status() const { return status_; }
 
   void Start(std::size_t index, VantorFrontend::ConvertedFile& file) override {
-    Report(index, file);
+    Report(index, file, false);
     started_ = true;
     StartUnit(index, file.unit);
   }
@@ -241,7 +241,7 @@ class DocumentOutput : public VantorFrontend::ConvertedFileStream {
     const bool streamed = started_;
     started_ = false;
     if (!streamed)
-      Report(index, converted);
+      Report(index, converted, !converted.unit.ok);
     else if (!converted.diagnostics.empty()) {
       progress_.Erase();
       err_ << converted.diagnostics;
@@ -270,14 +270,15 @@ class DocumentOutput : public VantorFrontend::ConvertedFileStream {
 
  private:
   // The flags clang refused, each named once, with the first file (in the order
-  // written) that had it, and clang's messages.
-  void Report(std::size_t index, VantorFrontend::ConvertedFile& file) {
+  // written) that had it, and clang's messages; the progress line is erased
+  // first when there is anything to say, or the file failed.
+  void Report(std::size_t index, VantorFrontend::ConvertedFile& file, bool failed) {
     std::string dropped;
     for (const std::string& flag : file.unit.droppedFlags)
       if (droppedFlags_.insert(flag).second)
         dropped += command_.program + ": " + jobs_[index].path + ": warning: dropped the flag '" +
                    flag + "', which clang does not accept here (named once for all files)\n";
-    if (!dropped.empty() || !file.diagnostics.empty() || !file.unit.ok) progress_.Erase();
+    if (!dropped.empty() || !file.diagnostics.empty() || failed) progress_.Erase();
     err_ << dropped << file.diagnostics;
     file.diagnostics.clear();
   }

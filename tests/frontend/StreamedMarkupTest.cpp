@@ -86,9 +86,12 @@ TEST(StreamedMarkupTest, PiecesMakeTheSameTextAndStaySmall) {
 TEST(StreamedMarkupTest, SpansBeyond32BitOffsetsAreLeftOut) {
   const std::size_t far = std::size_t{1} << 32;
   const std::vector<MarkupSpan> spans = {
-      {0, 3, "expr", "", 0},        {1, far + 1, "crossing", "", 1},  // ends past any source the
-                                                                      // writer takes
-      {far, far + 2, "far", "", 2}, {far + 5, far + 5, "empty", "", 3}, {1, 2, "name", "", 4},
+      {0, 3, "expr", "", 0},
+      {1, far + 1, "crossing", "", 1},  // ends past any source the
+                                        // writer takes
+      {far, far + 2, "far", "", 2},
+      {far + 5, far + 5, "empty", "", 3},
+      {1, 2, "name", "", 4},
   };
   std::string out;
   EXPECT_EQ(WriteMarkup("a+b", spans, MarkupWriterOptions{false, nullptr}, out), 3u);

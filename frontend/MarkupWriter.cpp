@@ -1,7 +1,10 @@
 // MarkupWriter.cpp - nesting the spans of a unit and writing them with its text.
 //
-// Spans are sorted in place by start, empty ones first, then longer ones first,
-// then by creation order, and written in one pass with a stack of open elements.
+// Spans are sorted, the elements apart from the empty ones, by start, then
+// longer ones first, then by creation order, and written in one pass with a
+// stack of open elements.
+// The text goes into one buffer: the caller's string, or a buffer handed to a
+// sink and emptied whenever it has grown past kPiece.
 #include "frontend/MarkupWriter.hpp"
 
 #include <algorithm>
@@ -74,6 +77,9 @@ std::size_t EstimatedSize(std::string_view source, const MarkupSpanList& list, b
   return size;
 }
 
+/// How much text the streaming writer gathers before handing it on.
+constexpr std::size_t kPiece = 64 * 1024;
+
 }  // namespace
 
 void AppendEscapedText(std::string_view text, std::string& out) {
@@ -129,27 +135,42 @@ void AppendAttributeValue(std::string_view text, std::string& out) {
   }
 }
 
-std::size_t WriteMarkup(std::string_view source, MarkupSpanList& list,
-                        const MarkupWriterOptions& options, std::string& out) {
+namespace {
+
+// The writer over either output: out is the text so far, handed to sink (when
+// there is one) and cleared each time it passes kPiece.
+std::size_t Write(std::string_view source, MarkupSpanList& list, const MarkupWriterOptions& options,
+                  std::string& out, MarkupSink* sink) {
   // Empty elements are kept apart: one that starts where other elements
-  // start goes among them by creation order, which no single sort of all
-  // spans could express. Both parts are sorted in place, with the creation
-  // order as the last key, so no second list is made.
+  // start goes among them by creation order, which no single order of all
+  // spans could express. One sort puts the elements first, by start, longer
+  // ones first, then by creation order, and the empty ones after them, by
+  // start and creation order. It is a merge sort: the spans come in long runs
+  // of rising starts (the comments and directives, then the declarations),
+  // which lead std::sort's quicksort into its heap sort (four times slower on
+  // kernel units). Its buffer, half the list, is taken once clang's syntax
+  // tree is gone.
   std::deque<PackedSpan>& spans = list.Spans();
-  const auto firstEmpty = std::partition(spans.begin(), spans.end(),
-                                         [](const PackedSpan& s) { return s.begin != s.end; });
-  std::sort(spans.begin(), firstEmpty, [](const PackedSpan& a, const PackedSpan& b) {
+  std::stable_sort(spans.begin(), spans.end(), [](const PackedSpan& a, const PackedSpan& b) {
+    const bool aEmpty = a.begin == a.end;
+    const bool bEmpty = b.begin == b.end;
+    if (aEmpty != bEmpty) return bEmpty;
     if (a.begin != b.begin) return a.begin < b.begin;
     if (a.end != b.end) return a.end > b.end;
     return a.order < b.order;
   });
-  std::sort(firstEmpty, spans.end(), [](const PackedSpan& a, const PackedSpan& b) {
-    return a.begin != b.begin ? a.begin < b.begin : a.order < b.order;
-  });
+  const auto firstEmpty = std::partition_point(
+      spans.begin(), spans.end(), [](const PackedSpan& s) { return s.begin != s.end; });
   const std::size_t elementCount = static_cast<std::size_t>(firstEmpty - spans.begin());
   const std::size_t emptyCount = spans.size() - elementCount;
   const auto empties = firstEmpty;
-  out.reserve(out.size() + EstimatedSize(source, list, options.positions));
+  if (sink == nullptr) out.reserve(out.size() + EstimatedSize(source, list, options.positions));
+  const auto handOn = [&] {
+    if (sink != nullptr && out.size() >= kPiece) {
+      sink->Write(out);
+      out.clear();
+    }
+  };
 
   const std::vector<std::size_t> lineStarts =
       options.positions ? LineStarts(source) : std::vector<std::size_t>{};
@@ -233,11 +254,33 @@ std::size_t WriteMarkup(std::string_view source, MarkupSpanList& list,
     out += list.Text(span.attributes);
     out += '>';
     open.push_back(&span);
+    handOn();
   }
-  while (nextEmpty < emptyCount) writeEmpty(empties[nextEmpty++]);
+  while (nextEmpty < emptyCount) {
+    writeEmpty(empties[nextEmpty++]);
+    handOn();
+  }
   closeTo(source.size());
   writeTextTo(source.size());
+  if (sink != nullptr && !out.empty()) {
+    sink->Write(out);
+    out.clear();
+  }
   return dropped;
+}
+
+}  // namespace
+
+std::size_t WriteMarkup(std::string_view source, MarkupSpanList& list,
+                        const MarkupWriterOptions& options, std::string& out) {
+  return Write(source, list, options, out, nullptr);
+}
+
+std::size_t WriteMarkup(std::string_view source, MarkupSpanList& list,
+                        const MarkupWriterOptions& options, MarkupSink& sink) {
+  std::string buffer;
+  buffer.reserve(2 * kPiece);
+  return Write(source, list, options, buffer, &sink);
 }
 
 std::size_t WriteMarkup(std::string_view source, const std::vector<MarkupSpan>& spans,

@@ -31,12 +31,25 @@ struct MarkupWriterOptions {
   const LineMap* lineMap = nullptr;
 };
 
+/// Where the writer hands its text on, piece by piece, in order.
+class MarkupSink {
+ public:
+  virtual ~MarkupSink() = default;
+  virtual void Write(std::string_view text) = 0;
+};
+
 /// Writes the content of one unit (the text between its start and end tags)
 /// to out, appending. Returns how many spans were left out because they
 /// crossed another element or lay outside the source. Sorts the list's spans
-/// in place: afterwards they are no longer in creation order.
+/// in place: afterwards they are no longer in creation order. The source must
+/// be shorter than MarkupSpanList::kFar.
 std::size_t WriteMarkup(std::string_view source, MarkupSpanList& spans,
                         const MarkupWriterOptions& options, std::string& out);
+
+/// The same, handing the text to sink as it is made, in pieces of some tens
+/// of kilobytes, so that the unit's text is never held whole.
+std::size_t WriteMarkup(std::string_view source, MarkupSpanList& spans,
+                        const MarkupWriterOptions& options, MarkupSink& sink);
 
 /// The same for spans spelled out.
 std::size_t WriteMarkup(std::string_view source, const std::vector<MarkupSpan>& spans,

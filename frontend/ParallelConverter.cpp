@@ -27,16 +27,50 @@ namespace VantorFrontend {
 
 namespace {
 
-ConvertedFile ConvertOne(const ConversionJob& job) {
+std::uint64_t FileSize(const std::string& path) {
+  std::error_code status;
+  const std::uintmax_t size = std::filesystem::file_size(path, status);
+  return status ? 0 : size;
+}
+
+// Hands one file's content to the caller's stream, its messages so far with Start.
+class StreamedFile : public ContentStream {
+ public:
+  StreamedFile(std::size_t index, std::uint64_t bytes, std::ostringstream& diagnostics,
+               ConvertedFileStream& stream)
+      : index_(index), bytes_(bytes), diagnostics_(diagnostics), stream_(stream) {}
+
+  void Start(const MarkedUnit& unit) override {
+    ConvertedFile file;
+    file.unit = unit;
+    file.bytes = bytes_;
+    file.diagnostics = diagnostics_.str();
+    diagnostics_.str("");
+    stream_.Start(index_, file);
+  }
+  void Write(std::string_view text) override { stream_.Write(text); }
+
+ private:
+  std::size_t index_;
+  std::uint64_t bytes_;
+  std::ostringstream& diagnostics_;
+  ConvertedFileStream& stream_;
+};
+
+// Converts job `index`; with a stream, its content goes there.
+ConvertedFile ConvertOne(const ConversionJob& job, std::size_t index, ConvertedFileStream* stream) {
   ConvertedFile file;
+  file.bytes = FileSize(job.path);
   std::ostringstream diagnostics;
   MarkOptions options = job.options;
   options.diagnostics = &diagnostics;
-  file.unit = MarkFile(job.path, options);
+  if (stream != nullptr) {
+    StreamedFile streamed(index, file.bytes, diagnostics, *stream);
+    file.unit = MarkFile(job.path, options, &streamed);
+  } else {
+    file.unit = MarkFile(job.path, options);
+  }
   file.diagnostics = diagnostics.str();
-  std::error_code status;
-  const std::uintmax_t size = std::filesystem::file_size(job.path, status);
-  if (!status) file.bytes = size;
   return file;
 }
 
@@ -59,7 +93,7 @@ class OrderedRun {
         if (stop_ || !next) return;
         index = *next;
       }
-      ConvertedFile file = ConvertOne(jobs_[index]);
+      ConvertedFile file = ConvertOne(jobs_[index], index, nullptr);
       std::lock_guard<std::mutex> lock(mutex_);
       done_.emplace(index, std::move(file));
       ready_.notify_all();
@@ -112,11 +146,11 @@ class OrderedRun {
 }  // namespace
 
 void ConvertInOrder(const std::vector<ConversionJob>& jobs, unsigned threads, std::size_t window,
-                    const ConvertedFileSink& sink) {
+                    const ConvertedFileSink& sink, ConvertedFileStream* stream) {
   const std::size_t workers = std::min<std::size_t>(std::max(1u, threads), jobs.size());
   if (workers <= 1) {
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-      ConvertedFile file = ConvertOne(jobs[i]);
+      ConvertedFile file = ConvertOne(jobs[i], i, stream);
       sink(i, file);
     }
     return;

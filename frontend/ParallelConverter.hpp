@@ -10,8 +10,10 @@
 // on, otherwise only the first file not started, within `window` places of
 // the next one to be handed on), so memory is bounded by the largest files,
 // not by their number. clang's messages for each file are collected with it
-// and handed on together, so they come out in order too. Part of the
-// frontend layer; the callback borrows each result for the call only.
+// and handed on together, so they come out in order too. With one thread
+// (or one file) the content can instead be streamed: it goes to the caller
+// as it is written, so that a large unit's text is never held whole. Part of
+// the frontend layer; the callback borrows each result for the call only.
 #ifndef VANTOR_FRONTEND_PARALLELCONVERTER_HPP
 #define VANTOR_FRONTEND_PARALLELCONVERTER_HPP
 
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontend/CompilationDatabase.hpp"
@@ -37,13 +40,28 @@ struct ConvertedFile {
 /// Called once per job, in order, on the calling thread.
 using ConvertedFileSink = std::function<void(std::size_t index, ConvertedFile& file)>;
 
+/// Takes the content of files converted on the calling thread as it is written.
+class ConvertedFileStream {
+ public:
+  virtual ~ConvertedFileStream() = default;
+  /// File `index` is parsed and its content follows through Write: file has
+  /// its unit (content empty), size and the messages so far, which the sink
+  /// is then not given again.
+  virtual void Start(std::size_t index, ConvertedFile& file) = 0;
+  virtual void Write(std::string_view text) = 0;
+};
+
 /// Converts every job with `threads` threads (1: on the calling thread only)
 /// and hands the results to `sink` in order; `window` (at least `threads`)
 /// bounds how many wait. A job's options.diagnostics is ignored: the
 /// messages arrive with the result. An exception thrown by `sink` stops the
-/// workers and passes through once they have ended.
+/// workers and passes through once they have ended. When a stream is given
+/// and one thread converts (threads is 1 or there is one job), each file's
+/// content goes to the stream, between its Start and the sink's call for it,
+/// which has the unit with its content empty and the messages since Start; a
+/// file that fails before it is parsed has no Start.
 void ConvertInOrder(const std::vector<ConversionJob>& jobs, unsigned threads, std::size_t window,
-                    const ConvertedFileSink& sink);
+                    const ConvertedFileSink& sink, ConvertedFileStream* stream = nullptr);
 
 }  // namespace VantorFrontend
 

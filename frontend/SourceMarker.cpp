@@ -13,10 +13,12 @@
 #include "frontend/SourceMarker.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -73,21 +75,32 @@ class MarkConsumer : public clang::ASTConsumer {
 
  private:
   // Names each top-level declaration of the text that no element begins within:
-  // the compiler sees it, the markup would hold it as text only.
+  // the compiler sees it, the markup would hold it as text only. The starts are
+  // kept as one bit per byte of the text, which a large unit's syntax tree and
+  // spans, alive meanwhile, dwarf; a list of them would not.
   void CountUntranslated(clang::ASTContext& context, const SourceText& text) {
-    std::vector<std::size_t> starts;
+    std::vector<std::uint64_t> starts(text.Bytes().size() / 64 + 1, 0);
     for (const PackedSpan& span : spans_.Spans()) {
       const std::string& name = spans_.Text(span.name);
-      if (name.compare(0, 4, "cpp:") != 0 && name != "comment") starts.push_back(span.begin);
+      if (span.begin <= text.Bytes().size() && name.compare(0, 4, "cpp:") != 0 && name != "comment")
+        starts[span.begin / 64] |= std::uint64_t{1} << (span.begin % 64);
     }
-    std::sort(starts.begin(), starts.end());
+    // Whether an element starts in [begin, end).
+    const auto startsWithin = [&starts](std::size_t begin, std::size_t end) {
+      end = std::min(end, starts.size() * 64);
+      while (begin < end) {
+        const std::uint64_t word = starts[begin / 64] >> (begin % 64);
+        if (word != 0) return begin + static_cast<std::size_t>(__builtin_ctzll(word)) < end;
+        begin = (begin / 64 + 1) * 64;
+      }
+      return false;
+    };
     const clang::SourceManager& sources = context.getSourceManager();
     for (const clang::Decl* decl : context.getTranslationUnitDecl()->decls()) {
       if (decl->isImplicit() || llvm::isa<clang::EmptyDecl>(decl)) continue;
       const std::optional<ByteRange> range = text.Range(decl->getSourceRange());
       if (!range) continue;
-      const auto first = std::lower_bound(starts.begin(), starts.end(), range->begin);
-      if (first != starts.end() && *first < std::max(range->end, range->begin + 1)) continue;
+      if (startsWithin(range->begin, std::max(range->end, range->begin + 1))) continue;
       ++untranslated_;
       if (!options_.diagnostics) continue;
       const clang::PresumedLoc where = sources.getPresumedLoc(decl->getBeginLoc());
@@ -268,18 +281,30 @@ std::vector<std::string> ClangArguments(const std::string& filename, const std::
   return arguments;
 }
 
+// Bytes handed to clang, and whether a NUL follows them (clang's lexer stops at
+// one): such bytes are read in place, others are copied.
+struct ClangInput {
+  std::string_view bytes;
+  bool terminated = false;
+  /// The string that holds bytes when the caller lets it go once they are
+  /// preprocessed (the expanded form parses and writes another text); or null.
+  std::string* owner = nullptr;
+};
+
 // Runs action over bytes as the file filename, read as kind, with clang's messages
 // on the caller's stream.
-void RunOver(std::string_view bytes, const std::string& filename, const std::string& kind,
+void RunOver(ClangInput input, const std::string& filename, const std::string& kind,
              const MarkOptions& options, clang::FrontendAction& action,
              std::vector<std::string>& dropped) {
   llvm::IntrusiveRefCntPtr<llvm::vfs::OverlayFileSystem> files(
       new llvm::vfs::OverlayFileSystem(llvm::vfs::getRealFileSystem()));
   llvm::IntrusiveRefCntPtr<llvm::vfs::InMemoryFileSystem> memory(new llvm::vfs::InMemoryFileSystem);
   files->pushOverlay(memory);
-  memory->addFile(
-      filename, 0,
-      llvm::MemoryBuffer::getMemBufferCopy(llvm::StringRef(bytes.data(), bytes.size()), filename));
+  // Bytes read in place outlive the run; a large unit is then not held twice.
+  const llvm::StringRef bytes(input.bytes.data(), input.bytes.size());
+  memory->addFile(filename, 0,
+                  input.terminated ? llvm::MemoryBuffer::getMemBuffer(bytes, filename, true)
+                                   : llvm::MemoryBuffer::getMemBufferCopy(bytes, filename));
   llvm::IntrusiveRefCntPtr<clang::FileManager> manager(
       new clang::FileManager(clang::FileSystemOptions(), files));
 
@@ -302,11 +327,11 @@ void RunOver(std::string_view bytes, const std::string& filename, const std::str
 }
 
 // Parses bytes as filename and fills spans; false when clang produced no AST.
-bool Parse(std::string_view bytes, const std::string& filename, const std::string& kind,
+bool Parse(ClangInput bytes, const std::string& filename, const std::string& kind,
            const MarkOptions& options, MarkupSpanList& spans, std::size_t& untranslated,
            std::vector<std::string>& dropped) {
   bool marked = false;
-  MarkAction action(bytes, options, spans, marked, untranslated);
+  MarkAction action(bytes.bytes, options, spans, marked, untranslated);
   RunOver(bytes, filename, kind, options, action, dropped);
   return marked;
 }
@@ -333,8 +358,12 @@ const char* LanguageName(Language language) {
   return "C";
 }
 
-MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
-                      const MarkOptions& options) {
+namespace {
+
+// MarkSource, for bytes that may be followed by a NUL (terminated).
+MarkedUnit Mark(ClangInput input, const std::string& filename, const MarkOptions& options,
+                ContentStream* stream) {
+  std::string_view bytes = input.bytes;
   MarkedUnit unit;
   const std::optional<Language> language =
       options.language ? options.language : LanguageOfPath(filename);
@@ -343,19 +372,28 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
     return unit;
   }
   unit.language = *language;
+  const auto tooLarge = [&](std::string_view text, const char* form) {
+    if (text.size() < MarkupSpanList::kFar) return false;
+    unit.error = filename + ": " + form + " 4 GB or more, which clang cannot read";
+    return true;
+  };
+  if (tooLarge(bytes, "the file is")) return unit;
   std::string expanded;
   LineMap lines;
   if (options.expanded) {
     bool failed = false;
     PreprocessAction preprocess(expanded, failed);
-    RunOver(bytes, filename, InputKind(filename, *language, false), options, preprocess,
+    RunOver(input, filename, InputKind(filename, *language, false), options, preprocess,
             unit.droppedFlags);
     if (failed && options.diagnostics)
       *options.diagnostics << filename
                            << ": warning: the preprocessor stopped at an error; the expanded "
                               "form is incomplete\n";
+    if (tooLarge(expanded, "the preprocessed text is")) return unit;
     lines = ReadLineMarkers(expanded, filename);
+    if (input.owner != nullptr) std::string().swap(*input.owner);
     bytes = expanded;
+    input = ClangInput{expanded, true};
   }
   MarkupSpanList spans;
   std::vector<std::string> dropped;
@@ -364,7 +402,7 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
     parseOptions = options;
     parseOptions.flags = ParseFlags(options.flags);
   }
-  if (!Parse(bytes, filename, InputKind(filename, *language, options.expanded),
+  if (!Parse(input, filename, InputKind(filename, *language, options.expanded),
              options.expanded ? parseOptions : options, spans, unit.untranslated,
              options.expanded ? dropped : unit.droppedFlags) &&
       options.diagnostics)
@@ -373,7 +411,13 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
   MarkupWriterOptions writerOptions;
   writerOptions.positions = options.positions;
   if (options.expanded) writerOptions.lineMap = &lines;
-  const std::size_t crossing = WriteMarkup(bytes, spans, writerOptions, unit.content);
+  std::size_t crossing = 0;
+  if (stream != nullptr) {
+    stream->Start(unit);
+    crossing = WriteMarkup(bytes, spans, writerOptions, *stream);
+  } else {
+    crossing = WriteMarkup(bytes, spans, writerOptions, unit.content);
+  }
   if (options.expanded && crossing != 0) {
     unit.untranslated += crossing;
     if (options.diagnostics)
@@ -385,7 +429,15 @@ MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
   return unit;
 }
 
-MarkedUnit MarkFile(const std::string& path, const MarkOptions& options) noexcept {
+}  // namespace
+
+MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
+                      const MarkOptions& options, ContentStream* stream) {
+  return Mark(ClangInput{bytes, false}, filename, options, stream);
+}
+
+MarkedUnit MarkFile(const std::string& path, const MarkOptions& options,
+                    ContentStream* stream) noexcept {
   MarkedUnit unit;
   try {
     std::error_code status;
@@ -401,6 +453,11 @@ MarkedUnit MarkFile(const std::string& path, const MarkOptions& options) noexcep
       return unit;
     }
     std::string bytes;
+    // The file's size as it stands, so that the text is not grown (and held at up
+    // to twice its size) as it is read; a file that grows meanwhile still is.
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+      bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
     for (;;) {
       const ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -415,7 +472,7 @@ MarkedUnit MarkFile(const std::string& path, const MarkOptions& options) noexcep
       bytes.append(buffer, static_cast<std::size_t>(count));
     }
     ::close(fd);
-    return MarkSource(bytes, path, options);
+    return Mark(ClangInput{bytes, true, &bytes}, path, options, stream);
   } catch (const std::bad_alloc&) {
     unit = MarkedUnit{};
     unit.error = path + ": out of memory";

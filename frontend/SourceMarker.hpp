@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/MarkupWriter.hpp"
+
 namespace VantorFrontend {
 
 enum class Language { kC, kCxx };
@@ -63,18 +65,33 @@ struct MarkedUnit {
   std::size_t untranslated = 0;
 };
 
+/// Takes a unit's content as it is written, in place of MarkedUnit::content.
+class ContentStream : public MarkupSink {
+ public:
+  /// Called once, before the first Write, when the file has been parsed and its
+  /// content is about to be written: unit has its language, dropped flags and
+  /// untranslated count so far, its content stays empty. What is on the options'
+  /// diagnostics stream by then is every message clang gave.
+  virtual void Start(const MarkedUnit& unit) = 0;
+};
+
 /// Converts source bytes given in memory; filename is used to resolve
-/// includes and to choose the language. Fails only when the language cannot
-/// be chosen; code clang cannot parse stays text. With options.expanded the
+/// includes and to choose the language. Fails when the language cannot be
+/// chosen, or for bytes (as written or expanded) of 4 GB or more, which clang
+/// cannot read; code clang cannot parse stays text. With options.expanded the
 /// unit's content is the marked preprocessed text; a preprocessor error (a
 /// missing header) leaves it incomplete and is warned about, not an error.
+/// With a stream, the content goes there as it is written, once clang's syntax
+/// tree is gone, and the unit's content stays empty.
 MarkedUnit MarkSource(std::string_view bytes, const std::string& filename,
-                      const MarkOptions& options);
+                      const MarkOptions& options, ContentStream* stream = nullptr);
 
 /// Reads and converts a file. Fails when the file cannot be read (a missing
 /// file, a directory, no permission, a read error) or is not C or C++; never
-/// throws: whatever goes wrong is the unit's error, one line naming the file.
-MarkedUnit MarkFile(const std::string& path, const MarkOptions& options) noexcept;
+/// throws: whatever goes wrong is the unit's error, one line naming the file
+/// (with a stream, what was written before stays written).
+MarkedUnit MarkFile(const std::string& path, const MarkOptions& options,
+                    ContentStream* stream = nullptr) noexcept;
 
 }  // namespace VantorFrontend
 

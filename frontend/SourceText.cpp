@@ -18,9 +18,54 @@ std::optional<std::size_t> SourceText::Offset(clang::SourceLocation location) co
   return decomposed.second;
 }
 
+namespace {
+
+bool IsPlainIdentifierChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The end of the token at `begin` when it is one the raw lexer needs no rules
+// for: a name of letters, digits and underscores followed by none of the
+// characters that could carry it on (`$`, a backslash or trigraph that splices
+// lines, UTF-8, a quote of a prefixed literal), or a bracket, brace,
+// parenthesis, semicolon, comma or tilde, which stand alone. Else nothing.
+std::optional<std::size_t> PlainTokenEnd(std::string_view bytes, std::size_t begin) {
+  if (begin >= bytes.size()) return std::nullopt;
+  const char first = bytes[begin];
+  switch (first) {
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+    case '[':
+    case ']':
+    case ';':
+    case ',':
+    case '~':
+      return begin + 1;
+    default:
+      break;
+  }
+  if (!IsPlainIdentifierChar(first) || (first >= '0' && first <= '9')) return std::nullopt;
+  std::size_t end = begin + 1;
+  while (end < bytes.size() && IsPlainIdentifierChar(bytes[end])) ++end;
+  if (end < bytes.size()) {
+    const char next = bytes[end];
+    if (next == '$' || next == '\\' || next == '?' || next == '\'' || next == '"' ||
+        static_cast<unsigned char>(next) >= 0x80)
+      return std::nullopt;
+  }
+  return end;
+}
+
+}  // namespace
+
 std::optional<std::size_t> SourceText::TokenEnd(clang::SourceLocation location) const {
   const std::optional<std::size_t> begin = Offset(location);
   if (!begin) return std::nullopt;
+  // Most tokens the markers measure are names and single punctuators: those are
+  // measured here, without a lexer made (and clang's options copied) for each.
+  if (const std::optional<std::size_t> end = PlainTokenEnd(bytes_, *begin)) return end;
   const unsigned length = clang::Lexer::MeasureTokenLength(location, sources_, language_);
   return std::min(*begin + length, bytes_.size());
 }

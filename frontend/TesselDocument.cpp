@@ -26,9 +26,16 @@ std::string UnitAttributes(const std::string& filename, const MarkedUnit& unit) 
 }  // namespace
 
 void WriteSingleUnit(std::ostream& out, const std::string& filename, const MarkedUnit& unit) {
-  out << kDeclaration << "<unit" << kNamespaces << UnitAttributes(filename, unit) << '>'
-      << unit.content << "</unit>\n";
+  WriteSingleUnitStart(out, filename, unit);
+  out << unit.content;
+  WriteSingleUnitEnd(out);
 }
+
+void WriteSingleUnitStart(std::ostream& out, const std::string& filename, const MarkedUnit& unit) {
+  out << kDeclaration << "<unit" << kNamespaces << UnitAttributes(filename, unit) << '>';
+}
+
+void WriteSingleUnitEnd(std::ostream& out) { out << "</unit>\n"; }
 
 void ArchiveWriter::Begin(const std::vector<std::string>& macros) {
   std::string head = kDeclaration;
@@ -46,8 +53,16 @@ void ArchiveWriter::Begin(const std::vector<std::string>& macros) {
 }
 
 void ArchiveWriter::Unit(const std::string& filename, const MarkedUnit& unit) {
-  out_ << "<unit" << UnitAttributes(filename, unit) << '>' << unit.content << "</unit>\n\n";
+  UnitStart(filename, unit);
+  out_ << unit.content;
+  UnitEnd();
 }
+
+void ArchiveWriter::UnitStart(const std::string& filename, const MarkedUnit& unit) {
+  out_ << "<unit" << UnitAttributes(filename, unit) << '>';
+}
+
+void ArchiveWriter::UnitEnd() { out_ << "</unit>\n\n"; }
 
 void ArchiveWriter::End() { out_ << "</unit>\n"; }
 

@@ -17,6 +17,11 @@ namespace VantorFrontend {
 /// Writes a document whose root is the unit of filename.
 void WriteSingleUnit(std::ostream& out, const std::string& filename, const MarkedUnit& unit);
 
+/// The same in two parts, for content written between them as it is made:
+/// everything before the unit's content, and everything after it.
+void WriteSingleUnitStart(std::ostream& out, const std::string& filename, const MarkedUnit& unit);
+void WriteSingleUnitEnd(std::ostream& out);
+
 /// Writes an archive one unit at a time: Begin, then Unit per file, then End.
 class ArchiveWriter {
  public:
@@ -25,6 +30,9 @@ class ArchiveWriter {
   /// name of macros (each once, in the order given).
   void Begin(const std::vector<std::string>& macros = {});
   void Unit(const std::string& filename, const MarkedUnit& unit);
+  /// Unit in two parts, for content written between them as it is made.
+  void UnitStart(const std::string& filename, const MarkedUnit& unit);
+  void UnitEnd();
   void End();
 
  private:

@@ -27,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/program_options.hpp>
@@ -200,58 +201,133 @@ void PrepareJobs(const MarkCommand& command, PreparedJobs& prepared) {
       new VantorDriver::DescriptorOutput(prepared.fd >= 0 ? prepared.fd : STDOUT_FILENO));
 }
 
+/// Writes the converted files, in order, into the document: one unit or an
+/// archive. A file converted on the calling thread streams its content
+/// between Start and its call of FileDone; any other comes whole to FileDone.
+/// Messages go to err before the content they are about, the progress line
+/// erased first.
+class DocumentOutput : public VantorFrontend::ConvertedFileStream {
+ public:
+  DocumentOutput(const MarkCommand& command, const std::vector<VantorFrontend::ConversionJob>& jobs,
+                 std::ostream& target, std::ostream& err, VantorDriver::FileProgress& progress)
+      : command_(command),
+        jobs_(jobs),
+        target_(target),
+        err_(err),
+        progress_(progress),
+        single_(jobs.size() == 1 && !command.archive && command.options.macros.empty()),
+        archive_(target) {}
+
+  /// The archive's start tag (the macro-list tags stand in an archive only).
+  void Begin() {
+    if (!single_) archive_.Begin(command_.options.macros);
+  }
+  void End() {
+    if (!single_) archive_.End();
+  }
+  /// 1 when a file could not be converted, else 0.
+  int Status() const { return status_; }
+
+  void Start(std::size_t index, VantorFrontend::ConvertedFile& file) override {
+    Report(index, file, false);
+    started_ = true;
+    StartUnit(index, file.unit);
+  }
+  void Write(std::string_view text) override {
+    target_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+
+  void FileDone(std::size_t index, VantorFrontend::ConvertedFile& converted) {
+    const bool streamed = started_;
+    started_ = false;
+    if (!streamed)
+      Report(index, converted, !converted.unit.ok);
+    else if (!converted.diagnostics.empty()) {
+      progress_.Erase();
+      err_ << converted.diagnostics;
+    }
+    if (!converted.unit.ok) {
+      // A failure after its content began leaves the document unfinished, as
+      // the exit status says.
+      progress_.Erase();
+      err_ << command_.program << ": " << converted.unit.error << "\n";
+      if (!command_.files.empty()) {
+        const std::string note =
+            VantorDriver::WorkingFolderNote(jobs_[index].path, command_.buildDir);
+        if (!note.empty()) err_ << command_.program << ": note: " << note << "\n";
+      }
+      status_ = 1;
+    } else {
+      if (!streamed) StartUnit(index, converted.unit);
+      target_ << converted.unit.content;
+      if (single_)
+        VantorFrontend::WriteSingleUnitEnd(target_);
+      else
+        archive_.UnitEnd();
+    }
+    progress_.FileDone(converted.bytes);
+  }
+
+ private:
+  // The flags clang refused, each named once, with the first file (in the order
+  // written) that had it, and clang's messages; the progress line is erased
+  // first when there is anything to say, or the file failed.
+  void Report(std::size_t index, VantorFrontend::ConvertedFile& file, bool failed) {
+    std::string dropped;
+    for (const std::string& flag : file.unit.droppedFlags)
+      if (droppedFlags_.insert(flag).second)
+        dropped += command_.program + ": " + jobs_[index].path + ": warning: dropped the flag '" +
+                   flag + "', which clang does not accept here (named once for all files)\n";
+    if (!dropped.empty() || !file.diagnostics.empty() || failed) progress_.Erase();
+    err_ << dropped << file.diagnostics;
+    file.diagnostics.clear();
+  }
+  void StartUnit(std::size_t index, const VantorFrontend::MarkedUnit& unit) {
+    if (single_)
+      VantorFrontend::WriteSingleUnitStart(target_, jobs_[index].path, unit);
+    else
+      archive_.UnitStart(jobs_[index].path, unit);
+  }
+
+  const MarkCommand& command_;
+  const std::vector<VantorFrontend::ConversionJob>& jobs_;
+  std::ostream& target_;
+  std::ostream& err_;
+  VantorDriver::FileProgress& progress_;
+  const bool single_;
+  VantorFrontend::ArchiveWriter archive_;
+  std::set<std::string> droppedFlags_;
+  bool started_ = false;  ///< the current file's content is being streamed
+  int status_ = 0;
+};
+
 /// Converts every job and writes each file, in order, as soon as it and all
-/// before it are done: one unit, or an archive. Returns the exit status: 1
-/// when a file could not be converted (named on err) or the document could
-/// not be written.
+/// before it are done: one unit, or an archive. With one conversion thread
+/// the markup is written as it is made. Returns the exit status: 1 when a
+/// file could not be converted (named on err) or the document could not be
+/// written.
 int ConvertAll(const MarkCommand& command, PreparedJobs& prepared, std::ostream& err,
                bool errIsTerminal) {
   const std::vector<VantorFrontend::ConversionJob>& jobs = prepared.jobs;
-  std::ostream& target = prepared.target->stream();
   const std::string& program = command.program;
-  // The macro-list tags stand in an archive only.
-  const bool single = jobs.size() == 1 && !command.archive && command.options.macros.empty();
-  VantorFrontend::ArchiveWriter archive(target);
-  if (!single) archive.Begin(command.options.macros);
   VantorDriver::FileProgress progress(err, program, jobs.size(), errIsTerminal && command.progress);
   if (command.forceProgress) progress.Force(!errIsTerminal);
-  int status = 0;
-  // Each reported once, with the first file (in the order written) that had it.
-  std::set<std::string> droppedFlags;
+  DocumentOutput document(command, jobs, prepared.target->stream(), err, progress);
+  document.Begin();
   VantorFrontend::ConvertInOrder(
       jobs, command.threads, kWindowPerThread * command.threads,
       [&](std::size_t index, VantorFrontend::ConvertedFile& converted) {
-        std::string dropped;
-        for (const std::string& flag : converted.unit.droppedFlags)
-          if (droppedFlags.insert(flag).second)
-            dropped += program + ": " + jobs[index].path + ": warning: dropped the flag '" + flag +
-                       "', which clang does not accept here (named once for all files)\n";
-        if (!dropped.empty() || !converted.diagnostics.empty() || !converted.unit.ok)
-          progress.Erase();
-        err << dropped << converted.diagnostics;
-        if (!converted.unit.ok) {
-          err << program << ": " << converted.unit.error << "\n";
-          if (!command.files.empty()) {
-            const std::string note =
-                VantorDriver::WorkingFolderNote(jobs[index].path, command.buildDir);
-            if (!note.empty()) err << program << ": note: " << note << "\n";
-          }
-          status = 1;
-        } else if (single) {
-          VantorFrontend::WriteSingleUnit(target, jobs[index].path, converted.unit);
-        } else {
-          archive.Unit(jobs[index].path, converted.unit);
-        }
-        progress.FileDone(converted.bytes);
-      });
+        document.FileDone(index, converted);
+      },
+      &document);
   progress.Erase();
-  if (!single) archive.End();
+  document.End();
   if (const int error = prepared.target->Finish()) {
     err << program << ": write error: " << (command.output ? *command.output + ": " : std::string())
         << std::strerror(error) << "\n";
     return 1;
   }
-  return status;
+  return document.Status();
 }
 
 /// The whole program: the usage message (exit status 2), the help, or the

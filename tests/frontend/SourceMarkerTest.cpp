@@ -429,6 +429,45 @@ TEST(SourceMarkerTest, EscapesAFormFeedAndInvalidUtf8WhereTheyStand) {
             "<comment type=\"line\">// <escape char=\"0xff\"/></comment>\n");
 }
 
+// A token ends where clang's lexer ends it, also where a name goes on past its
+// plain characters or a letter begins a literal.
+TEST(SourceMarkerTest, TokensEndWhereClangsLexerEndsThem) {
+  struct Case {
+    const char* label;
+    const char* source;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"dollar in a name", "int a$b;",
+       "<decl_stmt><decl><type><name>int</name></type> <name>a$b</name></decl>;</decl_stmt>"},
+      {"line splice in a name", "int ab\\\ncd;",
+       "<decl_stmt><decl><type><name>int</name></type> <name>ab\\\ncd</name></decl>;"
+       "</decl_stmt>"},
+      {"UTF-8 in a name", "int caf\xc3\xa9 = 1;",
+       "<decl_stmt><decl><type><name>int</name></type> <name>caf\xc3\xa9</name> <init>= "
+       "<expr><literal type=\"number\">1</literal></expr></init></decl>;</decl_stmt>"},
+      {"prefixed character literal", "int w = L'a';",
+       "<decl_stmt><decl><type><name>int</name></type> <name>w</name> <init>= <expr><literal "
+       "type=\"char\">L'a'</literal></expr></init></decl>;</decl_stmt>"},
+      {"prefixed string literal", "const char *s = u8\"x\";",
+       "<decl_stmt><decl><type><specifier>const</specifier> <name>char</name> "
+       "<modifier>*</modifier></type><name>s</name> <init>= <expr><literal "
+       "type=\"string\">u8\"x\"</literal></expr></init></decl>;</decl_stmt>"},
+      {"brackets and parentheses", "int g(int (*p)[2]) { return p[0][1]; }",
+       "<function><type><name>int</name></type> <name>g</name><parameter_list>(<parameter>"
+       "<decl><type><name>int</name> (<modifier>*</modifier></type><name>p</name>)<index>["
+       "<expr><literal type=\"number\">2</literal></expr>]</index></decl></parameter>)"
+       "</parameter_list> <block>{<block_content> <return>return <expr><name><name>p</name>"
+       "<index>[<expr><literal type=\"number\">0</literal></expr>]</index><index>[<expr>"
+       "<literal type=\"number\">1</literal></expr>]</index></name></expr>;</return> "
+       "</block_content>}</block></function>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Mark(c.source, "t.cpp").content, c.expected);
+  }
+}
+
 // clang's messages, its closing count included, go to the stream the caller gives and
 // nowhere else; flags clang rejects are dropped before the parse and named.
 TEST(SourceMarkerTest, ClangsMessagesGoToTheGivenStream) {

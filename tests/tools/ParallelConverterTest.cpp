@@ -3,12 +3,14 @@
 // ConvertInOrder over files in a temporary folder: every result reaches the
 // callback once, in the order of the jobs, with its own messages, whatever
 // the number of threads and the size of the window; a failure is a result
-// like any other; and a callback that throws stops the run (no thread left
-// waiting) and its exception comes out.
+// like any other; a callback that throws stops the run (no thread left
+// waiting) and its exception comes out; and with one converting thread a
+// stream gets each file's content between its start and its result.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SourceTree.hpp"
@@ -80,6 +82,63 @@ TEST(ParallelConverterTest, ACallbackThatThrowsStopsTheRun) {
                  std::runtime_error);
     EXPECT_EQ(calls, 3u);
   }
+}
+
+// Notes the order of starts, pieces and results, and each file's content.
+class Recorder : public VantorFrontend::ConvertedFileStream {
+ public:
+  void Start(std::size_t index, ConvertedFile& file) override {
+    events.push_back("start " + std::to_string(index));
+    content.emplace_back();
+    EXPECT_TRUE(file.unit.error.empty());
+    EXPECT_TRUE(file.unit.content.empty());
+    EXPECT_GT(file.bytes, 0u);
+    startMessages.push_back(file.diagnostics);
+    file.diagnostics.clear();
+  }
+  void Write(std::string_view text) override {
+    if (events.back().rfind("start", 0) == 0) events.push_back("content");
+    content.back() += text;
+  }
+  std::vector<std::string> events;
+  std::vector<std::string> content;
+  std::vector<std::string> startMessages;
+};
+
+TEST(ParallelConverterTest, OneThreadStreamsEachFileBetweenItsStartAndItsResult) {
+  SourceTree tree;
+  const std::vector<ConversionJob> jobs = Jobs(tree, 6);
+  std::vector<std::string> whole;
+  VantorFrontend::ConvertInOrder(
+      jobs, 4, 8, [&](std::size_t, ConvertedFile& file) { whole.push_back(file.unit.content); });
+
+  Recorder recorder;
+  std::vector<std::string> expected;
+  std::vector<std::string> laterMessages;
+  VantorFrontend::ConvertInOrder(
+      jobs, 1, 1,
+      [&](std::size_t index, ConvertedFile& file) {
+        recorder.events.push_back("result " + std::to_string(index));
+        EXPECT_TRUE(file.unit.content.empty());
+        laterMessages.push_back(file.diagnostics);
+      },
+      &recorder);
+  for (std::size_t i = 0; i + 1 < jobs.size(); ++i)
+    expected.insert(expected.end(),
+                    {"start " + std::to_string(i), "content", "result " + std::to_string(i)});
+  expected.push_back("result " + std::to_string(jobs.size() - 1));  // missing: never started
+  EXPECT_EQ(recorder.events, expected);
+  whole.pop_back();
+  EXPECT_EQ(recorder.content, whole);
+  // clang's messages for the broken file come with its start, none again with its result.
+  EXPECT_NE(recorder.startMessages[4].find("f4.c:"), std::string::npos);
+  EXPECT_EQ(laterMessages[4], "");
+
+  // With more than one converting thread nothing is streamed.
+  Recorder unused;
+  VantorFrontend::ConvertInOrder(
+      jobs, 2, 2, [](std::size_t, ConvertedFile&) {}, &unused);
+  EXPECT_TRUE(unused.events.empty());
 }
 
 TEST(ParallelConverterTest, NoJobsNoCalls) {

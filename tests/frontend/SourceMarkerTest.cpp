@@ -86,9 +86,6 @@ int *p = NULL;)x",
               {"member through a pointer and an index", "t.c",
                R"x(struct N { struct N *next; }; void f(struct N *p, struct N *q, struct N *a[], int i) { p->next = q; a[i] = p; })x",
                R"x(<struct>struct <name>N</name> <block>{<public type="default"> <decl_stmt><decl><type>struct <name>N</name> <modifier>*</modifier></type><name>next</name></decl>;</decl_stmt> </public>}</block>;</struct> <function><type><name>void</name></type> <name>f</name><parameter_list>(<parameter><decl><type>struct <name>N</name> <modifier>*</modifier></type><name>p</name></decl></parameter>, <parameter><decl><type>struct <name>N</name> <modifier>*</modifier></type><name>q</name></decl></parameter>, <parameter><decl><type>struct <name>N</name> <modifier>*</modifier></type><name><name>a</name><index>[]</index></name></decl></parameter>, <parameter><decl><type><name>int</name></type> <name>i</name></decl></parameter>)</parameter_list> <block>{<block_content> <expr_stmt><expr><name><name>p</name><operator>-&gt;</operator><name>next</name></name> <operator>=</operator> <name>q</name></expr>;</expr_stmt> <expr_stmt><expr><name><name>a</name><index>[<expr><name>i</name></expr>]</index></name> <operator>=</operator> <name>p</name></expr>;</expr_stmt> </block_content>}</block></function>)x"},
-              {"an integer indexed by a pointer, as written", "t.c",
-               R"x(void f(int i, int *q) { i[q] = 0; })x",
-               R"x(<function><type><name>void</name></type> <name>f</name><parameter_list>(<parameter><decl><type><name>int</name></type> <name>i</name></decl></parameter>, <parameter><decl><type><name>int</name> <modifier>*</modifier></type><name>q</name></decl></parameter>)</parameter_list> <block>{<block_content> <expr_stmt><expr><name><name>i</name><index>[<expr><name>q</name></expr>]</index></name> <operator>=</operator> <literal type="number">0</literal></expr>;</expr_stmt> </block_content>}</block></function>)x"},
               {"arithmetic", "t.c", R"x(int x, y; void f(void) { x = y + 1; })x",
                R"x(<decl_stmt><decl><type><name>int</name></type> <name>x</name></decl>, <decl><type ref="prev"/><name>y</name></decl>;</decl_stmt> <function><type><name>void</name></type> <name>f</name><parameter_list>(<parameter><decl><type><name>void</name></type></decl></parameter>)</parameter_list> <block>{<block_content> <expr_stmt><expr><name>x</name> <operator>=</operator> <name>y</name> <operator>+</operator> <literal type="number">1</literal></expr>;</expr_stmt> </block_content>}</block></function>)x"},
               {"return", "t.c", R"x(int *f(int *p) { return p; })x",
@@ -427,6 +424,13 @@ TEST(SourceMarkerTest, EscapesAFormFeedAndInvalidUtf8WhereTheyStand) {
             "<escape char=\"0x0c\"/>");
   EXPECT_EQ(Mark("// \xff\n", "f.c").content,
             "<comment type=\"line\">// <escape char=\"0xff\"/></comment>\n");
+}
+
+// `i[q]` is marked as written: the name indexed is `i`, the index `q`.
+TEST(SourceMarkerTest, MarksAnIntegerIndexedByAPointerAsWritten) {
+  EXPECT_EQ(
+      Mark(R"x(void f(int i, int *q) { i[q] = 0; })x", "t.c").content,
+      R"x(<function><type><name>void</name></type> <name>f</name><parameter_list>(<parameter><decl><type><name>int</name></type> <name>i</name></decl></parameter>, <parameter><decl><type><name>int</name> <modifier>*</modifier></type><name>q</name></decl></parameter>)</parameter_list> <block>{<block_content> <expr_stmt><expr><name><name>i</name><index>[<expr><name>q</name></expr>]</index></name> <operator>=</operator> <literal type="number">0</literal></expr>;</expr_stmt> </block_content>}</block></function>)x");
 }
 
 // A token ends where clang's lexer ends it, also where a name goes on past its

@@ -450,10 +450,11 @@ void ConstraintCollector::Initialize(const MarkupTree& tree, const Declarator& d
     }
     std::vector<ArgumentValue> values = Arguments(tree, arguments);
     if (values.empty()) return;
-    if (type.reference)
-      graph_.AddCopy(target.node, values.front().address != kNoNode ? values.front().address
-                                                                    : values.front().value);
-    else
+    if (type.reference) {
+      const NodeId bound =
+          values.front().address != kNoNode ? values.front().address : values.front().value;
+      if (bound != kNoNode) graph_.AddCopy(target.node, bound);
+    } else
       Store(target, values.front().value);
     return;
   }
@@ -478,8 +479,10 @@ void ConstraintCollector::Initialize(const MarkupTree& tree, const Declarator& d
   Value value = Expression(tree, expr);
   if (type.reference) {
     // A reference holds the address of what it is bound to.
+    // (A value that yields nothing, such as a literal, binds nothing.)
     const NodeId address = Address(value);
-    graph_.AddCopy(target.node, address != kNoNode ? address : RValue(value));
+    const NodeId bound = address != kNoNode ? address : RValue(value);
+    if (bound != kNoNode) graph_.AddCopy(target.node, bound);
     return;
   }
   Assign(target, value);

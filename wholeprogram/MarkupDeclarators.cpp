@@ -70,6 +70,11 @@ std::string QualifiedSpelling(const MarkupTree& tree, NodeIndex name) {
   return out;
 }
 
+static bool IsTypeOf(std::string_view name) {
+  return name == "typeof" || name == "__typeof__" || name == "__typeof" || name == "decltype" ||
+         name == "typeof_unqual" || name == "__typeof_unqual__";
+}
+
 NodeIndex RecordName(const MarkupTree& tree, NodeIndex record) {
   return tree.Child(record, Tag::Name);
 }
@@ -86,9 +91,31 @@ TypeInfo ReadType(const MarkupTree& tree, NodeIndex type, const TypeInfo* previo
   }
   if (type == kNoIndex) return info;
   bool parenthesis = false;
+  // `typeof(expression)`: the operand's `*` and `&` are the expression's, and
+  // the type it names is not known here.
+  bool typeOf = false;
+  int operandDepth = 0;
   for (NodeIndex child = tree.FirstChild(type); child != kNoIndex; child = tree.Next(child)) {
+    if (operandDepth > 0 || typeOf) {
+      if (tree.TagAt(child) == Tag::Text) {
+        for (char c : tree.Text(child)) {
+          if (c == '(') {
+            ++operandDepth;
+            typeOf = false;
+          } else if (c == ')' && operandDepth > 0) {
+            --operandDepth;
+          }
+        }
+      }
+      continue;
+    }
     switch (tree.TagAt(child)) {
       case Tag::Name:
+        if (IsTypeOf(tree.Spelling(child))) {
+          typeOf = true;
+          if (previous == nullptr) info.base.clear();
+          break;
+        }
         if (previous == nullptr) info.base = LastComponent(QualifiedSpelling(tree, child));
         break;
       case Tag::Modifier: {

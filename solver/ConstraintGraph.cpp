@@ -203,6 +203,8 @@ void ConstraintGraph::FieldsBelow(NodeId node, std::vector<NodeId>& out) const {
 }
 
 void ConstraintGraph::Append(ConstraintKind kind, NodeId dst, NodeId src, FieldId field) {
+  // kNoNode is a value that holds nothing: a constraint on it says nothing.
+  if (dst == kNoNode || src == kNoNode) return;
   assert(dst < nodes_.size() && src < nodes_.size() && "constraint on an unknown node");
   // Grown by half rather than doubled: at ten million constraints doubling
   // leaves up to half the array unused for the rest of the run.

@@ -192,7 +192,8 @@ class ConstraintGraph {
 
   /// @name Constraints
   /// Each appends one constraint; repeating a constraint is allowed and
-  /// changes nothing in the solution.
+  /// changes nothing in the solution. A constraint naming kNoNode (a value
+  /// that holds nothing) is left out.
   /// @{
   /// pointer ⊇ {object}
   void AddAddressOf(NodeId pointer, NodeId object);

@@ -177,6 +177,25 @@ TEST(ConstraintSolverTest, EachConstraintForm) {
   for (const SolveCase& c : cases) ExpectSolution(c);
 }
 
+// A value that holds nothing is kNoNode: constraints on it are left out
+// rather than read as node ids.
+TEST(ConstraintSolverTest, ConstraintsOnNoNodeAreLeftOut) {
+  ConstraintGraph graph;
+  const NodeId p = graph.AddNode(ObjectKind::Variable);
+  const NodeId x = graph.AddNode(ObjectKind::Variable);
+  graph.AddAddressOf(p, x);
+  graph.AddCopy(p, kNoNode);
+  graph.AddCopy(kNoNode, p);
+  graph.AddLoad(kNoNode, p);
+  graph.AddStore(p, kNoNode);
+  graph.AddFieldAddress(kNoNode, p, 0);
+  graph.AddUnknownOffset(kNoNode, p);
+  EXPECT_EQ(graph.Constraints().size(), 1u);
+  ConstraintSolver solver(graph);
+  solver.Solve();
+  EXPECT_EQ(solver.PointsTo(p).ToVector(), std::vector<NodeId>{x});
+}
+
 TEST(ConstraintSolverTest, FieldsThroughPointers) {
   const SolveCase cases[] = {
       {"field load", "s.f = &x; p = &s; q = p->f", {{"q", "x"}}},

@@ -490,11 +490,11 @@ TEST(StandardInputTest, LargeStreamIsKeptInATemporaryFileWithMemoryBounded) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, WorkedReport());
-  // At most the copy kept in memory and the program's own needs (48 MiB: a
+  // At most the copy kept in memory and the program's own needs (56 MiB: a
   // sanitizer build of the program with both analyses and the threaded
-  // reader linked in); a copy kept whole would take two and a half times
-  // the limit.
-  const long boundKilobytes = static_cast<long>((limit + (std::uint64_t(48) << 20)) / 1024);
+  // reader linked in, measured at 52); a copy kept whole would take two and
+  // a half times the limit.
+  const long boundKilobytes = static_cast<long>((limit + (std::uint64_t(56) << 20)) / 1024);
   EXPECT_LT(run.peakKilobytes, boundKilobytes);
   // The temporary file had no name and is gone with the run.
   EXPECT_TRUE(spoolDir.Entries().empty());

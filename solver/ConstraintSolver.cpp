@@ -182,22 +182,16 @@ void ConstraintSolver::AddEdge(NodeId from, NodeId to) {
   }
   list.push_back(to);
   compacted_[from] = 0;
-  // As for a new item: the delta of `from` follows when it is processed, so
-  // only the rest goes now. Constraints taken in before solving thus move
-  // nothing until the first cycle search has merged what it can.
+  // As for a new item: the delta of `from` follows when it is processed.
+  // Constraints taken in before solving thus move nothing until the first
+  // cycle search has merged what it can. Otherwise the whole set goes now,
+  // the pending part with it: passing that again later adds nothing, and
+  // taking it out first would copy the set for every new edge, which on
+  // large sets costs more than the union itself.
   const PointsToSet& all = pointsTo_[from];
-  const PointsToSet& pending = delta_[from];
-  if (all.Size() == pending.Size()) return;
+  if (all.Size() == delta_[from].Size()) return;
   workSinceLastPass_ += all.BlockCount();
-  bool grew;
-  if (pending.Empty()) {
-    grew = pointsTo_[to].UnionWith(all, delta_[to]);
-  } else {
-    PointsToSet passedOn = all;
-    passedOn.Subtract(pending);
-    grew = pointsTo_[to].UnionWith(passedOn, delta_[to]);
-  }
-  if (grew) Push(to);
+  if (pointsTo_[to].UnionWith(all, delta_[to])) Push(to);
 }
 
 void ConstraintSolver::AddObject(NodeId node, NodeId object) {

@@ -140,16 +140,16 @@ struct SolveCase {
   std::vector<std::pair<const char*, const char*>> expect;  ///< node, its targets
 };
 
-/// Solves the case with both solvers and checks every listed node.
-void ExpectSolution(const SolveCase& c) {
-  SCOPED_TRACE(c.what);
-  Program program(c.program);
+/// Solves the program with both solvers and checks every listed node (node,
+/// its targets); the program's own graph is left solved by the optimised one.
+void ExpectBothSolve(Program& program,
+                     const std::vector<std::pair<const char*, const char*>>& expect) {
   ConstraintGraph naiveGraph = program.graph;
   ConstraintSolver solver(program.graph);
   solver.Solve();
   NaiveConstraintSolver naive(naiveGraph);
   naive.Solve();
-  for (const auto& [name, targets] : c.expect) {
+  for (const auto& [name, targets] : expect) {
     SCOPED_TRACE(name);
     const NodeId node = program.Lookup(program.graph, name);
     ASSERT_NE(node, kNoNode);
@@ -158,6 +158,13 @@ void ExpectSolution(const SolveCase& c) {
     ASSERT_NE(naiveNode, kNoNode);
     EXPECT_EQ(program.Describe(naiveGraph, naive.PointsTo(naiveNode)), targets);
   }
+}
+
+/// Solves the case with both solvers and checks every listed node.
+void ExpectSolution(const SolveCase& c) {
+  SCOPED_TRACE(c.what);
+  Program program(c.program);
+  ExpectBothSolve(program, c.expect);
 }
 
 TEST(ConstraintSolverTest, EachConstraintForm) {
@@ -667,19 +674,7 @@ TEST(ConstraintSolverTest, ARecordUsedAsAnotherTypeKeepsEveryFlow) {
     SCOPED_TRACE(row.what);
     TypedProgram program;
     program.Parse(row.program);
-    ConstraintGraph naiveGraph = program.graph;
-    ConstraintSolver solver(program.graph);
-    solver.Solve();
-    NaiveConstraintSolver naive(naiveGraph);
-    naive.Solve();
-    for (const auto& [name, targets] : row.expect) {
-      SCOPED_TRACE(name);
-      const NodeId node = program.Lookup(program.graph, name);
-      ASSERT_NE(node, kNoNode);
-      EXPECT_EQ(program.Describe(program.graph, solver.PointsTo(node).ToVector()), targets);
-      EXPECT_EQ(program.Describe(naiveGraph, naive.PointsTo(program.Lookup(naiveGraph, name))),
-                targets);
-    }
+    ExpectBothSolve(program, row.expect);
     EXPECT_EQ(program.graph.CollapsedObjects(), row.collapsed);
   }
 }
@@ -728,19 +723,7 @@ TEST(ConstraintSolverTest, UntypedMemoryCollapsesWhenUsedAsManyTypes) {
     program.graph.SetUntypedFieldLimit(row.limit);
     program.graph.SetCollapseUntypedWhole(row.collapseWhole);
     program.Parse(row.program);
-    ConstraintGraph naiveGraph = program.graph;
-    ConstraintSolver solver(program.graph);
-    solver.Solve();
-    NaiveConstraintSolver naive(naiveGraph);
-    naive.Solve();
-    for (const auto& [name, targets] : row.expect) {
-      SCOPED_TRACE(name);
-      const NodeId node = program.Lookup(program.graph, name);
-      ASSERT_NE(node, kNoNode);
-      EXPECT_EQ(program.Describe(program.graph, solver.PointsTo(node).ToVector()), targets);
-      EXPECT_EQ(program.Describe(naiveGraph, naive.PointsTo(program.Lookup(naiveGraph, name))),
-                targets);
-    }
+    ExpectBothSolve(program, row.expect);
     EXPECT_EQ(program.graph.CollapsedObjects(), row.collapsed);
     EXPECT_EQ(program.graph.CollapsedRecords(), 0u);
   }

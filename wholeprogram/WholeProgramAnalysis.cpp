@@ -105,24 +105,29 @@ void WholeProgramAnalysis::Solve() {
 
 SiteCallee WholeProgramAnalysis::CalleeOf(std::size_t siteIndex,
                                           const std::map<std::size_t, std::ptrdiff_t>& bodyOf) {
-  // The order Bind follows: the user's summary, the body, the library's row.
   SiteCallee out;
   const CallSite& site = facts_.calls[siteIndex];
   if (site.kind != CallSite::Kind::Direct) return out;
   const std::size_t function = facts_.functionIndex.at(site.callee);
-  const std::string name = LastComponent(facts_.functions[function].name);
   const FunctionDeclaration* declared = declarations_.Function(site.callee);
-  if (const auto summary = summaries_.find(name); summary != summaries_.end()) {
-    out.summary = &summary->second;
-  } else if (declared != nullptr && declared->hasBody) {
+  out.summary = SummaryOf(facts_.functions[function], declared);
+  if (out.summary == nullptr && declared != nullptr && declared->hasBody) {
     const auto body = bodyOf.find(function);
     if (body != bodyOf.end()) out.body = body->second;
     out.constructor =
         !declared->className.empty() && LastComponent(declared->name) == declared->className;
-  } else {
-    out.summary = LibrarySummaryOf(name);
   }
   return out;
+}
+
+const LibrarySummary* WholeProgramAnalysis::SummaryOf(const FunctionNodes& function,
+                                                      const FunctionDeclaration* declared) const {
+  // The user's summary wins over a body, and a body over the library's row.
+  const std::string name = LastComponent(function.name);
+  if (const auto summary = summaries_.find(name); summary != summaries_.end())
+    return &summary->second;
+  if (declared != nullptr && declared->hasBody) return nullptr;
+  return LibrarySummaryOf(name);
 }
 
 void WholeProgramAnalysis::BuildContexts() {
@@ -158,13 +163,10 @@ void WholeProgramAnalysis::Bind(std::size_t siteIndex, std::size_t functionIndex
   }
   CallSite& site = facts_.calls[siteIndex];
   FunctionNodes& function = facts_.functions[functionIndex];
-  const std::string name = LastComponent(function.name);
-  if (const auto summary = summaries_.find(name); summary != summaries_.end())
-    BindSummary(siteIndex, summary->second);
+  if (const LibrarySummary* summary = SummaryOf(function, declared))
+    BindSummary(siteIndex, *summary);
   else if (declared != nullptr && declared->hasBody)
     BindDefined(site, contexts_.Callee(siteIndex, function), declared);
-  else if (const LibrarySummary* library = LibrarySummaryOf(name))
-    BindSummary(siteIndex, *library);
   else
     BindExternal(site, function, declared);
   // Sites made while binding go in now that no reference into the sites is held.

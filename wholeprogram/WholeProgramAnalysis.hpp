@@ -130,6 +130,10 @@ class WholeProgramAnalysis {
   void Bind(std::size_t site, std::size_t function, bool indirect);
   void BindDefined(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared);
   void BindSummary(std::size_t siteIndex, const LibrarySummary& summary);
+  /// The summary calls of `function` follow: the user's, else none when it
+  /// has a body, else the library's row (nullptr: an unknown external).
+  const LibrarySummary* SummaryOf(const FunctionNodes& function,
+                                  const FunctionDeclaration* declared) const;
   /// A function nothing is known of: see the escape model in MemoryModel.
   void BindExternal(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared);
   /// A call through a pointer that holds the external world.

@@ -51,39 +51,56 @@ bool ConstraintGraph::FirstMemberPath(TypeId type, FieldId field,
   return false;
 }
 
-NodeId ConstraintGraph::FieldNode(NodeId base, FieldId field) {
+NodeId ConstraintGraph::FieldNode(NodeId base, FieldId field) { return Reach<true>(base, field); }
+
+template <bool kMake>
+NodeId ConstraintGraph::Reach(NodeId base, FieldId field) {
   assert(base < nodes_.size() && "field of an unknown node");
   assert(field != kNoField && "kNoField names no field");
+  // The field node of (owner, field): made when kMake, else looked up
+  // (kNoNode when it was not made). At the depth limit the owner stands for it.
+  auto own = [this](NodeId owner, FieldId name, TypeId type) {
+    if constexpr (kMake) {
+      return OwnFieldNode(owner, name, type);
+    } else {
+      if (nodes_[owner].depth >= maxFieldDepth_) return owner;
+      std::size_t walked = 0;
+      return OwnField(owner, name, &walked);
+    }
+  };
   const Node& node = nodes_[base];
   if (node.kind == ObjectKind::String || node.kind == ObjectKind::Function) return base;
   if (node.type == kNoType) {
     if (node.depth >= untypedFieldDepth_) return base;
-    if (untypedFieldLimit_ != 0 && node.fields >= untypedFieldLimit_ &&
-        FindFieldNode(base, field) == kNoNode) {
-      CollapseObject(Root(base));
-      return base;
+    if constexpr (kMake) {
+      if (untypedFieldLimit_ != 0 && node.fields >= untypedFieldLimit_ &&
+          FindFieldNode(base, field) == kNoNode) {
+        CollapseObject(Root(base));
+        return base;
+      }
     }
-    return OwnFieldNode(base, field, kNoType);
+    return own(base, field, kNoType);
   }
   TypeId type = kNoType;
-  if (TypeField(node.type, field, &type)) return OwnFieldNode(base, field, type);
+  if (TypeField(node.type, field, &type)) return own(base, field, type);
   for (NodeId up = node.base; up != kNoNode; up = nodes_[up].base)
-    if (TypeField(nodes_[up].type, field, &type)) return FieldNode(up, field);
+    if (TypeField(nodes_[up].type, field, &type)) return Reach<kMake>(up, field);
   if (!IsRecordType(node.type) || node.depth >= maxFieldDepth_) return base;
   std::vector<FieldId> path;
   if (FirstMemberPath(node.type, field, &path)) {
+    path.push_back(field);
     NodeId member = base;
-    for (const FieldId first : path) {
+    for (const FieldId step : path) {
       TypeId memberType = kNoType;
-      TypeField(nodes_[member].type, first, &memberType);
-      member = OwnFieldNode(member, first, memberType);
+      TypeField(nodes_[member].type, step, &memberType);
+      member = own(member, step, memberType);
+      if (member == kNoNode) return kNoNode;
     }
-    TypeField(nodes_[member].type, field, &type);
-    return OwnFieldNode(member, field, type);
+    return member;
   }
   // A record used as a type it is not: without layouts the field cannot be
   // placed, so the whole object stands for it.
-  CollapseObject(Root(base));
+  if constexpr (kMake) CollapseObject(Root(base));
   return base;
 }
 
@@ -140,31 +157,8 @@ NodeId ConstraintGraph::OwnField(NodeId owner, FieldId field, std::size_t* walke
 }
 
 NodeId ConstraintGraph::FindFieldNode(NodeId base, FieldId field) const {
-  assert(base < nodes_.size() && "field of an unknown node");
-  // The same steps as FieldNode, making nothing.
-  const Node& node = nodes_[base];
-  if (node.kind == ObjectKind::String || node.kind == ObjectKind::Function) return base;
-  std::size_t walked = 0;
-  if (node.type == kNoType)
-    return node.depth >= untypedFieldDepth_ || node.depth >= maxFieldDepth_
-               ? base
-               : OwnField(base, field, &walked);
-  TypeId type = kNoType;
-  if (TypeField(node.type, field, &type))
-    return node.depth >= maxFieldDepth_ ? base : OwnField(base, field, &walked);
-  for (NodeId up = node.base; up != kNoNode; up = nodes_[up].base)
-    if (TypeField(nodes_[up].type, field, &type)) return FindFieldNode(up, field);
-  if (!IsRecordType(node.type) || node.depth >= maxFieldDepth_) return base;
-  std::vector<FieldId> path;
-  if (!FirstMemberPath(node.type, field, &path)) return base;
-  path.push_back(field);
-  NodeId member = base;
-  for (const FieldId step : path) {
-    if (nodes_[member].depth >= maxFieldDepth_) return member;
-    member = OwnField(member, step, &walked);
-    if (member == kNoNode) return kNoNode;
-  }
-  return member;
+  // The same steps as FieldNode, making nothing (Reach<false> changes nothing).
+  return const_cast<ConstraintGraph*>(this)->Reach<false>(base, field);
 }
 
 FieldId ConstraintGraph::FirstField(TypeId type) const {

@@ -262,6 +262,10 @@ class ConstraintGraph {
   /// The field node of (base, field) among base's own fields, made with
   /// `type` if it is not there; base itself at the depth limit.
   NodeId OwnFieldNode(NodeId base, FieldId field, TypeId type);
+  /// The steps of FieldNode (kMake) and FindFieldNode (not kMake, which
+  /// makes and changes nothing).
+  template <bool kMake>
+  NodeId Reach(NodeId base, FieldId field);
   /// The field node of (owner, field) among owner's fields, or kNoNode; sets
   /// `walked` to the length of the list it walked.
   NodeId OwnField(NodeId owner, FieldId field, std::size_t* walked) const;

@@ -114,6 +114,8 @@ po::options_description DescribeOptions() {
       "json", "write the result (of -a or -w) as JSON")(
       "callgraph", "with -w: add the call graph, indirect calls resolved")(
       "alias", "--alias A B: whether pointers A and B may alias (names as in the -w report)")(
+      "why", "--why P O: the steps by which pointer P may point to object O (names as in the "
+      "-w report)")(
       "check", "check the program's MAYALIAS/NOALIAS/MUSTALIAS calls against the result")(
       "stats", "with -w: one line of counts and times on standard error")(
       "expanded", "with -w: convert source inputs as compiled (vantor-mark --expanded)")(
@@ -151,17 +153,21 @@ struct VantorCommand {
   bool forceProgress = false;  ///< --progress: also when standard error is no terminal
 };
 
-/// The program's own arguments (argv[0] included) without `--alias A B`,
-/// whose two names go to `alias`: Boost's parser cannot bound an option to
-/// two values. The pointers point into `own`. Throws UsageError when the
-/// names are missing.
-std::vector<const char*> TakeOutAlias(const std::vector<std::string>& own,
-                                      std::vector<std::string>& alias) {
+/// The program's own arguments (argv[0] included) without `--alias A B` and
+/// `--why P O`, whose two names go to `alias` and `why`: Boost's parser
+/// cannot bound an option to two values. The pointers point into `own`.
+/// Throws UsageError when the names are missing.
+std::vector<const char*> TakeOutNamePairs(const std::vector<std::string>& own,
+                                          std::vector<std::string>& alias,
+                                          std::vector<std::string>& why) {
   std::vector<const char*> rest;
   for (std::size_t i = 0; i < own.size(); ++i) {
-    if (i > 0 && own[i] == "--alias") {
-      if (i + 2 >= own.size()) throw UsageError("--alias needs two pointer names");
-      alias = {own[i + 1], own[i + 2]};
+    if (i > 0 && (own[i] == "--alias" || own[i] == "--why")) {
+      const bool isAlias = own[i] == "--alias";
+      if (i + 2 >= own.size())
+        throw UsageError(isAlias ? "--alias needs two pointer names"
+                                 : "--why needs a pointer name and an object name");
+      (isAlias ? alias : why) = {own[i + 1], own[i + 2]};
       i += 2;
       continue;
     }
@@ -205,15 +211,17 @@ void CheckOneOutput(const po::variables_map& options, const WholeProgramOptions&
   if (options.count("json")) chosen.push_back("--json");
   if (whole.check) chosen.push_back("--check");
   if (!whole.alias.empty()) chosen.push_back("--alias");
+  if (!whole.why.empty()) chosen.push_back("--why");
   if (chosen.size() > 1)
     throw UsageError(chosen[0] + " and " + chosen[1] +
                      " cannot be combined: each chooses the output");
-  if (whole.callGraph && (whole.check || !whole.alias.empty()))
-    throw UsageError(std::string("--callgraph and ") + (whole.check ? "--check" : "--alias") +
+  if (whole.callGraph && (whole.check || !whole.alias.empty() || !whole.why.empty()))
+    throw UsageError(std::string("--callgraph and ") +
+                     (whole.check ? "--check" : !whole.alias.empty() ? "--alias" : "--why") +
                      " cannot be combined: the call graph goes with a report");
 }
 
-/// Parses and checks the command line, in this order: `--alias`, the
+/// Parses and checks the command line, in this order: `--alias`, `--why`, the
 /// options, the help, the version, the options that cannot go together or
 /// need -w or -p, --language, -j, then whether there is any input. Throws
 /// UsageError with the reason of the first check that fails.
@@ -221,7 +229,8 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
   // Everything after `--` is handed to clang for the source inputs.
   const SplitArguments split = SplitAtCompilerFlags(argc, argv);
   VantorCommand command;
-  const po::variables_map options = StoreOptions(TakeOutAlias(split.own, command.whole.alias));
+  const po::variables_map options = StoreOptions(
+      TakeOutNamePairs(split.own, command.whole.alias, command.whole.why));
   if (options.count("help"))
     command.action = VantorCommand::Action::kHelp;
   else if (options.count("version"))
@@ -249,7 +258,8 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
   whole.escape = options.count("no-escape") == 0;
   whole.contexts = options.count("no-context") == 0;
   command.wholeProgram =
-      options.count("whole-program") != 0 || whole.callGraph || whole.check || !whole.alias.empty();
+      options.count("whole-program") != 0 || whole.callGraph || whole.check ||
+      !whole.alias.empty() || !whole.why.empty();
   if (command.wholeProgram && passes.andersen) throw UsageError("-a and -w cannot be combined");
   if (passes.json && !command.wholeProgram && !passes.andersen)
     throw UsageError("--json needs -a or -w");

@@ -16,6 +16,7 @@
 #include "tools/MainFunctions.hpp"
 #include "tools/Stopwatch.hpp"
 #include "wholeprogram/LibrarySummaries.hpp"
+#include "wholeprogram/PointsToExplanation.hpp"
 #include "wholeprogram/WholeProgramAnalysis.hpp"
 #include "wholeprogram/WholeProgramReport.hpp"
 
@@ -78,6 +79,39 @@ bool AddSummaryFiles(WholeProgramAnalysis& analysis, const std::vector<std::stri
   return true;
 }
 
+/// The answer to --why: the steps for the first copy of the pointer whose
+/// set holds an object of the name. Returns 2 (the message on err) when
+/// either name is unknown.
+int WriteWhy(const WholeProgramAnalysis& analysis, const std::string& pointerName,
+             const std::string& objectName, std::ostream& out, std::ostream& err) {
+  const std::vector<VantorAnalysis::NodeId> pointers =
+      VantorAnalysis::FindPointer(analysis, pointerName);
+  if (pointers.empty()) {
+    err << "vantor: --why: no pointer named '" << pointerName << "'" << std::endl;
+    return kExitUsage;
+  }
+  const VantorAnalysis::ConstraintGraph& graph = analysis.Graph();
+  std::vector<VantorAnalysis::NodeId> objects;
+  for (VantorAnalysis::NodeId node = 0; node < graph.NodeCount(); ++node)
+    if (graph.Kind(node) != VantorAnalysis::ObjectKind::Temporary &&
+        analysis.Objects().Name(node) == objectName)
+      objects.push_back(node);
+  if (objects.empty()) {
+    err << "vantor: --why: no object named '" << objectName << "'" << std::endl;
+    return kExitUsage;
+  }
+  for (VantorAnalysis::NodeId pointer : pointers)
+    for (VantorAnalysis::NodeId object : objects) {
+      const auto steps = VantorAnalysis::ExplainPointsTo(analysis, pointer, object);
+      if (steps.empty()) continue;
+      out << pointerName << " may point to " << objectName << ":\n";
+      VantorAnalysis::WriteExplanation(analysis, steps, out);
+      return kExitSuccess;
+    }
+  out << pointerName << " does not point to " << objectName << std::endl;
+  return kExitSuccess;
+}
+
 /// Writes the output the options chose. Returns the exit status: 1 when an
 /// assertion of --check failed, 2 (the message on err) when a name of
 /// --alias is unknown.
@@ -95,6 +129,8 @@ int WriteResult(const WholeProgramAnalysis& analysis, const WholeProgramOptions&
     const bool alias = VantorAnalysis::MayAliasByName(analysis, nodes[0], nodes[1]);
     out << options.alias[0] << ' ' << options.alias[1] << ": " << (alias ? "may alias" : "no alias")
         << std::endl;
+  } else if (!options.why.empty()) {
+    return WriteWhy(analysis, options.why[0], options.why[1], out, err);
   } else if (options.check) {
     if (VantorAnalysis::WriteChecks(analysis, out) != 0) return kExitInputFailure;
   } else if (options.json) {
@@ -177,7 +213,7 @@ int RunWholeProgram(const std::vector<ControllerFactory>& inputs,
   const std::size_t warnings = VantorAnalysis::WriteWarnings(*analysis, err);
 
   const int status = WriteResult(*analysis, options, out, err);
-  // An unknown name of --alias ends the run at once.
+  // An unknown name of --alias or --why ends the run at once.
   if (status == kExitUsage) return status;
   if (options.timer) WriteTimingLine(err, "second", step);
   if (options.stats) WriteStats(*analysis, warnings, collected, solved, err);

@@ -25,6 +25,7 @@ struct WholeProgramOptions {
   bool stats = false;              ///< one line of counts and times on the error stream
   bool timer = false;              ///< the two timing lines of -t
   std::vector<std::string> alias;  ///< two pointer names, or none
+  std::vector<std::string> why;    ///< a pointer's name and an object's, or none
   /// NAME=EFFECT: calls of NAME do what EFFECT says (see --summary).
   std::vector<std::string> summaries;
   /// Files of summaries, one function per line (see --summaries).

@@ -89,6 +89,8 @@ Value ConstraintCollector::FromNode(NodeId node) {
 }
 
 NodeId ConstraintCollector::RValue(Value& value) {
+  // An `int` holds no address, whatever was stored in it or converted to it.
+  if (value.type.NarrowInteger() && !value.isFunction) return kNoNode;
   if (value.value != kNoNode) return value.value;
   if (value.overlay != kNoNode && value.place != Value::Place::None && !value.type.array) {
     const NodeId cells = memory_.Temporary();
@@ -140,7 +142,8 @@ NodeId ConstraintCollector::Address(Value& value) {
 }
 
 void ConstraintCollector::Store(const Value& target, NodeId value) {
-  if (value == kNoNode) return;
+  // What an `int` is given is a number, whatever it was made of.
+  if (value == kNoNode || target.type.NarrowInteger()) return;
   switch (target.place) {
     case Value::Place::Object:
       graph_.AddCopy(target.node, value);
@@ -586,7 +589,14 @@ Value ConstraintCollector::Cast(const MarkupTree& tree, NodeIndex cast) {
   out.type = type;
   out.callSite = operand.callSite;
   TypeAllocation(operand, type);
-  if (out.value == kNoNode && operand.place != Value::Place::None) out.value = Address(operand);
+  if (out.value == kNoNode && operand.type.NarrowInteger()) {
+    // An integer computed at run time holds no address, but made a pointer
+    // again it is no constant either (see below).
+    if (operand.place != Value::Place::None || operand.value != kNoNode)
+      out.value = memory_.Temporary();
+  } else if (out.value == kNoNode && operand.place != Value::Place::None) {
+    out.value = Address(operand);
+  }
   if (IsIntegerToPointer(operand, type)) {
     // An address made from an integer: anything the program let out of its
     // sight, besides what the integer itself carries.

@@ -244,6 +244,19 @@ Value ExpressionReader::Binary(int precedence) {
     ++position_;
     const std::size_t rightStart = position_;
     Value right = Binary(level + 1);
+    // Arithmetic on an `int` or a `char` is arithmetic on a number: such an
+    // operand is at most an offset and carries no address of its own.
+    const bool leftNumber = left.type.NarrowInteger() && !left.isFunction;
+    const bool rightNumber = right.type.NarrowInteger() && !right.isFunction;
+    if (leftNumber && rightNumber) {
+      const TypeInfo type = left.type;
+      left = Value();
+      left.type = type;
+      leftConstant = false;
+      continue;
+    }
+    if (leftNumber) left = Value();
+    if (rightNumber) right = Value();
     if (!KeepsPointer(op)) {
       left = Value();
     } else if (op == "-" && IsPointer(left.type) && IsPointer(right.type)) {

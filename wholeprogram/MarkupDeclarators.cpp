@@ -70,6 +70,14 @@ std::string QualifiedSpelling(const MarkupTree& tree, NodeIndex name) {
   return out;
 }
 
+/// The words of the integer types narrower than a pointer, but for the
+/// character types (which may view any object's bytes); `long` makes any of
+/// them as wide as one.
+static bool IsNarrowIntegerWord(std::string_view name) {
+  return name == "int" || name == "short" || name == "signed" || name == "unsigned" ||
+         name == "_Bool" || name == "bool";
+}
+
 static bool IsTypeOf(std::string_view name) {
   return name == "typeof" || name == "__typeof__" || name == "__typeof" || name == "decltype" ||
          name == "typeof_unqual" || name == "__typeof_unqual__";
@@ -88,8 +96,12 @@ TypeInfo ReadType(const MarkupTree& tree, NodeIndex type, const TypeInfo* previo
     info.base = previous->base;
     info.pointers = info.basePointers = previous->basePointers;
     info.functionPointer = info.baseFunctionPointer = previous->baseFunctionPointer;
+    info.narrowBase = previous->narrowBase;
   }
   if (type == kNoIndex) return info;
+  // Whether every word of the base type is one of a narrow integer's.
+  int integerWords = 0;
+  bool otherWords = false;
   bool parenthesis = false;
   // `typeof(expression)`: the operand's `*` and `&` are the expression's, and
   // the type it names is not known here.
@@ -113,10 +125,17 @@ TypeInfo ReadType(const MarkupTree& tree, NodeIndex type, const TypeInfo* previo
       case Tag::Name:
         if (IsTypeOf(tree.Spelling(child))) {
           typeOf = true;
+          otherWords = true;
           if (previous == nullptr) info.base.clear();
           break;
         }
-        if (previous == nullptr) info.base = LastComponent(QualifiedSpelling(tree, child));
+        if (previous == nullptr) {
+          info.base = LastComponent(QualifiedSpelling(tree, child));
+          if (IsNarrowIntegerWord(info.base))
+            ++integerWords;
+          else
+            otherWords = true;
+        }
         break;
       case Tag::Modifier: {
         const std::string modifier = tree.Spelling(child);
@@ -141,6 +160,7 @@ TypeInfo ReadType(const MarkupTree& tree, NodeIndex type, const TypeInfo* previo
       default:
         // A type defined in place: `struct s { .. } x;`, `enum e { .. } y;`.
         if (IsRecordTag(tree.TagAt(child)) || tree.TagAt(child) == Tag::Enum) {
+          otherWords = true;
           const NodeIndex name = RecordName(tree, child);
           if (name != kNoIndex) info.base = tree.Spelling(name);
           if (storage != nullptr) storage->recordDefinition = child;
@@ -150,6 +170,7 @@ TypeInfo ReadType(const MarkupTree& tree, NodeIndex type, const TypeInfo* previo
   }
   // A typedef name stands for its type, with the levels written here on top.
   if (previous == nullptr) {
+    info.narrowBase = integerWords > 0 && !otherWords;
     if (const auto found = typedefs.find(info.base); found != typedefs.end()) {
       const TypeInfo& named = found->second;
       info.pointers += named.pointers;
@@ -157,6 +178,7 @@ TypeInfo ReadType(const MarkupTree& tree, NodeIndex type, const TypeInfo* previo
       info.basePointers = named.pointers;
       info.baseFunctionPointer = named.functionPointer;
       info.base = named.base;
+      info.narrowBase = named.narrowBase;
     }
   }
   return info;

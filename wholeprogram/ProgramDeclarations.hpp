@@ -41,6 +41,18 @@ struct TypeInfo {
   int basePointers = 0;
   bool baseFunctionPointer = false;
 
+  /// The base type is an integer narrower than a pointer and no character
+  /// type (`int`, `unsigned short`, `_Bool`; not `long`, not `char`): see
+  /// NarrowInteger.
+  bool narrowBase = false;
+
+  /// A value of this type carries no address: an integer narrower than a
+  /// pointer (LP64) cannot hold one, and C lets only the character types
+  /// read the bytes of a pointer, which byte-wise copies do.
+  bool NarrowInteger() const {
+    return narrowBase && pointers == 0 && !reference && !array && !functionPointer;
+  }
+
   /// Something that may hold an address: a pointer, reference, array of
   /// pointers or function pointer.
   bool MayHoldPointer() const { return pointers > 0 || reference || functionPointer; }

@@ -199,7 +199,8 @@ void WholeProgramAnalysis::BindDefined(CallSite& site, FunctionNodes& function,
     const bool reference = type.reference;
     const NodeId value =
         reference && argument.address != kNoNode ? argument.address : argument.value;
-    if (value != kNoNode) graph_.AddCopy(parameter, value);
+    // An `int` parameter takes no address, whatever the argument holds.
+    if (value != kNoNode && !type.NarrowInteger()) graph_.AddCopy(parameter, value);
   }
   if (site.self != kNoNode) graph_.AddCopy(memory_.Self(function), site.self);
   if (site.kind == CallSite::Kind::Method && site.pointer != kNoNode)

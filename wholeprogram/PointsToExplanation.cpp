@@ -44,16 +44,25 @@ std::vector<ExplanationStep> ExplainPointsTo(const WholeProgramAnalysis& analysi
         if (c.src == object) origin.emplace(c.dst, ExplanationStep{How::AddressOf, c.src, c.dst});
         break;
       case ConstraintKind::FieldAddress:
-        if (holds(c.dst) && graph.FieldOf(object) == c.field &&
-            analysis.PointsTo(c.src).Contains(graph.FieldBase(object)))
-          origin.emplace(c.dst, ExplanationStep{How::FieldAddress, c.src, c.dst});
+        // The field's cell is the object itself where the target has no
+        // fields of its own (a collapsed record, a function).
+        if (holds(c.dst)) {
+          NodeId base = kNoNode;
+          analysis.PointsTo(c.src).ForEach([&](NodeId target) {
+            if (base == kNoNode && CellOf(graph, target, c.field) == object) base = target;
+          });
+          if (base != kNoNode)
+            origin.emplace(c.dst, ExplanationStep{How::FieldAddress, c.src, c.dst, base});
+        }
         break;
       case ConstraintKind::Widen:
         if (holds(c.dst)) {
-          bool near = false;
-          analysis.PointsTo(c.src).ForEach(
-              [&](NodeId target) { near = near || AroundEachOther(graph, target, object); });
-          if (near) origin.emplace(c.dst, ExplanationStep{How::Widen, c.src, c.dst});
+          NodeId near = kNoNode;
+          analysis.PointsTo(c.src).ForEach([&](NodeId target) {
+            if (near == kNoNode && AroundEachOther(graph, target, object)) near = target;
+          });
+          if (near != kNoNode)
+            origin.emplace(c.dst, ExplanationStep{How::Widen, c.src, c.dst, near});
         }
         break;
       case ConstraintKind::Copy:
@@ -130,12 +139,13 @@ void WriteExplanation(const WholeProgramAnalysis& analysis,
         out << "  &" << name(step.from) << " -> " << name(step.to) << ": address taken\n";
         break;
       case How::FieldAddress:
-        out << "  " << name(step.from) << " -> " << name(step.to)
-            << ": address of a field of its target\n";
+        out << "  " << name(step.from) << " -> " << name(step.to) << ": address of a field of "
+            << name(step.through) << ", which " << name(step.from) << " points to\n";
         break;
       case How::Widen:
         out << "  " << name(step.from) << " -> " << name(step.to)
-            << ": moved by an unknown offset, or taken whole\n";
+            << ": moved by an unknown offset, or taken whole, from " << name(step.through)
+            << '\n';
         break;
       case How::Copy:
         out << "  " << name(step.from) << " -> " << name(step.to) << ": copy\n";

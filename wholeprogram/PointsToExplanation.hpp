@@ -21,12 +21,13 @@ class WholeProgramAnalysis;
 
 /// One step of an explanation: `to` holds the object because of `how`
 /// applied to `from` (and, for loads and stores, to `through`, the pointer
-/// whose target is the cell read or written).
+/// whose target is the cell read or written; for FieldAddress and Widen,
+/// `through` is the target of `from` the object was found beside).
 struct ExplanationStep {
   enum class How {
     AddressOf,     ///< to ⊇ {object}: the address is taken here
-    FieldAddress,  ///< to ⊇ &from->field: the object is a field of what from points to
-    Widen,         ///< to ⊇ the cells around what from points to
+    FieldAddress,  ///< to ⊇ &from->field: the object is the field of `through`
+    Widen,         ///< to ⊇ the cells around `through`, which from points to
     Copy,          ///< to ⊇ from
     Load,          ///< to ⊇ *through (from is the cell read)
     Store,         ///< *through ⊇ from (to is the cell written)

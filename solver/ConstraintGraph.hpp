@@ -167,6 +167,15 @@ class ConstraintGraph {
   /// Appends every field node made below `node`, nested ones included.
   void FieldsBelow(NodeId node, std::vector<NodeId>& out) const;
 
+  /// Functions and string literals: memory no pointer is read from or
+  /// written to (code, and literals a program may not change). Loads from
+  /// them give nothing and stores into them are dropped, so that a pointer
+  /// whose set mixes them with data (a slot that holds handlers and nodes
+  /// alike) does not pass what it stores to what it loads through them.
+  bool HoldsNoPointers(NodeId node) const {
+    const ObjectKind kind = nodes_[node].kind;
+    return kind == ObjectKind::Function || kind == ObjectKind::String;
+  }
   /// The field node of (base, field) if it was made, kNoNode otherwise.
   NodeId FindFieldNode(NodeId base, FieldId field) const;
   std::size_t NodeCount() const { return nodes_.size(); }

@@ -207,6 +207,7 @@ void ConstraintSolver::Apply(const Item& item, const PointsToSet& objects) {
     case ItemKind::Load:
       objects.ForEach([this, &item](NodeId object) {
         if (object == unknown_) return AddObject(Find(item.other), unknown_);
+        if (graph_.HoldsNoPointers(object)) return;
         const NodeId source = item.field == kNoField ? object : FieldOfObject(object, item.field);
         AddEdge(Find(source), Find(item.other));
       });
@@ -214,6 +215,7 @@ void ConstraintSolver::Apply(const Item& item, const PointsToSet& objects) {
     case ItemKind::Store:
       objects.ForEach([this, &item](NodeId object) {
         if (object == unknown_) return AddEdge(Find(item.other), Find(unknownEscapes_));
+        if (graph_.HoldsNoPointers(object)) return;
         const NodeId target = item.field == kNoField ? object : FieldOfObject(object, item.field);
         AddEdge(Find(item.other), Find(target));
       });

@@ -16,6 +16,7 @@ using How = ExplanationStep::How;
 /// The cell a load or store of `field` through a pointer to `object` reaches,
 /// as the solver found it; kNoNode when it made none.
 NodeId CellOf(const ConstraintGraph& graph, NodeId object, FieldId field) {
+  if (graph.HoldsNoPointers(object)) return kNoNode;
   return field == kNoField ? object : graph.FindFieldNode(object, field);
 }
 
@@ -49,7 +50,7 @@ std::vector<ExplanationStep> ExplainPointsTo(const WholeProgramAnalysis& analysi
         if (holds(c.dst)) {
           NodeId base = kNoNode;
           analysis.PointsTo(c.src).ForEach([&](NodeId target) {
-            if (base == kNoNode && CellOf(graph, target, c.field) == object) base = target;
+            if (base == kNoNode && graph.FindFieldNode(target, c.field) == object) base = target;
           });
           if (base != kNoNode)
             origin.emplace(c.dst, ExplanationStep{How::FieldAddress, c.src, c.dst, base});
@@ -123,42 +124,51 @@ std::vector<ExplanationStep> ExplainPointsTo(const WholeProgramAnalysis& analysi
 void WriteExplanation(const WholeProgramAnalysis& analysis,
                       const std::vector<ExplanationStep>& steps, std::ostream& out) {
   const ObjectTable& objects = analysis.Objects();
+  const ConstraintGraph& graph = analysis.Graph();
   const auto name = [&](NodeId node) {
     std::string text = objects.Name(node);
     const std::string& file = objects.File(node);
     if (!file.empty()) text += " (" + file + ':' + std::to_string(objects.Line(node)) + ')';
     return text;
   };
-  if (!steps.empty() && steps.front().how != How::AddressOf &&
-      steps.front().how != How::FieldAddress && steps.front().how != How::Widen)
+  if (steps.empty()) return;
+  const How first = steps.front().how;
+  if (first != How::AddressOf && first != How::FieldAddress && first != How::Widen)
     out << "  (how " << name(steps.front().from)
         << " got it is not in the constraints: the external world, or a library's effect)\n";
+  // Values with no name of their own (a call's result, a subexpression) are
+  // passed through: each line goes from one named node to the next, with
+  // what happened on the way.
+  std::string from = first == How::AddressOf ? "&" + name(steps.front().from)
+                                             : name(steps.front().from);
+  std::string how;
   for (const ExplanationStep& step : steps) {
+    std::string what;
     switch (step.how) {
       case How::AddressOf:
-        out << "  &" << name(step.from) << " -> " << name(step.to) << ": address taken\n";
+        what = "address taken";
         break;
       case How::FieldAddress:
-        out << "  " << name(step.from) << " -> " << name(step.to) << ": address of a field of "
-            << name(step.through) << ", which " << name(step.from) << " points to\n";
+        what = "address of a field of " + name(step.through);
         break;
       case How::Widen:
-        out << "  " << name(step.from) << " -> " << name(step.to)
-            << ": moved by an unknown offset, or taken whole, from " << name(step.through)
-            << '\n';
+        what = "moved by an unknown offset, or taken whole, from " + name(step.through);
         break;
       case How::Copy:
-        out << "  " << name(step.from) << " -> " << name(step.to) << ": copy\n";
         break;
       case How::Load:
-        out << "  " << name(step.from) << " -> " << name(step.to) << ": load through "
-            << name(step.through) << '\n';
+        what = "load through " + name(step.through);
         break;
       case How::Store:
-        out << "  " << name(step.from) << " -> " << name(step.to) << ": store through "
-            << name(step.through) << '\n';
+        what = "store through " + name(step.through);
         break;
     }
+    if (!what.empty()) how += (how.empty() ? "" : ", then ") + what;
+    if (graph.Kind(step.to) == ObjectKind::Temporary) continue;
+    out << "  " << from << " -> " << name(step.to) << ": " << (how.empty() ? "copy" : how)
+        << '\n';
+    from = name(step.to);
+    how.clear();
   }
 }
 

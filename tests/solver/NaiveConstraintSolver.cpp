@@ -57,10 +57,12 @@ void NaiveConstraintSolver::Solve() {
           changed |= Include(c.dst, c.src);
           break;
         case ConstraintKind::Load:
-          for (NodeId object : Members(c.src)) changed |= Include(c.dst, target(object));
+          for (NodeId object : Members(c.src))
+            if (!graph_.HoldsNoPointers(object)) changed |= Include(c.dst, target(object));
           break;
         case ConstraintKind::Store:
-          for (NodeId object : Members(c.dst)) changed |= Include(target(object), c.src);
+          for (NodeId object : Members(c.dst))
+            if (!graph_.HoldsNoPointers(object)) changed |= Include(target(object), c.src);
           break;
         case ConstraintKind::FieldAddress:
           for (NodeId object : Members(c.src)) {

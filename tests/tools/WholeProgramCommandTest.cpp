@@ -2,7 +2,7 @@
 //
 // One small C program in Tessel (written out as the front end marks it) goes
 // through RunCommandLine with each output form of the whole-program
-// analysis: the report, --alias (and its unknown names), --check (and its
+// analysis: the report, --alias and --why (and their unknown names), --check (and its
 // failures), --json for -w and for -a, --callgraph, and the usage errors of
 // the new options. The analysis itself is checked by the programs under
 // tests/wholeprogram; these tests pin what the command line does with it.
@@ -97,6 +97,35 @@ TEST(WholeProgramCommandTest, AliasAnswersForTwoNamesAndRefusesUnknownOnes) {
       {{"--alias", "p", "q", "PROG"}, 0, "p q: no alias\n", ""},
       {{"--alias", "p", "nowhere", "PROG"}, 2, "", "no pointer named 'nowhere'"},
       {{"PROG", "--alias", "p"}, 2, "", "--alias needs two pointer names"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = RunVantor(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments[1] << ": " << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
+  }
+}
+
+TEST(WholeProgramCommandTest, WhyNamesTheStepsFromTheAddressToThePointer) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string errPart;
+  };
+  const std::vector<Case> cases = {
+      {{"-w", "--why", "main:r", "x", "PROG"},
+       0,
+       "main:r may point to x:\n"
+       "  &x (prog.c:1) -> p (prog.c:2): address taken\n"
+       "  p (prog.c:2) -> id:a (prog.c:4): copy\n"
+       "  id:a (prog.c:4) -> main:r (prog.c:6): copy\n",
+       ""},
+      {{"--why", "main:r", "y", "PROG"}, 0, "main:r does not point to y\n", ""},
+      {{"--why", "nowhere", "x", "PROG"}, 2, "", "no pointer named 'nowhere'"},
+      {{"--why", "p", "nothing", "PROG"}, 2, "", "no object named 'nothing'"},
+      {{"PROG", "--why", "p"}, 2, "", "--why needs a pointer name and an object name"},
+      {{"--why", "p", "x", "--json", "PROG"}, 2, "", "cannot be combined"},
   };
   for (const Case& c : cases) {
     const Outcome run = RunVantor(c.arguments);

@@ -114,9 +114,10 @@ po::options_description DescribeOptions() {
       "json", "write the result (of -a or -w) as JSON")(
       "callgraph", "with -w: add the call graph, indirect calls resolved")(
       "alias", "--alias A B: whether pointers A and B may alias (names as in the -w report)")(
-      "why", "--why P O: the steps by which pointer P may point to object O (names as in the "
-      "-w report)")(
-      "check", "check the program's MAYALIAS/NOALIAS/MUSTALIAS calls against the result")(
+      "why",
+      "--why P O: the steps by which pointer P may point to object O (names as in the "
+      "-w report)")("check",
+                    "check the program's MAYALIAS/NOALIAS/MUSTALIAS calls against the result")(
       "stats", "with -w: one line of counts and times on standard error")(
       "expanded", "with -w: convert source inputs as compiled (vantor-mark --expanded)")(
       "summary", po::value<std::vector<std::string>>(),
@@ -217,7 +218,9 @@ void CheckOneOutput(const po::variables_map& options, const WholeProgramOptions&
                      " cannot be combined: each chooses the output");
   if (whole.callGraph && (whole.check || !whole.alias.empty() || !whole.why.empty()))
     throw UsageError(std::string("--callgraph and ") +
-                     (whole.check ? "--check" : !whole.alias.empty() ? "--alias" : "--why") +
+                     (whole.check            ? "--check"
+                      : !whole.alias.empty() ? "--alias"
+                                             : "--why") +
                      " cannot be combined: the call graph goes with a report");
 }
 
@@ -229,8 +232,8 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
   // Everything after `--` is handed to clang for the source inputs.
   const SplitArguments split = SplitAtCompilerFlags(argc, argv);
   VantorCommand command;
-  const po::variables_map options = StoreOptions(
-      TakeOutNamePairs(split.own, command.whole.alias, command.whole.why));
+  const po::variables_map options =
+      StoreOptions(TakeOutNamePairs(split.own, command.whole.alias, command.whole.why));
   if (options.count("help"))
     command.action = VantorCommand::Action::kHelp;
   else if (options.count("version"))
@@ -257,9 +260,8 @@ VantorCommand ParseCommand(int argc, const char* const argv[]) {
     whole.summaryFiles = options["summaries"].as<std::vector<std::string>>();
   whole.escape = options.count("no-escape") == 0;
   whole.contexts = options.count("no-context") == 0;
-  command.wholeProgram =
-      options.count("whole-program") != 0 || whole.callGraph || whole.check ||
-      !whole.alias.empty() || !whole.why.empty();
+  command.wholeProgram = options.count("whole-program") != 0 || whole.callGraph || whole.check ||
+                         !whole.alias.empty() || !whole.why.empty();
   if (command.wholeProgram && passes.andersen) throw UsageError("-a and -w cannot be combined");
   if (passes.json && !command.wholeProgram && !passes.andersen)
     throw UsageError("--json needs -a or -w");

@@ -362,8 +362,7 @@ void ConstraintCollector::Return(const MarkupTree& tree, NodeIndex node) {
   // A function returning `int` or `char` hands back no address: its
   // callers (comparators, hash functions, status codes) share no objects
   // through it, whatever the expression was made of.
-  if (function_.declaration != nullptr && function_.declaration->returnType.NarrowInteger())
-    return;
+  if (function_.declaration != nullptr && function_.declaration->returnType.NarrowInteger()) return;
   const NodeId result = reference ? Address(value) : RValue(value);
   if (result != kNoNode) graph_.AddCopy(function_.nodes->result, result);
 }

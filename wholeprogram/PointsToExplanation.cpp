@@ -28,8 +28,8 @@ bool AroundEachOther(const ConstraintGraph& graph, NodeId a, NodeId b) {
 
 }  // namespace
 
-std::vector<ExplanationStep> ExplainPointsTo(const WholeProgramAnalysis& analysis,
-                                             NodeId pointer, NodeId object) {
+std::vector<ExplanationStep> ExplainPointsTo(const WholeProgramAnalysis& analysis, NodeId pointer,
+                                             NodeId object) {
   const ConstraintGraph& graph = analysis.Graph();
   const auto holds = [&](NodeId node) {
     return node < graph.NodeCount() && analysis.PointsTo(node).Contains(object);
@@ -139,8 +139,8 @@ void WriteExplanation(const WholeProgramAnalysis& analysis,
   // Values with no name of their own (a call's result, a subexpression) are
   // passed through: each line goes from one named node to the next, with
   // what happened on the way.
-  std::string from = first == How::AddressOf ? "&" + name(steps.front().from)
-                                             : name(steps.front().from);
+  std::string from =
+      first == How::AddressOf ? "&" + name(steps.front().from) : name(steps.front().from);
   std::string how;
   for (const ExplanationStep& step : steps) {
     std::string what;
@@ -165,8 +165,7 @@ void WriteExplanation(const WholeProgramAnalysis& analysis,
     }
     if (!what.empty()) how += (how.empty() ? "" : ", then ") + what;
     if (graph.Kind(step.to) == ObjectKind::Temporary) continue;
-    out << "  " << from << " -> " << name(step.to) << ": " << (how.empty() ? "copy" : how)
-        << '\n';
+    out << "  " << from << " -> " << name(step.to) << ": " << (how.empty() ? "copy" : how) << '\n';
     from = name(step.to);
     how.clear();
   }

@@ -42,8 +42,8 @@ struct ExplanationStep {
 /// empty when the set does not hold it. When the first step is not an
 /// AddressOf, FieldAddress or Widen, the chain could not be traced further
 /// back than its first `from`.
-std::vector<ExplanationStep> ExplainPointsTo(const WholeProgramAnalysis& analysis,
-                                             NodeId pointer, NodeId object);
+std::vector<ExplanationStep> ExplainPointsTo(const WholeProgramAnalysis& analysis, NodeId pointer,
+                                             NodeId object);
 
 /// Writes the steps one per line, with the names of the report, as
 /// "  FROM -> TO: HOW" (see the manual page's --why).

@@ -255,13 +255,15 @@ void ConstraintCollector::VisitStatements(const MarkupTree& tree, NodeIndex node
       case Tag::Union:
       case Tag::Enum:
       case Tag::FunctionDecl:
-      case Tag::Macro:
       case Tag::Label:
       case Tag::Goto:
       case Tag::Using:
         break;
       case Tag::DeclStmt:
         DeclareLocals(tree, child);
+        break;
+      case Tag::Macro:
+        DeclareMacroLocal(tree, child);
         break;
       case Tag::Decl: {
         // A declaration in a condition or a for-loop's init.

@@ -88,6 +88,11 @@ class ConstraintCollector final : public VantorPolicies::MarkupTreeConsumer,
   void VisitFunction(const MarkupTree& tree, NodeIndex node, const std::string& className);
   void VisitStatements(const MarkupTree& tree, NodeIndex node);
   void DeclareLocals(const MarkupTree& tree, NodeIndex statement);
+  /// `MA_STATE(mas, tree, 0, 0);`, `LIST_HEAD(list);`: a macro used as a
+  /// statement whose first argument is a name nothing declares declares it,
+  /// as a local of the function (its definition is in a header the literal
+  /// form lacks). Otherwise every function's `list` would be one object.
+  void DeclareMacroLocal(const MarkupTree& tree, NodeIndex macro);
   void DeclareGlobals(const MarkupTree& tree, NodeIndex statement);
   void Initialize(const MarkupTree& tree, const Declarator& declarator, Value& target);
   void InitializeAggregate(const MarkupTree& tree, NodeIndex block, Value& target,

@@ -5,6 +5,7 @@
 // expressions read whole: calls, casts, lambdas and `new`.
 #include "wholeprogram/ConstraintCollector.hpp"
 
+#include <cctype>
 #include <string_view>
 #include <utility>
 
@@ -20,6 +21,13 @@ std::string Trim(std::string text) {
   if (begin == std::string::npos) return std::string();
   const std::size_t end = text.find_last_not_of(blanks);
   return text.substr(begin, end - begin + 1);
+}
+
+bool IsIdentifier(const std::string& text) {
+  if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  for (char c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
 }
 
 /// The start of a piece of source for a message, on one line.
@@ -504,6 +512,22 @@ Value ConstraintCollector::VariadicOperation(const std::string& spelled,
     Store(lists[0], RValue(lists[1]));
   }
   return Value();
+}
+
+void ConstraintCollector::DeclareMacroLocal(const MarkupTree& tree, NodeIndex macro) {
+  if (function_.nodes == nullptr || scopes_.empty()) return;
+  const NodeIndex list = tree.Child(macro, Tag::ArgumentList);
+  const NodeIndex first = list != kNoIndex ? tree.Child(list, Tag::Argument) : kNoIndex;
+  if (first == kNoIndex) return;
+  const std::string name = Trim(tree.SourceText(first));
+  if (!IsIdentifier(name)) return;
+  for (const auto& scope : scopes_)
+    if (scope.count(name) != 0) return;
+  const std::string key = LookupKey(name);
+  if (decls_.Global(key) != nullptr || decls_.Function(key) != nullptr) return;
+  Symbol symbol;
+  symbol.node = AddVariable(LocalName(name), symbol.type, line_);
+  scopes_.back()[name] = symbol;
 }
 
 Value ConstraintCollector::Name(const MarkupTree& tree, NodeIndex name) {

@@ -162,6 +162,15 @@ class ConstraintGraph {
   FieldId FirstField(TypeId type) const;
   /// The outermost object around `node` (node itself when it is no field).
   NodeId Root(NodeId node) const;
+  /// Whether a pointer to `node` moved by an unknown offset may leave it for
+  /// the other cells of its outermost object (Widen, kUnknownOffset): only
+  /// from a field of a typed object. Untyped memory has fields by name, not
+  /// by place, and arithmetic on a pointer to one of them (a `struct page
+  /// **` walking an array member) stays in that field.
+  bool OffsetLeavesField(NodeId node) const {
+    const NodeId root = Root(node);
+    return root != node && nodes_[root].type != kNoType;
+  }
   /// Makes the field nodes `node`'s type declares, nested to the depth limit.
   void MakeDeclaredFields(NodeId node);
   /// Appends every field node made below `node`, nested ones included.

@@ -246,7 +246,7 @@ void ConstraintSolver::Widen(NodeId target, NodeId object, FieldId mode) {
   NodeId whole = object;
   if (mode == kUnknownOffset) {
     whole = graph_.Root(object);
-    if (whole == object) {
+    if (!graph_.OffsetLeavesField(object)) {
       AddObject(Find(target), object);
       return;
     }

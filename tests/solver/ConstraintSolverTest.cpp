@@ -227,12 +227,12 @@ TEST(ConstraintSolverTest, FieldsThroughPointers) {
 
 TEST(ConstraintSolverTest, WidenedPointersReachTheWholeObject) {
   const SolveCase cases[] = {
-      {"unknown offset from a field reaches its siblings",
+      {"unknown offset from a field of untyped memory stays in the field",
        "s.f = &a; s.g = &b; q = &p->f; p = &s; r = q + ?; t = *r",
-       {{"r", "s s.f s.g"}, {"t", "a b"}}},
-      {"unknown offset from a nested field reaches the outermost object",
+       {{"r", "s.f"}, {"t", "a"}}},
+      {"unknown offset from a nested untyped field stays in it",
        "q = &p->in; p = &s; u = q->x; s.in.x = &a; s.other = &b; r = q + ?",
-       {{"r", "s s.in s.in.x s.other"}}},
+       {{"r", "s.in"}}},
       {"unknown offset from a whole object keeps it alone",
        "s.f = &a; q = &s; r = q + ?",
        {{"r", "s"}}},
@@ -636,6 +636,29 @@ TEST(ConstraintGraphTest, TypedNodesHaveTheirDeclaredFieldsOnly) {
   EXPECT_EQ(copies.count({x, o}), 1u);
   program.graph.FieldNode(o, program.Field("r"));
   EXPECT_EQ(program.graph.CollapsedObjects(), 1u);
+}
+
+// In a record of known layout an unknown offset may reach any cell.
+TEST(ConstraintSolverTest, UnknownOffsetInATypedRecordReachesItsSiblings) {
+  struct Row {
+    const char* what;
+    const char* program;
+    std::vector<std::pair<const char*, const char*>> expect;
+  };
+  const Row rows[] = {
+      {"from a field",
+       "o.p = &a; p = &o; q = &p->p; r = q + ?; t = *r",
+       {{"r", "o o.in o.in.x o.in.y o.p"}, {"t", "a"}}},
+      {"from a nested field",
+       "o.p = &a; p = &o; q = &p->y; r = q + ?",
+       {{"r", "o o.in o.in.x o.in.y o.p"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TypedProgram program;
+    program.Parse(row.program);
+    ExpectBothSolve(program, row.expect);
+  }
 }
 
 // Writes and reads through a record's declared fields and through a type it

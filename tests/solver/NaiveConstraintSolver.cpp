@@ -71,9 +71,13 @@ void NaiveConstraintSolver::Solve() {
           break;
         case ConstraintKind::Widen:
           for (NodeId object : Members(c.src)) {
+            if (c.field == kUnknownOffset && !graph_.OffsetLeavesField(object)) {
+              changed |= Insert(c.dst, object);
+              continue;
+            }
             const NodeId whole = c.field == kUnknownOffset ? graph_.Root(object) : object;
-            if (!(c.field == kUnknownOffset && whole == object)) graph_.TakeWhole(whole);
-            if ((c.field == kUnknownOffset && whole == object) || graph_.IsFieldless(whole)) {
+            graph_.TakeWhole(whole);
+            if (graph_.IsFieldless(whole)) {
               changed |= Insert(c.dst, whole);
               continue;
             }

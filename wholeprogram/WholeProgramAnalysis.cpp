@@ -71,6 +71,7 @@ void WholeProgramAnalysis::Solve() {
     if (site.kind == CallSite::Kind::Direct) memory_.Function(site.callee);
   BuildContexts();
   const std::size_t sites = facts_.calls.size();
+  programSites_ = sites;
   for (std::size_t i = 0; i < sites; ++i) {
     CallSite& site = facts_.calls[i];
     if (site.kind == CallSite::Kind::Direct) {
@@ -89,6 +90,8 @@ void WholeProgramAnalysis::Solve() {
     }
     const auto target = facts_.functionOfObject.find(function);
     if (target == facts_.functionOfObject.end()) return;
+    if (site->second < programSites_ && !TakesArguments(facts_.calls[site->second], target->second))
+      return;
     Bind(site->second, target->second, true);
     // A function that escaped may be what any call through the world calls.
     if (site->second == worldSite_) {
@@ -101,6 +104,15 @@ void WholeProgramAnalysis::Solve() {
   // Method calls resolve through the classes of what the receivers point to;
   // each round may give receivers new objects.
   for (int round = 0; round < 64 && BindMethods(); ++round) solver_->Solve();
+}
+
+bool WholeProgramAnalysis::TakesArguments(const CallSite& site, std::size_t function) const {
+  const FunctionDeclaration* declared = declarations_.Function(facts_.functions[function].key);
+  if (declared == nullptr) return true;
+  const std::size_t parameters = declared->parameterTypes.size();
+  if (declared->variadic) return site.arguments.size() >= parameters;
+  // `f()` may be a declaration without a prototype: any call fits it.
+  return parameters == 0 || site.arguments.size() == parameters;
 }
 
 SiteCallee WholeProgramAnalysis::CalleeOf(std::size_t siteIndex,

@@ -128,6 +128,10 @@ class WholeProgramAnalysis {
   /// `bodyOf` gives the body of each function defined once.
   SiteCallee CalleeOf(std::size_t site, const std::map<std::size_t, std::ptrdiff_t>& bodyOf);
   void Bind(std::size_t site, std::size_t function, bool indirect);
+  /// Whether a call through a pointer at `site` may call `function`: the
+  /// number of arguments fits its parameters (a call with another number is
+  /// not one a C program makes; a function declared `f()` takes any).
+  bool TakesArguments(const CallSite& site, std::size_t function) const;
   void BindDefined(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared);
   void BindSummary(std::size_t siteIndex, const LibrarySummary& summary);
   /// The summary calls of `function` follow: the user's, else none when it
@@ -166,6 +170,10 @@ class WholeProgramAnalysis {
   ConstraintSolver::ProgressHandler solverProgress_;
 
   std::map<CallSiteId, std::size_t> indirectSites_;
+  /// The call sites the program writes come first in the facts; the sites
+  /// after them are made by the library's callbacks and the world, whose
+  /// arguments are the analysis's own.
+  std::size_t programSites_ = 0;
   std::set<std::pair<std::size_t, std::size_t>> bound_;  ///< (site, function)
   std::vector<CallEdge> edges_;
   std::set<std::string> assumed_;

@@ -9,7 +9,11 @@
 # each result is checked: vantor-mark exits 0, the document is well-formed XML, every
 # byte comes back (vantor_bench_roundtrip), and `vantor -a` analyses it without error.
 #
-# Usage: bench/kernel-corpus.sh [--corpus DIR] [--build DIR] [-j N] [--files LIST]
+# Usage: bench/kernel-corpus.sh [--corpus DIR] [--build DIR] [-j N] [--files LIST] [--defconfig]
+#
+# --defconfig converts instead the .c files kbuild compiles for the configuration in
+# kernel/, lib/, mm/, fs/ and net/ (as `make -n` lists them), the program the precision
+# targets are measured on; their list is left in OUT/defconfig-files.txt.
 #   --corpus DIR  where the tree is unpacked (default /work/corpus; never the repository)
 #   --build DIR   a configured build of this repository (default build-bench/release,
 #                 built here in Release if missing)
@@ -25,12 +29,14 @@ corpus=/work/corpus
 build=""
 jobs="$(nproc)"
 list=""
+defconfig=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --corpus) corpus="$2"; shift 2 ;;
     --build) build="$(realpath "$2")"; shift 2 ;;
     -j) jobs="$2"; shift 2 ;;
     --files) list="$(realpath "$2")"; shift 2 ;;
+    --defconfig) defconfig=1; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -94,7 +100,13 @@ printf '%s\n' "${flags[@]}" >"$corpus/kernel-flags.txt"
 out="$corpus/out"
 mkdir -p "$out"
 cd "$tree"
-if [ -n "$list" ]; then
+if [ "$defconfig" = 1 ]; then
+  # A dry run lists every compile command; the sources are their last word.
+  make -n -k CC=clang kernel/ lib/ mm/ fs/ net/ 2>/dev/null |
+    grep -o ' -c -o [^ ]*\.o [^ ]*\.c' | awk '{print $NF}' | grep -E '^(kernel|lib|mm|fs|net)/' |
+    sort -u >"$out/defconfig-files.txt"
+  cp "$out/defconfig-files.txt" "$out/files.txt"
+elif [ -n "$list" ]; then
   cp "$list" "$out/files.txt"
 else
   find kernel mm lib fs/ext4 include arch/x86/include -type f -name '*.[ch]' | sort >"$out/files.txt"

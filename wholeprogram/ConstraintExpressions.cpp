@@ -700,6 +700,7 @@ std::vector<ArgumentValue> ConstraintCollector::Arguments(const MarkupTree& tree
     if (!value.type.base.empty() && memory_.RecordOf(value.type) != nullptr &&
         (record || value.type.pointers == 1 || (value.type.array && value.type.pointers == 0)))
       argument.record = value.type.base;
+    argument.type = value.type;
     out.push_back(std::move(argument));
   }
   return out;

@@ -97,11 +97,13 @@ TypeInfo ReadType(const MarkupTree& tree, NodeIndex type, const TypeInfo* previo
     info.pointers = info.basePointers = previous->basePointers;
     info.functionPointer = info.baseFunctionPointer = previous->baseFunctionPointer;
     info.narrowBase = previous->narrowBase;
+    info.recordTag = previous->recordTag;
   }
   if (type == kNoIndex) return info;
   // Whether every word of the base type is one of a narrow integer's.
   int integerWords = 0;
   bool otherWords = false;
+  bool recordTag = false;
   bool parenthesis = false;
   // `typeof(expression)`: the operand's `*` and `&` are the expression's, and
   // the type it names is not known here.
@@ -154,9 +156,17 @@ TypeInfo ReadType(const MarkupTree& tree, NodeIndex type, const TypeInfo* previo
           if (specifier == "virtual") storage->isVirtual = true;
         }
         break;
-      case Tag::Text:
-        if (HasChar(tree.Text(child), '(')) parenthesis = true;
+      case Tag::Text: {
+        const std::string_view text = tree.Text(child);
+        if (HasChar(text, '(')) parenthesis = true;
+        // `struct S`, `union U`: the name is a record's tag, whatever the
+        // headers the markup lacks declare.
+        if (previous == nullptr && !otherWords &&
+            (text.find("struct") != std::string_view::npos ||
+             text.find("union") != std::string_view::npos))
+          recordTag = true;
         break;
+      }
       default:
         // A type defined in place: `struct s { .. } x;`, `enum e { .. } y;`.
         if (IsRecordTag(tree.TagAt(child)) || tree.TagAt(child) == Tag::Enum) {
@@ -171,6 +181,7 @@ TypeInfo ReadType(const MarkupTree& tree, NodeIndex type, const TypeInfo* previo
   // A typedef name stands for its type, with the levels written here on top.
   if (previous == nullptr) {
     info.narrowBase = integerWords > 0 && !otherWords;
+    info.recordTag = recordTag && integerWords == 0;
     if (const auto found = typedefs.find(info.base); found != typedefs.end()) {
       const TypeInfo& named = found->second;
       info.pointers += named.pointers;
@@ -179,6 +190,7 @@ TypeInfo ReadType(const MarkupTree& tree, NodeIndex type, const TypeInfo* previo
       info.baseFunctionPointer = named.functionPointer;
       info.base = named.base;
       info.narrowBase = named.narrowBase;
+      info.recordTag = named.recordTag;
     }
   }
   return info;

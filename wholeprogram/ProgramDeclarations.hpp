@@ -45,6 +45,9 @@ struct TypeInfo {
   /// type (`int`, `unsigned short`, `_Bool`; not `long`, not `char`): see
   /// NarrowInteger.
   bool narrowBase = false;
+  /// The base type was written as a record's tag (`struct S`, `union U`),
+  /// or is a typedef of one: `base` names that record.
+  bool recordTag = false;
 
   /// A value of this type carries no address: an integer narrower than a
   /// pointer (LP64) cannot hold one, and C lets only the character types

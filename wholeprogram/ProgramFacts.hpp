@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "solver/ConstraintGraph.hpp"
+#include "wholeprogram/ProgramDeclarations.hpp"
 
 namespace VantorAnalysis {
 
@@ -42,6 +43,8 @@ struct ArgumentValue {
   std::string record;
   /// The argument is a record passed by value (`address` is its object's).
   bool recordValue = false;
+  /// The argument expression's type as far as the walk knows it.
+  TypeInfo type;
 };
 
 struct CallSite {

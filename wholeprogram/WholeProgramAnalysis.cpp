@@ -110,9 +110,24 @@ bool WholeProgramAnalysis::TakesArguments(const CallSite& site, std::size_t func
   const FunctionDeclaration* declared = declarations_.Function(facts_.functions[function].key);
   if (declared == nullptr) return true;
   const std::size_t parameters = declared->parameterTypes.size();
-  if (declared->variadic) return site.arguments.size() >= parameters;
   // `f()` may be a declaration without a prototype: any call fits it.
-  return parameters == 0 || site.arguments.size() == parameters;
+  if (parameters == 0) return true;
+  if (declared->variadic ? site.arguments.size() < parameters : site.arguments.size() != parameters)
+    return false;
+  // A pointer to one record does not go where a pointer to another record is
+  // taken, nor an address where an int is: the compiler refuses such calls
+  // through a pointer of the callee's type.
+  for (std::size_t i = 0; i < parameters; ++i) {
+    const TypeInfo& argument = site.arguments[i].type;
+    const TypeInfo& parameter = declared->parameterTypes[i];
+    if (argument.pointers > 0 && !argument.functionPointer && parameter.NarrowInteger())
+      return false;
+    if (argument.recordTag && parameter.recordTag && argument.pointers == parameter.pointers &&
+        argument.pointers > 0 && !argument.functionPointer && !parameter.functionPointer &&
+        !argument.array && !parameter.array && argument.base != parameter.base)
+      return false;
+  }
+  return true;
 }
 
 SiteCallee WholeProgramAnalysis::CalleeOf(std::size_t siteIndex,
@@ -239,7 +254,7 @@ void WholeProgramAnalysis::BindSummary(std::size_t siteIndex, const LibrarySumma
     callback.kind = CallSite::Kind::Indirect;
     callback.pointer = call.callee;
     for (NodeId argument : call.arguments)
-      callback.arguments.push_back({argument, kNoNode, {}, false});
+      callback.arguments.push_back({argument, kNoNode, {}, false, {}});
     callback.resultValue = call.result;
     callback.caller = summary.name;
     callback.file = facts_.calls[siteIndex].file;
@@ -322,7 +337,7 @@ void WholeProgramAnalysis::WorldCallsBack() {
   CallSite site;
   site.kind = CallSite::Kind::Indirect;
   site.pointer = memory_.EscapedIfMade();
-  site.arguments.assign(parameters, ArgumentValue{world, kNoNode, {}, false});
+  site.arguments.assign(parameters, ArgumentValue{world, kNoNode, {}, false, {}});
   site.resultValue = memory_.EscapedIfMade();
   site.caller = "external@world";
   worldSite_ = facts_.calls.size();

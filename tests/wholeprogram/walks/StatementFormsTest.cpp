@@ -44,6 +44,12 @@ std::string VoidFunction(const std::string& name, const std::string& body) {
   return Function("void", name, {}, body);
 }
 
+/// `NAME(argument);` as the literal form marks a macro it cannot expand.
+std::string StatementMacro(const std::string& name, const std::string& argument) {
+  return "<macro>" + N(name) + "<argument_list>(<argument>" + argument +
+         "</argument>)</argument_list></macro>;";
+}
+
 /// The unit: the globals and struct S, then `program`.
 std::string C(const std::string& program) {
   return CUnit(DeclStmt("int", "", "x") + DeclStmt("int", "", "y") + DeclStmt("int", "", "z") +
@@ -114,6 +120,16 @@ const Row kDeclarations[] = {
      InF(DeclStmtOf(Specified("const", Type("char", "*")), N("s"), String("\"hi\""))),
      "f:s",
      {"string@test.c"}},
+    // LIST_HEAD(list); in two functions: each declares a local of its own.
+    {"StatementMacroDeclaresALocalPerFunction",
+     C(VoidFunction("f", StatementMacro("LIST_HEAD", "list") + Set(Dot("list", "f"), Amp("x"))) +
+       VoidFunction("g", StatementMacro("LIST_HEAD", "list") + Set(Dot("list", "f"), Amp("y")))),
+     "f:list.f",
+     {"x"}},
+    {"StatementMacroLeavesADeclaredLocalAlone",
+     InF(IntPointer("p") + StatementMacro("KEEP", "p") + Set(N("p"), Amp("x"))),
+     "f:p",
+     {"x"}},
 };
 INSTANTIATE_TEST_SUITE_P(Declarations, StatementForms, ::testing::ValuesIn(kDeclarations),
                          [](const auto& info) { return std::string(info.param.name); });

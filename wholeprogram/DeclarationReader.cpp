@@ -223,8 +223,12 @@ void DeclarationReader::ReadFunction(const MarkupTree& tree, NodeIndex node,
   FunctionDeclaration& known = found->second;
   if (head.hasBody && !known.hasBody) {
     const bool wasStatic = known.isStatic;
+    const bool wasPrototyped = known.prototyped;
     known = std::move(head);
     known.isStatic = known.isStatic || wasStatic;
+    known.prototyped = known.prototyped || wasPrototyped;
+  } else {
+    known.prototyped = known.prototyped || head.prototyped;
   }
 }
 

@@ -302,6 +302,7 @@ FunctionDeclaration ReadFunctionHead(const MarkupTree& tree, NodeIndex function,
       const NodeIndex decl = tree.Child(child, Tag::Decl);
       Declarator parameter = decl != kNoIndex ? ReadDeclarator(tree, decl, nullptr, typedefs)
                                               : ReadDeclarator(tree, child, nullptr, typedefs);
+      out.prototyped = true;
       if (tree.SourceText(child).find("...") != std::string::npos) {
         out.variadic = true;
         continue;

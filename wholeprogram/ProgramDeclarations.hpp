@@ -88,6 +88,9 @@ struct FunctionDeclaration {
   std::vector<TypeInfo> parameterTypes;
   TypeInfo returnType;
   bool variadic = false;
+  /// Its parameters are declared (`f(void)`, `f(int)`), not left open as
+  /// C's `f()` leaves them, by any of its declarations.
+  bool prototyped = false;
   bool hasBody = false;
   bool isStatic = false;  ///< file-scope static: its unit's own
   std::string className;  ///< for methods

@@ -110,8 +110,8 @@ bool WholeProgramAnalysis::TakesArguments(const CallSite& site, std::size_t func
   const FunctionDeclaration* declared = declarations_.Function(facts_.functions[function].key);
   if (declared == nullptr) return true;
   const std::size_t parameters = declared->parameterTypes.size();
-  // `f()` may be a declaration without a prototype: any call fits it.
-  if (parameters == 0) return true;
+  // `f()` without a prototype: any call fits it.
+  if (parameters == 0 && !declared->prototyped) return true;
   if (declared->variadic ? site.arguments.size() < parameters : site.arguments.size() != parameters)
     return false;
   // A pointer to one record does not go where a pointer to another record is

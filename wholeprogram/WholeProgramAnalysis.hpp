@@ -130,7 +130,7 @@ class WholeProgramAnalysis {
   void Bind(std::size_t site, std::size_t function, bool indirect);
   /// Whether a call through a pointer at `site` may call `function`: the
   /// number of arguments fits its parameters (a call with another number is
-  /// not one a C program makes; a function declared `f()` takes any).
+  /// not one a C program makes; a function declared only as `f()` takes any).
   bool TakesArguments(const CallSite& site, std::size_t function) const;
   void BindDefined(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared);
   void BindSummary(std::size_t siteIndex, const LibrarySummary& summary);

@@ -153,6 +153,21 @@ const Row kIndirectCalls[] = {
      "f:p",
      {"x", "z"},
      {"f -> id (indirect)", "f -> other (indirect)"}},
+    // fp = x ? id : y ? set : z ? none : any; p = fp(&y): set takes two
+    // arguments and none(void) takes none; any() is open to any call.
+    {"CallBindsOnlyFunctionsItsArgumentsFit",
+     C(Callback(N("fp")) + FunctionOf(kIntPtr, "none", {ParamType("void", "")}, Return(Amp("y"))) +
+       FunctionOf(kIntPtr, "any", {}, Return(Amp("x"))) +
+       Function(
+           "void", "f", {},
+           IntPointer("p") +
+               Set(N("fp"), N("x") + " " + Op("?") + " " + N("id") + " " + Op(":") + " " + N("y") +
+                                " " + Op("?") + " " + N("set") + " " + Op(":") + " " + N("z") +
+                                " " + Op("?") + " " + N("none") + " " + Op(":") + " " + N("any")) +
+               Set(N("p"), Call(N("fp"), {Amp("y")})))),
+     "f:p",
+     {"x", "y"},
+     {"f -> any (indirect)", "f -> id (indirect)"}},
     {"FieldHoldingAPointer",
      C(Record("struct", "H", Callback(N("cb"))) +
        Function("void", "f", {},

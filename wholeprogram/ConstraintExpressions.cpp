@@ -166,6 +166,10 @@ void ConstraintCollector::Store(const Value& target, NodeId value) {
 
 void ConstraintCollector::Assign(Value& target, Value& source) {
   TypeAllocation(source, target.type);
+  if (source.callSite < facts_.calls.size() && !facts_.calls[source.callSite].resultTyped) {
+    facts_.calls[source.callSite].resultType = target.type;
+    facts_.calls[source.callSite].resultTyped = true;
+  }
   if (memory_.IsRecordValue(target.type)) {
     NodeId from = Address(source);
     if (from == kNoNode && source.value != kNoNode) from = memory_.AddressOfObject(source.value);

@@ -64,6 +64,11 @@ struct CallSite {
   /// The record an allocator's result is assigned to or cast to, if any:
   /// the type of the heap object the call makes.
   std::string allocatedType;
+  /// The type of what the call's result is assigned to, once it is: a call
+  /// through a pointer whose result a `struct A *` takes calls no function
+  /// that returns another record's pointer, a number or nothing.
+  TypeInfo resultType;
+  bool resultTyped = false;
   /// The name and place of the heap object the call makes if it allocates;
   /// empty for "heap@FILE:LINE" at the call. Sites of a function's
   /// per-call-site copy name theirs after the call the copy stands for.

@@ -114,6 +114,20 @@ bool WholeProgramAnalysis::TakesArguments(const CallSite& site, std::size_t func
   if (parameters == 0 && !declared->prototyped) return true;
   if (declared->variadic ? site.arguments.size() < parameters : site.arguments.size() != parameters)
     return false;
+  // What the result is assigned to fits what the function returns: the
+  // compiler refuses to make a `struct A *` of another record's pointer, of
+  // a number or of nothing without a cast.
+  if (site.resultTyped && site.resultType.pointers > 0 && !site.resultType.functionPointer &&
+      !site.resultType.reference) {
+    const TypeInfo& wanted = site.resultType;
+    const TypeInfo& returned = declared->returnType;
+    const bool returnsNothing =
+        returned.base == "void" && returned.pointers == 0 && !returned.functionPointer;
+    if (returnsNothing || returned.NarrowInteger()) return false;
+    if (wanted.recordTag && returned.recordTag && wanted.pointers == returned.pointers &&
+        !returned.functionPointer && !returned.array && wanted.base != returned.base)
+      return false;
+  }
   // A pointer to one record does not go where a pointer to another record is
   // taken, nor an address where an int is: the compiler refuses such calls
   // through a pointer of the callee's type.

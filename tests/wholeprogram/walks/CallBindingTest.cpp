@@ -168,6 +168,18 @@ const Row kIndirectCalls[] = {
      "f:p",
      {"x", "y"},
      {"f -> any (indirect)", "f -> id (indirect)"}},
+    // fp = x ? id : drop; p = fp(&y): drop returns nothing, so the value
+    // p takes cannot be its.
+    {"CallWhoseResultIsUsedBindsNoVoidFunction",
+     C(Callback(N("fp")) + Function("void", "drop", {Param("int", "*", "a")}, "") +
+       Function("void", "f", {},
+                IntPointer("p") +
+                    Set(N("fp"),
+                        N("x") + " " + Op("?") + " " + N("id") + " " + Op(":") + " " + N("drop")) +
+                    Set(N("p"), Call(N("fp"), {Amp("y")})))),
+     "f:p",
+     {"y"},
+     {"f -> id (indirect)"}},
     {"FieldHoldingAPointer",
      C(Record("struct", "H", Callback(N("cb"))) +
        Function("void", "f", {},

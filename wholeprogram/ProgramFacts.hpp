@@ -65,8 +65,9 @@ struct CallSite {
   /// the type of the heap object the call makes.
   std::string allocatedType;
   /// The type of what the call's result is assigned to, once it is: a call
-  /// through a pointer whose result a `struct A *` takes calls no function
-  /// that returns another record's pointer, a number or nothing.
+  /// through a pointer whose result is assigned calls no function that
+  /// returns nothing, and one whose result a `struct A *` takes none that
+  /// returns another record's pointer or a number.
   TypeInfo resultType;
   bool resultTyped = false;
   /// The name and place of the heap object the call makes if it allocates;

@@ -117,15 +117,17 @@ bool WholeProgramAnalysis::TakesArguments(const CallSite& site, std::size_t func
   // What the result is assigned to fits what the function returns: the
   // compiler refuses to make a `struct A *` of another record's pointer, of
   // a number or of nothing without a cast.
-  if (site.resultTyped && site.resultType.pointers > 0 && !site.resultType.functionPointer &&
-      !site.resultType.reference) {
+  if (site.resultTyped) {
     const TypeInfo& wanted = site.resultType;
     const TypeInfo& returned = declared->returnType;
-    const bool returnsNothing =
-        returned.base == "void" && returned.pointers == 0 && !returned.functionPointer;
-    if (returnsNothing || returned.NarrowInteger()) return false;
-    if (wanted.recordTag && returned.recordTag && wanted.pointers == returned.pointers &&
-        !returned.functionPointer && !returned.array && wanted.base != returned.base)
+    if (returned.base == "void" && returned.pointers == 0 && !returned.functionPointer)
+      return false;
+    const bool wantsPointer = wanted.pointers > 0 && !wanted.functionPointer && !wanted.reference;
+    if (wantsPointer && returned.NarrowInteger()) return false;
+    if (wanted.NarrowInteger() && returned.pointers > 0 && !returned.reference) return false;
+    if (wantsPointer && wanted.recordTag && returned.recordTag &&
+        wanted.pointers == returned.pointers && !returned.functionPointer && !returned.array &&
+        wanted.base != returned.base)
       return false;
   }
   // A pointer to one record does not go where a pointer to another record is

@@ -90,12 +90,8 @@ int WriteWhy(const WholeProgramAnalysis& analysis, const std::string& pointerNam
     err << "vantor: --why: no pointer named '" << pointerName << "'" << std::endl;
     return kExitUsage;
   }
-  const VantorAnalysis::ConstraintGraph& graph = analysis.Graph();
-  std::vector<VantorAnalysis::NodeId> objects;
-  for (VantorAnalysis::NodeId node = 0; node < graph.NodeCount(); ++node)
-    if (graph.Kind(node) != VantorAnalysis::ObjectKind::Temporary &&
-        analysis.Objects().Name(node) == objectName)
-      objects.push_back(node);
+  const std::vector<VantorAnalysis::NodeId> objects =
+      VantorAnalysis::FindObjects(analysis, objectName);
   if (objects.empty()) {
     err << "vantor: --why: no object named '" << objectName << "'" << std::endl;
     return kExitUsage;

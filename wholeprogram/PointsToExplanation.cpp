@@ -20,10 +20,14 @@ NodeId CellOf(const ConstraintGraph& graph, NodeId object, FieldId field) {
   return field == kNoField ? object : graph.FindFieldNode(object, field);
 }
 
-/// True when the cells of a Widen from an object of `source`'s set may be
-/// `object`: the same outermost object.
-bool AroundEachOther(const ConstraintGraph& graph, NodeId a, NodeId b) {
-  return graph.Root(a) == graph.Root(b);
+/// The first object of `set` that `test` accepts; kNoNode for none.
+template <typename Test>
+NodeId FirstTarget(const PointsToSet& set, Test test) {
+  NodeId found = kNoNode;
+  set.ForEach([&](NodeId target) {
+    if (found == kNoNode && test(target)) found = target;
+  });
+  return found;
 }
 
 }  // namespace
@@ -48,19 +52,18 @@ std::vector<ExplanationStep> ExplainPointsTo(const WholeProgramAnalysis& analysi
         // The field's cell is the object itself where the target has no
         // fields of its own (a collapsed record, a function).
         if (holds(c.dst)) {
-          NodeId base = kNoNode;
-          analysis.PointsTo(c.src).ForEach([&](NodeId target) {
-            if (base == kNoNode && graph.FindFieldNode(target, c.field) == object) base = target;
+          const NodeId base = FirstTarget(analysis.PointsTo(c.src), [&](NodeId target) {
+            return graph.FindFieldNode(target, c.field) == object;
           });
           if (base != kNoNode)
             origin.emplace(c.dst, ExplanationStep{How::FieldAddress, c.src, c.dst, base});
         }
         break;
       case ConstraintKind::Widen:
+        // The cells of a widening are those of the object's outermost one.
         if (holds(c.dst)) {
-          NodeId near = kNoNode;
-          analysis.PointsTo(c.src).ForEach([&](NodeId target) {
-            if (near == kNoNode && AroundEachOther(graph, target, object)) near = target;
+          const NodeId near = FirstTarget(analysis.PointsTo(c.src), [&](NodeId target) {
+            return graph.Root(target) == graph.Root(object);
           });
           if (near != kNoNode)
             origin.emplace(c.dst, ExplanationStep{How::Widen, c.src, c.dst, near});
@@ -133,7 +136,7 @@ void WriteExplanation(const WholeProgramAnalysis& analysis,
   };
   if (steps.empty()) return;
   const How first = steps.front().how;
-  if (first != How::AddressOf && first != How::FieldAddress && first != How::Widen)
+  if (!StartsAChain(first))
     out << "  (how " << name(steps.front().from)
         << " got it is not in the constraints: the external world, or a library's effect)\n";
   // Values with no name of their own (a call's result, a subexpression) are

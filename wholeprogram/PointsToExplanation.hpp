@@ -38,10 +38,17 @@ struct ExplanationStep {
   NodeId through = kNoNode;
 };
 
+/// True for the steps that bring the object in from nothing held before:
+/// an address taken, a field's address, a widening.
+inline bool StartsAChain(ExplanationStep::How how) {
+  using How = ExplanationStep::How;
+  return how == How::AddressOf || how == How::FieldAddress || how == How::Widen;
+}
+
 /// The steps that bring `object` into `pointer`'s set, first step first;
-/// empty when the set does not hold it. When the first step is not an
-/// AddressOf, FieldAddress or Widen, the chain could not be traced further
-/// back than its first `from`.
+/// empty when the set does not hold it. When the first step does not start
+/// a chain (StartsAChain), the chain could not be traced further back than
+/// its first `from`.
 std::vector<ExplanationStep> ExplainPointsTo(const WholeProgramAnalysis& analysis, NodeId pointer,
                                              NodeId object);
 

@@ -90,8 +90,7 @@ void WholeProgramAnalysis::Solve() {
     }
     const auto target = facts_.functionOfObject.find(function);
     if (target == facts_.functionOfObject.end()) return;
-    if (site->second < programSites_ && !TakesArguments(facts_.calls[site->second], target->second))
-      return;
+    if (site->second < programSites_ && !Fits(facts_.calls[site->second], target->second)) return;
     Bind(site->second, target->second, true);
     // A function that escaped may be what any call through the world calls.
     if (site->second == worldSite_) {
@@ -106,7 +105,7 @@ void WholeProgramAnalysis::Solve() {
   for (int round = 0; round < 64 && BindMethods(); ++round) solver_->Solve();
 }
 
-bool WholeProgramAnalysis::TakesArguments(const CallSite& site, std::size_t function) const {
+bool WholeProgramAnalysis::Fits(const CallSite& site, std::size_t function) const {
   const FunctionDeclaration* declared = declarations_.Function(facts_.functions[function].key);
   if (declared == nullptr) return true;
   const std::size_t parameters = declared->parameterTypes.size();

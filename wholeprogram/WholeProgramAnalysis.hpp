@@ -128,10 +128,12 @@ class WholeProgramAnalysis {
   /// `bodyOf` gives the body of each function defined once.
   SiteCallee CalleeOf(std::size_t site, const std::map<std::size_t, std::ptrdiff_t>& bodyOf);
   void Bind(std::size_t site, std::size_t function, bool indirect);
-  /// Whether a call through a pointer at `site` may call `function`: the
-  /// number of arguments fits its parameters (a call with another number is
-  /// not one a C program makes; a function declared only as `f()` takes any).
-  bool TakesArguments(const CallSite& site, std::size_t function) const;
+  /// Whether a call through a pointer at `site` may call `function`, by the
+  /// rules a compiler checks such a call with: the arguments fit its
+  /// parameters in number (a function declared only as `f()` takes any) and
+  /// in the records they point to, and what the result is assigned to fits
+  /// what it returns.
+  bool Fits(const CallSite& site, std::size_t function) const;
   void BindDefined(CallSite& site, FunctionNodes& function, const FunctionDeclaration* declared);
   void BindSummary(std::size_t siteIndex, const LibrarySummary& summary);
   /// The summary calls of `function` follow: the user's, else none when it

@@ -269,6 +269,11 @@ std::vector<NodeId> FindPointer(const WholeProgramAnalysis& analysis, const std:
   for (const ReportedPointer& pointer : ReportedPointers(analysis))
     if (pointer.name == name) found.push_back(pointer.node);
   if (!found.empty()) return found;
+  return FindObjects(analysis, name);
+}
+
+std::vector<NodeId> FindObjects(const WholeProgramAnalysis& analysis, const std::string& name) {
+  std::vector<NodeId> found;
   const ConstraintGraph& graph = analysis.Graph();
   for (NodeId node = 0; node < graph.NodeCount(); ++node)
     if (graph.Kind(node) != ObjectKind::Temporary && analysis.Objects().Name(node) == name)

@@ -44,6 +44,8 @@ void WriteCallGraphDot(const WholeProgramAnalysis& analysis, std::ostream& out);
 
 /// The nodes reported under `name`; empty when no pointer or object has it.
 std::vector<NodeId> FindPointer(const WholeProgramAnalysis& analysis, const std::string& name);
+/// The objects (every node but temporaries) named `name` as the report names them.
+std::vector<NodeId> FindObjects(const WholeProgramAnalysis& analysis, const std::string& name);
 /// True when some node of `first` and some node of `second` share an object.
 bool MayAliasByName(const WholeProgramAnalysis& analysis, const std::vector<NodeId>& first,
                     const std::vector<NodeId>& second);

@@ -85,20 +85,16 @@ TEST(WholeProgramCommandTest, ReportListsEveryPointerSortedWithItsPlaceAndTarget
             "q at prog.c:3 -> y\n");
 }
 
-TEST(WholeProgramCommandTest, AliasAnswersForTwoNamesAndRefusesUnknownOnes) {
-  struct Case {
-    std::vector<std::string> arguments;
-    int status;
-    std::string out;
-    std::string errPart;
-  };
-  const std::vector<Case> cases = {
-      {{"-w", "--alias", "main:r", "p", "PROG"}, 0, "main:r p: may alias\n", ""},
-      {{"--alias", "p", "q", "PROG"}, 0, "p q: no alias\n", ""},
-      {{"--alias", "p", "nowhere", "PROG"}, 2, "", "no pointer named 'nowhere'"},
-      {{"PROG", "--alias", "p"}, 2, "", "--alias needs two pointer names"},
-  };
-  for (const Case& c : cases) {
+/// A command line, its exit status, its whole output and a part of its errors.
+struct CommandCase {
+  std::vector<std::string> arguments;
+  int status;
+  std::string out;
+  std::string errPart;
+};
+
+void ExpectCases(const std::vector<CommandCase>& cases) {
+  for (const CommandCase& c : cases) {
     const Outcome run = RunVantor(c.arguments);
     EXPECT_EQ(run.status, c.status) << c.arguments[1] << ": " << run.err;
     EXPECT_EQ(run.out, c.out);
@@ -106,14 +102,18 @@ TEST(WholeProgramCommandTest, AliasAnswersForTwoNamesAndRefusesUnknownOnes) {
   }
 }
 
-TEST(WholeProgramCommandTest, WhyNamesTheStepsFromTheAddressToThePointer) {
-  struct Case {
-    std::vector<std::string> arguments;
-    int status;
-    std::string out;
-    std::string errPart;
+TEST(WholeProgramCommandTest, AliasAnswersForTwoNamesAndRefusesUnknownOnes) {
+  const std::vector<CommandCase> cases = {
+      {{"-w", "--alias", "main:r", "p", "PROG"}, 0, "main:r p: may alias\n", ""},
+      {{"--alias", "p", "q", "PROG"}, 0, "p q: no alias\n", ""},
+      {{"--alias", "p", "nowhere", "PROG"}, 2, "", "no pointer named 'nowhere'"},
+      {{"PROG", "--alias", "p"}, 2, "", "--alias needs two pointer names"},
   };
-  const std::vector<Case> cases = {
+  ExpectCases(cases);
+}
+
+TEST(WholeProgramCommandTest, WhyNamesTheStepsFromTheAddressToThePointer) {
+  const std::vector<CommandCase> cases = {
       {{"-w", "--why", "main:r", "x", "PROG"},
        0,
        "main:r may point to x:\n"
@@ -127,12 +127,7 @@ TEST(WholeProgramCommandTest, WhyNamesTheStepsFromTheAddressToThePointer) {
       {{"PROG", "--why", "p"}, 2, "", "--why needs a pointer name and an object name"},
       {{"--why", "p", "x", "--json", "PROG"}, 2, "", "cannot be combined"},
   };
-  for (const Case& c : cases) {
-    const Outcome run = RunVantor(c.arguments);
-    EXPECT_EQ(run.status, c.status) << c.arguments[1] << ": " << run.err;
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
-  }
+  ExpectCases(cases);
 }
 
 TEST(WholeProgramCommandTest, CheckWritesOneLinePerAssertionAndFailsOnAFailure) {
